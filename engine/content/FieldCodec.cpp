@@ -1,0 +1,79 @@
+#include "engine/content/FieldCodec.h"
+
+#include <cxxabi.h>
+#include <memory>
+
+#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+namespace detail {
+
+std::string DescribeJson(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
+    case Json::value_t::string:
+        return "a text";
+    case Json::value_t::array:
+        return "an array of " + std::to_string(value.size());
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::number_float:
+        return "the number " + value.dump();
+    default:
+        return value.is_number() ? "the number " + value.dump() : "an unsupported value";
+    }
+}
+
+std::string TypeNameOf(const std::type_info& type) {
+    if (const TypeInfo* info = TypeRegistry::Global().Find(type))
+        return info->name;
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    return status == 0 && demangled ? demangled.get() : type.name();
+}
+
+void ReadStructFields(const std::type_info& type, void* object, const Json& value, ReadContext& context) {
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (!info) {
+        context.Error("type " + TypeNameOf(type) + " is not registered");
+        return;
+    }
+    ReadFields(*info, object, value, context);
+}
+
+Json WriteStructFields(const std::type_info& type, const void* object) {
+    Json out = Json::object();
+    if (const TypeInfo* info = TypeRegistry::Global().Find(type))
+        for (const FieldInfo& field : info->fields)
+            out[field.name] = field.write(object);
+    return out;
+}
+
+} // namespace detail
+
+bool FieldCodec<glm::quat>::Read(const Json& j, glm::quat& out, ReadContext& c) {
+    if (j.is_array() && j.size() == 4) {
+        float q[4];
+        if (!detail::ReadFloats<4>(j, q, c))
+            return false;
+        out = glm::normalize(glm::quat(q[3], q[0], q[1], q[2]));
+        return true;
+    }
+    float euler[3];
+    if (!detail::ReadFloats<3>(j, euler, c))
+        return false;
+    // Yaw about Y, then pitch about X, then roll about Z, the order level designers expect.
+    glm::quat yaw = glm::angleAxis(glm::radians(euler[1]), glm::vec3(0, 1, 0));
+    glm::quat pitch = glm::angleAxis(glm::radians(euler[0]), glm::vec3(1, 0, 0));
+    glm::quat roll = glm::angleAxis(glm::radians(euler[2]), glm::vec3(0, 0, 1));
+    out = glm::normalize(yaw * pitch * roll);
+    return true;
+}
+
+Json FieldCodec<glm::quat>::Write(const glm::quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
+
+} // namespace engine

@@ -1,0 +1,253 @@
+#pragma once
+// How one field type is read from and written to content JSON. Specialise FieldCodec<T> for new
+// value types; registered structs (types with a static Reflect) and named enums are covered here.
+// Read returns false after reporting the problem; the field then keeps its default.
+
+#include <cmath>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/content/EnumNames.h"
+#include "engine/content/ReadContext.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+template <class T, class = void> struct FieldCodec;
+
+namespace detail {
+std::string DescribeJson(const Json& value);
+void ReadStructFields(const std::type_info& type, void* object, const Json& value, ReadContext& context);
+Json WriteStructFields(const std::type_info& type, const void* object);
+std::string TypeNameOf(const std::type_info& type);
+} // namespace detail
+
+template <> struct FieldCodec<bool> {
+    static bool Read(const Json& j, bool& out, ReadContext& c) {
+        if (!j.is_boolean()) {
+            c.Error("expected true or false, found " + detail::DescribeJson(j));
+            return false;
+        }
+        out = j.get<bool>();
+        return true;
+    }
+    static Json Write(bool v) { return v; }
+};
+
+template <class I>
+struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static bool Read(const Json& j, I& out, ReadContext& c) {
+        if (!j.is_number_integer()) {
+            c.Error("expected a whole number, found " + detail::DescribeJson(j));
+            return false;
+        }
+        if constexpr (std::is_signed_v<I>) {
+            auto v = j.get<int64_t>();
+            if (v < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
+                v > static_cast<int64_t>(std::numeric_limits<I>::max())) {
+                c.Error("number " + j.dump() + " is out of range");
+                return false;
+            }
+            out = static_cast<I>(v);
+        } else {
+            if (j.is_number_unsigned() || j.get<int64_t>() >= 0) {
+                out = static_cast<I>(j.get<uint64_t>());
+            } else {
+                c.Error("expected a number of at least 0, found " + j.dump());
+                return false;
+            }
+        }
+        return true;
+    }
+    static Json Write(I v) { return v; }
+};
+
+template <class F> struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
+    static bool Read(const Json& j, F& out, ReadContext& c) {
+        if (!j.is_number()) {
+            c.Error("expected a number, found " + detail::DescribeJson(j));
+            return false;
+        }
+        out = j.get<F>();
+        return true;
+    }
+    static Json Write(F v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+};
+
+template <> struct FieldCodec<std::string> {
+    static bool Read(const Json& j, std::string& out, ReadContext& c) {
+        if (!j.is_string()) {
+            c.Error("expected a text, found " + detail::DescribeJson(j));
+            return false;
+        }
+        out = j.get<std::string>();
+        return true;
+    }
+    static Json Write(const std::string& v) { return v; }
+};
+
+namespace detail {
+template <int N> bool ReadFloats(const Json& j, float* out, ReadContext& c) {
+    if (!j.is_array() || j.size() != N) {
+        c.Error("expected an array of " + std::to_string(N) + " numbers, found " + DescribeJson(j));
+        return false;
+    }
+    for (int i = 0; i < N; ++i) {
+        if (!j[i].is_number()) {
+            c.Error("expected an array of " + std::to_string(N) + " numbers, found " + DescribeJson(j));
+            return false;
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        out[i] = j[i].get<float>();
+    return true;
+}
+} // namespace detail
+
+template <int N> struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
+    using V = glm::vec<N, float, glm::defaultp>;
+    static bool Read(const Json& j, V& out, ReadContext& c) {
+        float values[N];
+        if (!detail::ReadFloats<N>(j, values, c))
+            return false;
+        for (int i = 0; i < N; ++i)
+            out[i] = values[i];
+        return true;
+    }
+    static Json Write(const V& v) {
+        Json j = Json::array();
+        for (int i = 0; i < N; ++i)
+            j.push_back(v[i]);
+        return j;
+    }
+};
+
+// Rotations are authored as Euler angles in degrees [x, y, z] (applied z, x, y) or as a quaternion [x, y, z, w].
+template <> struct FieldCodec<glm::quat> {
+    static bool Read(const Json& j, glm::quat& out, ReadContext& c);
+    static Json Write(const glm::quat& q);
+};
+
+template <NamedEnum E> struct FieldCodec<E> {
+    static bool Read(const Json& j, E& out, ReadContext& c) {
+        if (j.is_string()) {
+            if (auto value = EnumFromName<E>(j.get<std::string>())) {
+                out = *value;
+                return true;
+            }
+            c.Error("'" + j.get<std::string>() + "' is not a member of " + detail::TypeNameOf(typeid(E)));
+            return false;
+        }
+        if (j.is_number_integer()) {
+            out = static_cast<E>(j.get<int64_t>());
+            return true;
+        }
+        c.Error("expected a member name, found " + detail::DescribeJson(j));
+        return false;
+    }
+    static Json Write(E v) {
+        std::string_view name = EnumToName(v);
+        return name.empty() ? Json(static_cast<int64_t>(v)) : Json(std::string(name));
+    }
+};
+
+// References are ids: of a scene object, a component, or an asset. A field typed as a component
+// may name the object that carries it.
+template <class T> struct FieldCodec<Ref<T>> {
+    static bool Read(const Json& j, Ref<T>& out, ReadContext& c) {
+        if (j.is_null()) {
+            out = nullptr;
+            return true;
+        }
+        if (!j.is_string()) {
+            c.Error("expected an id, found " + detail::DescribeJson(j));
+            return false;
+        }
+        const std::string id = j.get<std::string>();
+        Object* target = c.Resolve(id);
+        if (!target) {
+            c.Error("broken reference '" + id + "'");
+            return false;
+        }
+        if (T* typed = Convert(target)) {
+            out = typed;
+            return true;
+        }
+        c.Error("'" + id + "' is not a " + detail::TypeNameOf(typeid(T)));
+        return false;
+    }
+    static Json Write(const Ref<T>& ref) {
+        T* target = ref.Get();
+        return target ? Json(target->contentId()) : Json(nullptr);
+    }
+
+private:
+    static T* Convert(Object* target) {
+        if (T* typed = dynamic_cast<T*>(target))
+            return typed;
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (auto* object = dynamic_cast<GameObject*>(target))
+                return object->GetComponent<T>();
+        } else if constexpr (std::is_same_v<T, GameObject>) {
+            if (auto* component = dynamic_cast<Component*>(target))
+                return &component->gameObject();
+        }
+        return nullptr;
+    }
+};
+
+template <class T> struct FieldCodec<std::vector<T>> {
+    static bool Read(const Json& j, std::vector<T>& out, ReadContext& c) {
+        if (!j.is_array()) {
+            c.Error("expected an array, found " + detail::DescribeJson(j));
+            return false;
+        }
+        std::vector<T> items;
+        items.reserve(j.size());
+        bool allRead = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            ReadContext::Scope scope(c, "[" + std::to_string(i) + "]");
+            T item{};
+            if (FieldCodec<T>::Read(j[i], item, c))
+                items.push_back(std::move(item));
+            else
+                allRead = false;
+        }
+        out = std::move(items);
+        return allRead;
+    }
+    static Json Write(const std::vector<T>& items) {
+        Json j = Json::array();
+        for (const T& item : items)
+            j.push_back(FieldCodec<T>::Write(item));
+        return j;
+    }
+};
+
+template <class S> concept ReflectedStruct = !std::is_base_of_v<Object, S> && requires { &S::Reflect; };
+
+template <ReflectedStruct S> struct FieldCodec<S> {
+    static bool Read(const Json& j, S& out, ReadContext& c) {
+        if (!j.is_object()) {
+            c.Error("expected an object, found " + detail::DescribeJson(j));
+            return false;
+        }
+        size_t before = c.errors().size();
+        detail::ReadStructFields(typeid(S), &out, j, c);
+        return c.errors().size() == before;
+    }
+    static Json Write(const S& value) { return detail::WriteStructFields(typeid(S), &value); }
+};
+
+template <class T> concept CodecAvailable = requires(const Json& j, T& v, ReadContext& c) {
+    { FieldCodec<T>::Read(j, v, c) } -> std::same_as<bool>;
+};
+
+} // namespace engine

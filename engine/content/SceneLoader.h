@@ -1,0 +1,96 @@
+#pragma once
+// Builds scene objects from content JSON: scene files and templates.
+//
+// An object node:
+//   {"id": "room_a", "name": "Room A", "tag": "Untagged", "layer": "Default", "active": true,
+//    "position": [x, y, z], "rotation": [pitch, yaw, roll] or [x, y, z, w], "scale": [x, y, z],
+//    "components": [{"type": "ToiletRoom", "id": "optional", "fields": {...}}],
+//    "children": [ ...object nodes... ]}
+// A template instance node (in a scene, or inside another template):
+//   {"template": "customer", "id": "c1", "name": ..., "active": ..., "position": ..., "rotation": ..., "scale": ...,
+//    "overrides": [{"target": "local object id", "component": "TypeName", "fields": {...}}]}
+//
+// Ids: a component without an id is known as "objectId:TypeName". Inside an instance every id gets
+// the instance id and a slash in front, so each instance has ids of its own. A reference is looked
+// up inside the instance first, then in the scene, then among the assets.
+//
+// Every object of a file is built and every field read before the first component is created.
+// Problems are logged as one line each ("file: json.path: problem") and loading goes on.
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class SceneLoader {
+public:
+    SceneLoader(Scene& scene, const AssetDatabase& assets);
+
+    // False when the file cannot be read or is not a scene; content problems only log.
+    bool LoadFile(const std::filesystem::path& file, const std::string& label = {});
+    bool LoadDocument(const Json& document, const std::string& label);
+    GameObject* Instantiate(const Template& original, Transform* parent = nullptr);
+
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+    const std::vector<std::string>& errors() const { return m_errors; }
+
+    // Where each built component's field values came from, for the content tool.
+    struct Provenance {
+        Component* component;
+        const TypeInfo* type;
+        std::string file;               // the file whose JSON holds the node
+        Json::json_pointer fieldsNode;  // the component's "fields" in that file (own components)
+        Json::json_pointer instanceNode; // the instance node in the scene file (template components)
+        std::string localId;            // the object's id inside its template
+        bool fromTemplate = false;
+    };
+    const std::vector<Provenance>& provenance() const { return m_provenance; }
+
+private:
+    struct PendingFields {
+        Component* component;
+        const TypeInfo* type;
+        const Json* fields;
+        std::string file;
+        std::string jsonPath;
+        std::string scope;
+    };
+    struct BuildSite {
+        std::string file;       // label of the file whose JSON is being walked
+        std::string prefix;     // id prefix of the instance being built ("" at scene level)
+        Json::json_pointer pointer;
+        std::string jsonPath;
+        const Json* instanceOrigin = nullptr; // set while inside a template instance
+        std::string instanceFile;
+        Json::json_pointer instancePointer;
+    };
+
+    GameObject* BuildObject(const Json& node, Transform* parent, const BuildSite& site);
+    GameObject* BuildInstance(const Json& node, Transform* parent, const BuildSite& site);
+    void ApplyObjectSettings(GameObject& object, const Json& node, ReadContext& context);
+    void ReadPendingFields();
+    Object* Resolve(std::string_view id) const;
+    void Report(const std::string& file, const std::string& jsonPath, const std::string& problem);
+
+    Scene& m_scene;
+    const AssetDatabase& m_assets;
+    std::unordered_map<std::string, Object*> m_ids;
+    std::vector<PendingFields> m_pending;
+    std::vector<Provenance> m_provenance;
+    std::vector<std::string> m_errors;
+    std::string m_currentScope;
+    int m_instanceDepth = 0;
+    bool m_quiet = false;
+};
+
+// Instantiates a template in the scene of the given parent, or in the current scene without one.
+GameObject* Instantiate(const Template& original, Transform* parent = nullptr);
+GameObject* Instantiate(const Template& original, const glm::vec3& position, const glm::quat& rotation,
+                        Transform* parent = nullptr);
+
+} // namespace engine

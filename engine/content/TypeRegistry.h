@@ -1,0 +1,162 @@
+#pragma once
+// Field registration: each content-facing class lists its fields (and the no-argument methods that
+// scene events may call) once, in a static Reflect function, and the loader, the content tool and
+// the reflective helpers all work from that list. Nothing is parsed by hand per class.
+//
+//   void ToiletRoom::Reflect(engine::TypeBuilder<ToiletRoom>& t) {
+//       t.Field("m_RoomPrice", &ToiletRoom::m_RoomPrice).template Method<&ToiletRoom::UnlockRoom>("UnlockRoom");
+//   }
+//   registry.Register<ToiletRoom, SaveableBehaviour>("ToiletRoom");
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content/Asset.h"
+#include "engine/content/FieldCodec.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+enum class TypeKind { Component, Asset, Struct };
+
+struct FieldInfo {
+    std::string name;
+    std::type_index valueType{typeid(void)};
+    // The object pointer is always a pointer to the declaring type.
+    std::function<bool(void*, const Json&, ReadContext&)> read;
+    std::function<Json(const void*)> write;
+    std::function<void*(void*)> address;
+};
+
+struct MethodInfo {
+    std::string name;
+    bool takesArgument = false;
+    std::function<void(void*, const Json& argument)> invoke;
+};
+
+struct TypeInfo {
+    std::string name;
+    TypeKind kind = TypeKind::Struct;
+    std::type_index type{typeid(void)};
+    const TypeInfo* base = nullptr;
+    bool isAbstract = false;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    // Object kinds only: a pointer to this type inside the object, or null when it is not one.
+    std::function<void*(Object*)> castFromObject;
+    std::function<std::unique_ptr<Asset>()> createAsset;
+    std::function<Component&(GameObject&)> addComponent;
+
+    bool IsA(const TypeInfo& other) const;
+    // Searches this type, then its bases; sets owner to the declaring type.
+    const FieldInfo* FindField(std::string_view fieldName, const TypeInfo** owner = nullptr) const;
+    const MethodInfo* FindMethod(std::string_view methodName, const TypeInfo** owner = nullptr) const;
+};
+
+template <class T> class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
+
+    template <class F> TypeBuilder& Field(std::string name, F T::*member) {
+        static_assert(CodecAvailable<F>, "no FieldCodec for this field type");
+        FieldInfo field;
+        field.name = std::move(name);
+        field.valueType = typeid(F);
+        field.read = [member](void* object, const Json& j, ReadContext& c) {
+            return FieldCodec<F>::Read(j, static_cast<T*>(object)->*member, c);
+        };
+        field.write = [member](const void* object) {
+            return FieldCodec<F>::Write(static_cast<const T*>(object)->*member);
+        };
+        field.address = [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); };
+        m_info.fields.push_back(std::move(field));
+        return *this;
+    }
+
+    template <auto Function> TypeBuilder& Method(std::string name) {
+        MethodInfo method;
+        method.name = std::move(name);
+        method.invoke = [](void* object, const Json&) { (static_cast<T*>(object)->*Function)(); };
+        m_info.methods.push_back(std::move(method));
+        return *this;
+    }
+
+    template <auto Function, class A> TypeBuilder& MethodWithArgument(std::string name) {
+        MethodInfo method;
+        method.name = std::move(name);
+        method.takesArgument = true;
+        method.invoke = [](void* object, const Json& argument) {
+            A value{};
+            ReadContext quiet("", nullptr);
+            quiet.SetQuiet(true);
+            FieldCodec<A>::Read(argument, value, quiet);
+            (static_cast<T*>(object)->*Function)(value);
+        };
+        m_info.methods.push_back(std::move(method));
+        return *this;
+    }
+
+private:
+    TypeInfo& m_info;
+};
+
+class TypeRegistry {
+public:
+    // The registry of the running program; types are registered once at start-up.
+    static TypeRegistry& Global();
+
+    template <class T, class Base = void> TypeBuilder<T> Register(std::string name);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(const std::type_info& type) const;
+    template <class T> const TypeInfo* Of() const { return Find(typeid(T)); }
+    // The most derived registered type of an object.
+    const TypeInfo* OfObject(const Object& object) const;
+
+private:
+    TypeInfo& Add(std::string name, std::type_index type);
+    std::vector<std::unique_ptr<TypeInfo>> m_types;
+    std::unordered_map<std::string, TypeInfo*> m_byName;
+    std::unordered_map<std::type_index, TypeInfo*> m_byType;
+};
+
+template <class T, class Base> TypeBuilder<T> TypeRegistry::Register(std::string name) {
+    TypeInfo& info = Add(std::move(name), typeid(T));
+    if constexpr (!std::is_void_v<Base>) {
+        static_assert(std::is_base_of_v<Base, T>);
+        info.base = Find(typeid(Base));
+    }
+    info.isAbstract = std::is_abstract_v<T>;
+    if constexpr (std::is_base_of_v<Object, T>) {
+        info.castFromObject = [](Object* object) -> void* { return dynamic_cast<T*>(object); };
+    }
+    if constexpr (std::is_base_of_v<Component, T>) {
+        info.kind = TypeKind::Component;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            info.addComponent = [](GameObject& object) -> Component& { return object.AddComponent<T>(); };
+    } else if constexpr (std::is_base_of_v<Asset, T>) {
+        info.kind = TypeKind::Asset;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            info.createAsset = [] { return std::unique_ptr<Asset>(std::make_unique<T>()); };
+    } else {
+        info.kind = TypeKind::Struct;
+    }
+    TypeBuilder<T> builder(info);
+    if constexpr (requires { T::Reflect(builder); })
+        T::Reflect(builder);
+    return builder;
+}
+
+// Reads every member of the JSON object into the object's registered fields; unknown names are
+// reported. Used for components, assets and nested structs alike.
+void ReadFields(const TypeInfo& type, void* object, const Json& fields, ReadContext& context);
+void ReadObjectFields(const TypeInfo& type, Object& object, const Json& fields, ReadContext& context);
+// All registered fields of the object, base types first.
+Json WriteObjectFields(const TypeInfo& type, Object& object);
+
+} // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+// A component: behaviour attached to a GameObject. Its hooks are called by the scene in this order:
+//
+//   OnCreate       once, when its object is first active in the hierarchy (at load: after every object
+//                  of the file was built and its fields were read)
+//   OnEnable       after OnCreate, and each time it becomes enabled and active again
+//   OnStart        once, before its first OnFixedUpdate/OnUpdate (the next frame when made during play)
+//   OnFixedUpdate  each fixed step;  OnUpdate, OnLateUpdate  each frame
+//   OnDisable      each time it stops being enabled and active (disabled, object deactivated, destroyed)
+//   OnDestroy      once, when it is destroyed, if OnCreate ran
+//   OnApplicationPause(paused), OnApplicationQuit   when the app is sent to the background, resumes or quits
+//
+// Hooks are public so the scene can tell at compile time which phases a type overrides; only the
+// overridden per-frame phases cost anything. Within a phase, lower ExecutionOrder runs first, then
+// creation order. Deactivating the object stops the component's routines; disabling alone does not.
+
+#include <cstdint>
+
+#include "engine/core/Object.h"
+#include "engine/routines/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Scene;
+class Collider;
+struct Time;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *m_gameObject; }
+    Transform& transform() const;
+    Scene& scene() const;
+    const Time& time() const;
+
+    bool enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    int executionOrder() const { return m_executionOrder; }
+
+    // Runs the routine at once up to its first wait. Refused (logged) while the object is inactive.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnFixedUpdate() {}
+    virtual void OnUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+    // Authoring-time check, run by the content tool on every component it loads; may fix fields.
+    virtual void OnValidate() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+
+private:
+    friend class Scene;
+    friend class GameObject;
+    friend class detail::RoutineScheduler;
+
+    GameObject* m_gameObject = nullptr;
+    uint64_t m_sequence = 0;
+    int m_executionOrder = 0;
+    uint8_t m_phaseMask = 0;
+    bool m_enabled = true;
+    bool m_created = false;
+    bool m_live = false; // OnEnable ran and OnDisable has not
+    bool m_started = false;
+    bool m_startQueued = false;
+    bool m_destroyQueued = false;
+    int32_t m_phaseSlot[3] = {-1, -1, -1};
+    int32_t m_firstRoutine = -1;
+};
+
+} // namespace engine

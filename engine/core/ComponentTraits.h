@@ -1,0 +1,40 @@
+#pragma once
+// What the scene needs to know about a component type at compile time: which per-frame phases it
+// overrides (only those cost a call) and its execution order (a static constexpr int
+// kExecutionOrder in the class; 0 when absent).
+
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+enum Phase : uint8_t { kFixedUpdatePhase = 0, kUpdatePhase = 1, kLateUpdatePhase = 2, kPhaseCount = 3 };
+
+template <class T> constexpr uint8_t PhaseMaskOf() {
+    using Hook = void (Component::*)();
+    uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFixedUpdate), Hook>)
+        mask |= 1u << kFixedUpdatePhase;
+    if constexpr (!std::is_same_v<decltype(&T::OnUpdate), Hook>)
+        mask |= 1u << kUpdatePhase;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), Hook>)
+        mask |= 1u << kLateUpdatePhase;
+    return mask;
+}
+
+template <class T> constexpr int ExecutionOrderOf() {
+    if constexpr (requires { T::kExecutionOrder; })
+        return T::kExecutionOrder;
+    else
+        return 0;
+}
+
+struct ComponentTraits {
+    uint8_t phaseMask = 0;
+    int executionOrder = 0;
+    template <class T> static constexpr ComponentTraits Of() { return {PhaseMaskOf<T>(), ExecutionOrderOf<T>()}; }
+};
+
+} // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+// Engine services that are stepped by the frame loop at a fixed stage (physics, tweens, animation,
+// rendering). Each frame runs:
+//   Input systems, start pending components, then per owed fixed step: OnFixedUpdate + PhysicsStep
+//   systems (which deliver trigger callbacks); start pending components, OnUpdate, routines,
+//   Tween systems, Animation systems, OnLateUpdate, deferred destruction, Render systems.
+
+namespace engine {
+
+class Scene;
+
+enum class FrameStage { Input, PhysicsStep, Tween, Animation, Render };
+
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void RunStage(FrameStage stage, Scene& scene) = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,122 @@
+#pragma once
+// A scene owns its GameObjects (and through them their components), its clocks and its routines,
+// and runs the frame loop over them. See Component.h for the order of the component hooks and
+// FrameSystem.h for the order of a frame.
+//
+// Destruction: while the scene is playing, Destroy marks at once (Refs read empty, lookups skip the
+// object) and really destroys at the end of the frame; otherwise it destroys at once.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/FrameSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/detail/PhaseList.h"
+#include "engine/routines/RoutineScheduler.h"
+
+namespace engine {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene that scene-wide lookups (singletons) search: the last one made current, or the
+    // first one created while none was.
+    static Scene* Current();
+    void MakeCurrent();
+
+    GameObject& CreateGameObject(std::string_view name, Transform* parent = nullptr);
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+
+    bool isPlaying() const { return m_playing; }
+    void SetPlaying(bool playing) { m_playing = playing; }
+
+    Time& time() { return m_time; }
+    const Time& time() const { return m_time; }
+
+    // One frame of the loop with the given real (unscaled) delta in seconds.
+    void Step(float unscaledDelta);
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+
+    void AddSystem(FrameStage stage, FrameSystem& system);
+    void RemoveSystem(FrameSystem& system);
+
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+    void GetRootObjects(std::vector<GameObject*>& out) const;
+    size_t objectCount() const { return m_objects.size(); }
+
+    // While a batch is open, added components and activated objects wait; closing the batch creates
+    // and enables them in (execution order, creation order). Loading and instantiating use one, so
+    // every object of a file exists before the first OnCreate.
+    class ActivationBatch {
+    public:
+        explicit ActivationBatch(Scene& scene);
+        ~ActivationBatch();
+        ActivationBatch(const ActivationBatch&) = delete;
+        ActivationBatch& operator=(const ActivationBatch&) = delete;
+
+    private:
+        Scene& m_scene;
+    };
+
+    detail::RoutineScheduler& routines() { return m_routines; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void ActivateComponent(Component& component);
+    void DeactivateComponent(Component& component);
+    void OnComponentAdded(Component& component);
+    void OnHierarchyActivation(GameObject& root, bool wasActive);
+    void AddToPhases(Component& component);
+    void RemoveFromPhases(Component& component);
+    void RunStarts();
+    void RunPhase(Phase phase);
+    void RunSystems(FrameStage stage);
+    void FlushDestroyed();
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void MarkDestroyed(GameObject& object);
+    void EndBatch();
+
+    Time m_time;
+    detail::RoutineScheduler m_routines{m_time};
+    std::vector<std::unique_ptr<GameObject>> m_objects;
+    detail::PhaseList m_phases[kPhaseCount];
+    std::vector<Component*> m_pendingStarts;
+    std::vector<Component*> m_startingNow;
+    std::vector<GameObject*> m_destroyObjects;
+    std::vector<Component*> m_destroyComponents;
+    std::vector<Component*> m_batched;
+    std::vector<std::pair<FrameStage, FrameSystem*>> m_systems;
+    uint64_t m_nextSequence = 1;
+    int m_batchDepth = 0;
+    bool m_playing = true;
+};
+
+template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
+    for (const auto& object : m_objects) {
+        if (!object->IsAlive() || (!includeInactive && !object->activeInHierarchy()))
+            continue;
+        if (T* found = object->GetComponent<T>())
+            return found;
+    }
+    return nullptr;
+}
+
+template <class T> void Scene::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    for (const auto& object : m_objects)
+        if (object->IsAlive() && (includeInactive || object->activeInHierarchy()))
+            object->GetComponents(out);
+}
+
+} // namespace engine

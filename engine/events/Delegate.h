@@ -1,0 +1,70 @@
+#pragma once
+// A comparable callable: an object plus a member function, a free function, or a small lambda
+// under a token. Two delegates are equal when they name the same target and the same function
+// (for lambdas: the same token and lambda type), which is what makes "subscribe twice runs twice,
+// unsubscribe removes one" exact. Delegates never allocate.
+//
+//   auto d = Delegate<void(int)>::Of<&Room::OnPaid>(room);
+//   auto l = Delegate<void(int)>::Lambda(this, [this](int v) { ... });   // captures must be tiny
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace engine {
+
+template <class Signature> class Delegate;
+
+template <class R, class... Args> class Delegate<R(Args...)> {
+public:
+    Delegate() = default;
+
+    template <auto Method, class T> static Delegate Of(T* target) {
+        Delegate d;
+        d.m_target = const_cast<void*>(static_cast<const void*>(target));
+        d.m_thunk = [](const Delegate& self, Args... args) -> R {
+            return (static_cast<T*>(self.m_target)->*Method)(std::forward<Args>(args)...);
+        };
+        return d;
+    }
+
+    template <auto Function> static Delegate Of() {
+        Delegate d;
+        d.m_thunk = [](const Delegate&, Args... args) -> R { return Function(std::forward<Args>(args)...); };
+        return d;
+    }
+
+    // The token (usually the subscriber) is what Unsubscribe matches on, together with the lambda type.
+    template <class F> static Delegate Lambda(const void* token, F function) {
+        static_assert(sizeof(F) <= kStorage && alignof(F) <= alignof(void*),
+                      "capture at most two pointers; keep larger state in the subscriber");
+        static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
+                      "captures must be trivially copyable (pointers, numbers)");
+        Delegate d;
+        d.m_target = const_cast<void*>(token);
+        new (d.m_storage) F(std::move(function));
+        d.m_thunk = [](const Delegate& self, Args... args) -> R {
+            return (*std::launder(reinterpret_cast<const F*>(self.m_storage)))(std::forward<Args>(args)...);
+        };
+        return d;
+    }
+
+    R operator()(Args... args) const { return m_thunk(*this, std::forward<Args>(args)...); }
+    explicit operator bool() const { return m_thunk != nullptr; }
+    const void* target() const { return m_target; }
+
+    friend bool operator==(const Delegate& a, const Delegate& b) {
+        return a.m_thunk == b.m_thunk && a.m_target == b.m_target;
+    }
+
+private:
+    using Thunk = R (*)(const Delegate&, Args...);
+    static constexpr size_t kStorage = 2 * sizeof(void*);
+
+    void* m_target = nullptr;
+    Thunk m_thunk = nullptr;
+    alignas(void*) unsigned char m_storage[kStorage] = {};
+};
+
+} // namespace engine

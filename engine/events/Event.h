@@ -1,0 +1,94 @@
+#pragma once
+// A list of delegates raised synchronously in subscription order.
+// - Subscribing the same delegate twice calls it twice; Unsubscribe removes the last occurrence;
+//   removing an absent delegate does nothing.
+// - Raising never allocates. A handler added while the event is being raised is first called by
+//   the next raise; a handler removed while it is being raised is not called any more.
+// - A handler that throws stops the raise and the exception reaches the raiser.
+// - For a result type other than void, Invoke returns the last handler's result (R{} with none).
+
+#include <vector>
+
+#include "engine/events/Delegate.h"
+
+namespace engine {
+
+template <class Signature> class Event;
+
+template <class R, class... Args> class Event<R(Args...)> {
+public:
+    using Handler = Delegate<R(Args...)>;
+
+    void Subscribe(const Handler& handler) { m_handlers.push_back(handler); }
+    template <auto Method, class T> void Subscribe(T* target) { Subscribe(Handler::template Of<Method>(target)); }
+
+    bool Unsubscribe(const Handler& handler) {
+        for (size_t i = m_handlers.size(); i-- > 0;) {
+            if (m_handlers[i] == handler) {
+                if (m_raising > 0) {
+                    m_handlers[i] = Handler();
+                    m_holes = true;
+                } else {
+                    m_handlers.erase(m_handlers.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    template <auto Method, class T> bool Unsubscribe(T* target) {
+        return Unsubscribe(Handler::template Of<Method>(target));
+    }
+
+    R Invoke(Args... args) {
+        RaiseScope scope(*this);
+        const size_t count = m_handlers.size();
+        if constexpr (std::is_void_v<R>) {
+            for (size_t i = 0; i < count; ++i)
+                if (Handler handler = m_handlers[i])
+                    handler(args...);
+        } else {
+            R result{};
+            for (size_t i = 0; i < count; ++i)
+                if (Handler handler = m_handlers[i])
+                    result = handler(args...);
+            return result;
+        }
+    }
+    R operator()(Args... args) { return Invoke(args...); }
+
+    size_t Count() const {
+        size_t n = 0;
+        for (const Handler& h : m_handlers)
+            n += static_cast<bool>(h);
+        return n;
+    }
+    bool Empty() const { return Count() == 0; }
+    void Clear() {
+        if (m_raising > 0) {
+            for (Handler& h : m_handlers)
+                h = Handler();
+            m_holes = true;
+        } else {
+            m_handlers.clear();
+        }
+    }
+
+private:
+    struct RaiseScope {
+        explicit RaiseScope(Event& e) : event(e) { ++event.m_raising; }
+        ~RaiseScope() {
+            if (--event.m_raising == 0 && event.m_holes) {
+                std::erase_if(event.m_handlers, [](const Handler& h) { return !h; });
+                event.m_holes = false;
+            }
+        }
+        Event& event;
+    };
+
+    std::vector<Handler> m_handlers;
+    int m_raising = 0;
+    bool m_holes = false;
+};
+
+} // namespace engine
