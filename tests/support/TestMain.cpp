@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
+#include "GameTypes.h"
+#include "engine/core/Random.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    RegisterGameTypes(engine::TypeRegistry::Global());
+    engine::Random::Seed(12345);
     return RUN_ALL_TESTS();
 }
