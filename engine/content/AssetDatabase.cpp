@@ -123,10 +123,14 @@ void AssetDatabase::LoadFile(const std::filesystem::path& file, const std::strin
         return;
     }
     if (format == "plumbrook.project") {
-        for (const Json& tag : document->value("tags", Json::array()))
-            if (tag.is_string())
-                TagRegistry::Global().Add(tag.get<std::string>());
-        for (const auto& [number, name] : document->value("layers", Json::object()).items()) {
+        if (auto tags = document->find("tags"); tags != document->end() && tags->is_array())
+            for (const Json& tag : *tags)
+                if (tag.is_string())
+                    TagRegistry::Global().Add(tag.get<std::string>());
+        auto layers = document->find("layers");
+        if (layers == document->end() || !layers->is_object())
+            return;
+        for (const auto& [number, name] : layers->items()) {
             int layer = -1;
             try {
                 layer = std::stoi(number);

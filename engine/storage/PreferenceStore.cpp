@@ -1,0 +1,50 @@
+#include "engine/storage/PreferenceStore.h"
+
+namespace engine {
+
+PreferenceStore::PreferenceStore(std::filesystem::path file)
+    : m_file(std::move(file), kPreferencesFormat, std::make_shared<WriteFailureLog>()),
+      m_entries(m_file.Load()) {}
+
+int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
+    return ValueOr(m_entries, key, defaultValue);
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+    return ValueOr(m_entries, key, defaultValue);
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    return ValueOr(m_entries, key, std::string(defaultValue));
+}
+
+void PreferenceStore::SetInt(std::string_view key, int32_t value) {
+    Set(key, value);
+}
+void PreferenceStore::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+    if (auto found = m_entries.find(key); found != m_entries.end())
+        m_entries.erase(found);
+    m_file.Save(m_entries);
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return m_entries.contains(key);
+}
+
+const std::filesystem::path& PreferenceStore::File() const {
+    return m_file.File();
+}
+
+void PreferenceStore::Set(std::string_view key, StoredValue value) {
+    m_entries.insert_or_assign(std::string(key), std::move(value));
+    m_file.Save(m_entries);
+}
+
+} // namespace engine

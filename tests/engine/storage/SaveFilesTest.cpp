@@ -1,0 +1,110 @@
+#include "engine/storage/SaveFiles.h"
+
+#include "StorageTestFiles.h"
+#include "engine/core/Log.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kGuid = "3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e";
+
+// Every accepted path must land below the root and every refused one must touch nothing, so each case
+// runs in a sandbox whose whole tree is compared afterwards.
+TEST(SaveFileStore, AcceptsOnlyPrefixSlashGuid) {
+    struct Case {
+        std::string_view path;
+        std::string_view storedAs; // below the sandbox; empty when refused
+    };
+    const Case cases[] = {
+        {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e",
+         "saves/ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e.json"},
+        // Ids are case-insensitive and stored in lower case; prefixes keep their case.
+        {"Toilet_Room2/3F2B8C1E-9D4A-4B6F-8E21-0C5D7A9B1F3E",
+         "saves/Toilet_Room2/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e.json"},
+        {"t/00000000-0000-0000-0000-000000000000", "saves/t/00000000-0000-0000-0000-000000000000.json"},
+        {"", ""},
+        {"ToiletRoom", ""},
+        {"ToiletRoom/", ""},
+        {"..", ""},
+        {"../x", ""},
+        {"../3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
+        {"ToiletRoom/../3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
+        {"/ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
+        {"A/B/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
+        {"2Room/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
+        {"_Room/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
+        {"Toilet-Room/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
+        {"Toilet Room/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
+        {"ToiletRoom\\3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
+        {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e.json", ""},
+        {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e/", ""},
+        {"ToiletRoom/{3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e}", ""},
+        {"ToiletRoom/3f2b8c1e9d4a4b6f8e210c5d7a9b1f3e", ""},
+        {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e210-c5d7a9b1f3e", ""},
+        {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3g", ""},
+        {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f..", ""},
+        {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e\0"sv, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path));
+        test::TempDir sandbox;
+        engine::LogCapture log;
+        engine::SaveFileStore store(sandbox.Path() / "saves");
+        engine::SaveFile save = store.Open(c.path);
+        const bool accepted = !c.storedAs.empty();
+        EXPECT_EQ(save.IsValid(), accepted);
+        save.SetInt("flushes", 7);
+        save.SetBool("clean", true);
+        EXPECT_EQ(save.Commit(), accepted);
+        EXPECT_EQ(save.GetInt("flushes", -1), accepted ? 7 : -1);
+        EXPECT_EQ(save.GetBool("clean", false), accepted);
+        if (accepted) {
+            EXPECT_TRUE(log.Lines().empty());
+            const std::filesystem::path stored(c.storedAs);
+            EXPECT_EQ(storage_test::ListTree(sandbox.Path()),
+                      (std::set<std::string>{"saves", stored.parent_path().generic_string(),
+                                             stored.generic_string()}));
+        } else {
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Error);
+            EXPECT_TRUE(log.Contains("refused"));
+            EXPECT_TRUE(storage_test::ListTree(sandbox.Path()).empty());
+        }
+    }
+}
+
+TEST(SaveFileStore, RefusalNamesThePathOnOneLine) {
+    test::TempDir sandbox;
+    engine::LogCapture log;
+    engine::SaveFileStore(sandbox.Path()).Open("../evil\nfake log line");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("\"../evil\\x0afake log line\""));
+    EXPECT_EQ(log.Lines()[0].text.find('\n'), std::string::npos);
+}
+
+TEST(SaveFile, CommitPersistsEveryKeyAndOnlyWhatWasCommitted) {
+    test::TempDir dir;
+    const std::string path = "ToiletRoom/" + std::string(kGuid);
+    {
+        engine::SaveFile save = engine::SaveFileStore(dir.Path()).Open(path);
+        EXPECT_EQ(save.GetInt("flushes", 3), 3);
+        save.SetInt("flushes", -12);
+        save.SetBool("clean", true);
+        save.SetBool("open", false);
+        ASSERT_TRUE(save.Commit());
+        save.SetInt("flushes", 99);
+        save.SetInt("uncommitted", 1);
+    }
+    const engine::SaveFile save = engine::SaveFileStore(dir.Path()).Open(path);
+    EXPECT_EQ(save.GetInt("flushes", 0), -12);
+    EXPECT_TRUE(save.GetBool("clean", false));
+    EXPECT_FALSE(save.GetBool("open", true));
+    EXPECT_EQ(save.GetInt("uncommitted", -1), -1);
+    EXPECT_EQ(save.GetInt("clean", -1), -1);
+}
+
+} // namespace
