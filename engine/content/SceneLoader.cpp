@@ -9,6 +9,13 @@ namespace {
 constexpr int kContentVersion = 1;
 constexpr int kMaxInstanceDepth = 16; // a template that contains itself would otherwise never end
 
+// The member itself, not a copy: pending field reads keep pointers into the document.
+const Json& ArrayMember(const Json& node, const char* name) {
+    static const Json empty = Json::array();
+    auto it = node.find(name);
+    return it != node.end() && it->is_array() ? *it : empty;
+}
+
 std::string Child(const std::string& path, const std::string& segment) {
     return path.empty() ? segment : segment.front() == '[' ? path + segment : path + "." + segment;
 }
@@ -54,11 +61,11 @@ bool SceneLoader::LoadDocument(const Json& document, const std::string& label) {
         Report(label, "", "unsupported version (expected " + std::to_string(kContentVersion) + ")");
         return false;
     }
-    const Json& objects = document.value("objects", Json::array());
-    if (!objects.is_array()) {
+    if (document.contains("objects") && !document["objects"].is_array()) {
         Report(label, "objects", "expected an array of objects");
         return false;
     }
+    const Json& objects = ArrayMember(document, "objects");
     Scene::ActivationBatch batch(m_scene);
     for (size_t i = 0; i < objects.size(); ++i) {
         BuildSite site;
@@ -108,7 +115,7 @@ GameObject* SceneLoader::BuildObject(const Json& node, Transform* parent, const 
     }
     m_errors.insert(m_errors.end(), context.errors().begin(), context.errors().end());
 
-    const Json& components = node.value("components", Json::array());
+    const Json& components = ArrayMember(node, "components");
     for (size_t i = 0; i < components.size(); ++i) {
         const Json& entry = components[i];
         std::string path = site.jsonPath + ".components[" + std::to_string(i) + "]";
@@ -130,6 +137,7 @@ GameObject* SceneLoader::BuildObject(const Json& node, Transform* parent, const 
         if (site.instanceOrigin) {
             provenance.file = site.instanceFile;
             provenance.instanceNode = site.instancePointer;
+            provenance.localId = (site.prefix + localId).substr(site.instancePrefix.size());
             provenance.fromTemplate = true;
         }
         m_provenance.push_back(std::move(provenance));
@@ -137,7 +145,7 @@ GameObject* SceneLoader::BuildObject(const Json& node, Transform* parent, const 
             m_pending.push_back({&component, type, &*fields, site.file, path + ".fields", site.prefix});
     }
 
-    const Json& children = node.value("children", Json::array());
+    const Json& children = ArrayMember(node, "children");
     for (size_t i = 0; i < children.size(); ++i) {
         BuildSite childSite = site;
         childSite.pointer = site.pointer / "children" / i;
@@ -170,6 +178,7 @@ GameObject* SceneLoader::BuildInstance(const Json& node, Transform* parent, cons
     inner.instanceOrigin = site.instanceOrigin ? site.instanceOrigin : &node;
     inner.instanceFile = site.instanceOrigin ? site.instanceFile : site.file;
     inner.instancePointer = site.instanceOrigin ? site.instancePointer : site.pointer;
+    inner.instancePrefix = site.instanceOrigin ? site.instancePrefix : inner.prefix;
 
     ++m_instanceDepth;
     GameObject* root = BuildObject(original->root(), parent, inner);
@@ -188,7 +197,7 @@ GameObject* SceneLoader::BuildInstance(const Json& node, Transform* parent, cons
     }
     m_errors.insert(m_errors.end(), context.errors().begin(), context.errors().end());
 
-    const Json& overrides = node.value("overrides", Json::array());
+    const Json& overrides = ArrayMember(node, "overrides");
     for (size_t i = 0; i < overrides.size(); ++i) {
         const Json& entry = overrides[i];
         std::string path = site.jsonPath + ".overrides[" + std::to_string(i) + "]";

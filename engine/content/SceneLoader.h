@@ -46,7 +46,7 @@ public:
         std::string file;               // the file whose JSON holds the node
         Json::json_pointer fieldsNode;  // the component's "fields" in that file (own components)
         Json::json_pointer instanceNode; // the instance node in the scene file (template components)
-        std::string localId;            // the object's id inside its template
+        std::string localId;            // the object's id relative to the outermost instance
         bool fromTemplate = false;
     };
     const std::vector<Provenance>& provenance() const { return m_provenance; }
@@ -68,6 +68,7 @@ private:
         const Json* instanceOrigin = nullptr; // set while inside a template instance
         std::string instanceFile;
         Json::json_pointer instancePointer;
+        std::string instancePrefix; // id prefix of the outermost instance
     };
 
     GameObject* BuildObject(const Json& node, Transform* parent, const BuildSite& site);

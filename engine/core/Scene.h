@@ -36,6 +36,13 @@ public:
 
     bool isPlaying() const { return m_playing; }
     void SetPlaying(bool playing) { m_playing = playing; }
+    // An authoring scene: objects and fields are built, but no component hook ever runs. Also
+    // stops the scene from playing, so destruction is immediate.
+    bool isEditing() const { return m_editing; }
+    void SetEditing(bool editing) {
+        m_editing = editing;
+        m_playing = m_playing && !editing;
+    }
 
     Time& time() { return m_time; }
     const Time& time() const { return m_time; }
@@ -82,11 +89,20 @@ private:
     void RunStarts();
     void RunPhase(Phase phase);
     void RunSystems(FrameStage stage);
+    template <class Send> void SendToLiveComponents(Send&& send);
     void FlushDestroyed();
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void MarkDestroyed(GameObject& object);
     void EndBatch();
+    void Forget(Component& component);
+    void Bury(std::unique_ptr<GameObject> object);
+    void Bury(std::unique_ptr<Component> component);
+
+    // Held while the scene walks objects or components across hooks. A hook may destroy at once
+    // (when not playing); the memory of what it destroyed is kept until the outermost walk ends,
+    // so a walk never touches freed memory.
+    class WalkScope;
 
     Time m_time;
     detail::RoutineScheduler m_routines{m_time};
@@ -98,9 +114,13 @@ private:
     std::vector<Component*> m_destroyComponents;
     std::vector<Component*> m_batched;
     std::vector<std::pair<FrameStage, FrameSystem*>> m_systems;
+    std::vector<std::unique_ptr<GameObject>> m_buriedObjects;
+    std::vector<std::unique_ptr<Component>> m_buriedComponents;
     uint64_t m_nextSequence = 1;
     int m_batchDepth = 0;
+    int m_walkDepth = 0;
     bool m_playing = true;
+    bool m_editing = false;
 };
 
 template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {

@@ -1,0 +1,19 @@
+#pragma once
+// The scene-wide handle on the tuning data: game code reaches GameData as
+// GameReference::Instance()->gameData().
+
+#include "core/GameData.h"
+#include "core/Singleton.h"
+
+class GameReference : public Singleton<GameReference> {
+public:
+    Orvelle::GameData::GameData* gameData() const { return m_GameData.Get(); }
+
+    static void Reflect(engine::TypeBuilder<GameReference>& t) {
+        ReflectSingleton(t);
+        t.Field("m_GameData", &GameReference::m_GameData);
+    }
+
+private:
+    engine::Ref<Orvelle::GameData::GameData> m_GameData;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// A customer as rooms and the customer manager see it. Every event carries the customer that raises it.
+
+#include "core/CustomerBehaviour.h"
+#include "engine/core/Transform.h"
+#include "engine/events/Event.h"
+
+class IToiletRoom;
+
+class ICustomer {
+public:
+    using CustomerEvent = engine::Event<void(ICustomer&)>;
+
+    virtual ~ICustomer() = default;
+    // Raised first thing when the customer is sent to a room's queue.
+    virtual CustomerEvent& onGoToQueue() = 0;
+    // Raised when it leaves the waiting place and walks into the room.
+    virtual CustomerEvent& onGoIntoToilet() = 0;
+    // Raised when it leaves the room after use.
+    virtual CustomerEvent& onGoOutToilet() = 0;
+    // Raised when it is back at its spawn point: the visit is over.
+    virtual CustomerEvent& onBackToSpawnPoint() = 0;
+
+    virtual int paperConsumeCount() const = 0;
+    virtual int paidMoney() const = 0;
+    virtual CustomerBehaviour customerBehaviour() const = 0;
+    virtual engine::Transform* customerTransform() = 0;
+    virtual engine::Transform* customerSpawnTransform() = 0;
+    virtual void SetCustomerSpawnTransform(engine::Transform* spawn) = 0;
+
+    // Walk to destination (the waiting point from TryGoToQueue) and wait until the room lets it in.
+    virtual void GoToToiletQueue(IToiletRoom& toiletRoom, engine::Transform* destination) = 0;
+    // Stop waiting, go in and use the room; then OnUsingToiletCompleted and GoOutToilet.
+    virtual void GoIntoToilet(IToiletRoom& toiletRoom) = 0;
+    // Walk to the exit point, pay, walk back to the spawn point.
+    virtual void GoOutToilet(IToiletRoom& toiletRoom) = 0;
+};

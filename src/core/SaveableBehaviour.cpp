@@ -1,0 +1,57 @@
+#include "core/SaveableBehaviour.h"
+
+#include "core/AssetGUIDGenerator.h"
+#include "core/GameReference.h"
+
+void SaveableBehaviour::Load(const std::string&) { RaiseLoadCompletedEvent(); }
+void SaveableBehaviour::Save(const std::string&) { RaiseSaveCompletedEvent(); }
+
+void SaveableBehaviour::OnStart() {
+    if (IsSaveProgressOn())
+        Load(FilePath());
+}
+
+void SaveableBehaviour::OnApplicationPause(bool paused) {
+    if (paused && IsSaveProgressOn())
+        Save(FilePath());
+}
+
+void SaveableBehaviour::OnApplicationQuit() {
+    if (IsSaveProgressOn())
+        Save(FilePath());
+}
+
+void SaveableBehaviour::OnValidate() {
+    if (m_AssetID.empty())
+        AssignID(false);
+}
+
+void SaveableBehaviour::RegenerateAssetID() { AssignID(false); }
+void SaveableBehaviour::GenerateNewAssetID() { AssignID(true); }
+
+void SaveableBehaviour::AssignID(bool isNew) {
+    if (IdleArcade::AssetGUIDGenerator* generator = IdleArcade::AssetGUIDGenerator::Instance())
+        m_AssetID = generator->GenerateID(m_AssetID, isNew);
+}
+
+void SaveableBehaviour::RaiseLoadCompletedEvent() {
+    if (!m_onLoadCompleted.Empty())
+        m_onLoadCompleted.Invoke();
+}
+
+void SaveableBehaviour::RaiseSaveCompletedEvent() {
+    if (!m_onSaveCompleted.Empty())
+        m_onSaveCompleted.Invoke();
+}
+
+bool IsSaveProgressOn() {
+    GameReference* reference = GameReference::Instance();
+    if (!reference || !reference->gameData()) {
+        static bool reported = false;
+        if (!reported)
+            engine::Log::Error("no GameReference with GameData in the scene; progress is not saved or loaded");
+        reported = true;
+        return false;
+    }
+    return reference->gameData()->isSaveProgress;
+}

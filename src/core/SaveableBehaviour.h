@@ -1,0 +1,52 @@
+#pragma once
+// Base of components whose state lives in a save file of their own at FilePath() = prefix + "/" +
+// assetID. While GameData.isSaveProgress is on, the state is loaded when the component first
+// starts and saved whenever the app is paused and when it quits; otherwise nothing is read or
+// written and onLoadCompleted is never raised.
+
+#include <string>
+
+#include "core/ISaveable.h"
+#include "engine/content/TypeRegistry.h"
+
+class SaveableBehaviour : public engine::Component, public ISaveable {
+public:
+    explicit SaveableBehaviour(std::string prefix) : prefix(std::move(prefix)) {}
+
+    engine::Event<void()>& onLoadCompleted() override { return m_onLoadCompleted; }
+    engine::Event<void()>& onSaveCompleted() override { return m_onSaveCompleted; }
+    const std::string& assetID() const override { return m_AssetID; }
+    std::string FilePath() const { return prefix + "/" + m_AssetID; }
+
+    // The base does no file work; derived classes read or write their keys, then raise the event.
+    void Load(const std::string& filePath) override;
+    void Save(const std::string& filePath) override;
+
+    void OnStart() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    // Every placed saveable object gets an id while it is authored.
+    void OnValidate() override;
+
+    // Authoring actions "Regenerate AssetID" (the old id is released) and "Generate New AssetID"
+    // (the old id stays reserved).
+    void RegenerateAssetID();
+    void GenerateNewAssetID();
+
+    static void Reflect(engine::TypeBuilder<SaveableBehaviour>& t) { t.Field("m_AssetID", &SaveableBehaviour::m_AssetID); }
+
+protected:
+    void RaiseLoadCompletedEvent();
+    void RaiseSaveCompletedEvent();
+
+    std::string m_AssetID;
+    std::string prefix;
+
+private:
+    void AssignID(bool isNew);
+    engine::Event<void()> m_onLoadCompleted;
+    engine::Event<void()> m_onSaveCompleted;
+};
+
+// Whether per-object saving is switched on in the tuning data of the current game reference.
+bool IsSaveProgressOn();

@@ -1,0 +1,61 @@
+#pragma once
+// Base of the few scene-wide components that other code reaches without a reference.
+// The instance registers itself when it is created; see Algorithms of registration in Register().
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+
+template <class T> class Singleton : public engine::Component {
+public:
+    bool verbose = true;
+    bool keepAlive = false;
+    bool duplicateAllow = true;
+
+    // The registered instance; when none is registered or it was destroyed, the current scene is
+    // searched for an active T, and whatever is found (possibly nothing) is registered.
+    static T* Instance() {
+        if (T* registered = Registered().Get())
+            return registered;
+        engine::Scene* scene = engine::Scene::Current();
+        T* found = scene ? scene->FindObjectOfType<T>() : nullptr;
+        Registered() = found;
+        return found;
+    }
+
+    void OnCreate() override { Register(); }
+
+    template <class Derived> static void ReflectSingleton(engine::TypeBuilder<Derived>& t) {
+        t.Field("verbose", static_cast<bool Derived::*>(&Derived::verbose))
+            .Field("keepAlive", static_cast<bool Derived::*>(&Derived::keepAlive))
+            .Field("duplicateAllow", static_cast<bool Derived::*>(&Derived::duplicateAllow));
+    }
+
+protected:
+    void Register() {
+        T* self = dynamic_cast<T*>(static_cast<engine::Component*>(this));
+        T* registered = Registered().Get();
+        if (registered && registered != self) {
+            if (duplicateAllow) {
+                Registered() = self;
+                return;
+            }
+            if (verbose)
+                engine::Log::Info("Destroy duplicate singleton");
+            scene().Destroy(gameObject());
+            return;
+        }
+        if (!duplicateAllow && keepAlive)
+            gameObject().SetKeepAcrossScenes(true);
+        Registered() = self;
+    }
+
+private:
+    // One registration per T, shared by all instances; a function-local static because T is still
+    // incomplete while Singleton<T> is being defined.
+    static engine::Ref<T>& Registered() {
+        static engine::Ref<T> instance;
+        return instance;
+    }
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The contracts of the sibling components a toilet room delegates to. Each sibling owns the
+// meaning of one of the room's saved fields; the room only stores, saves and loads them.
+
+class ICustomer;
+class IStaff;
+
+// Owns isMessed: dirty rooms take no customer until cleaned.
+class IRoomCleaning {
+public:
+    virtual ~IRoomCleaning() = default;
+    virtual void CleanRoom(IStaff& staff) = 0;
+    virtual void MakeMessyRoom() = 0;
+};
+
+// Owns toiletPaper: rolls handed in by staff, used up by customers.
+class IRoomPaperSupply {
+public:
+    virtual ~IRoomPaperSupply() = default;
+    virtual void FillToiletPaper(IStaff& staff) = 0;
+    virtual void ConsumeToiletPaper(ICustomer& customer) = 0;
+};
+
+// Owns totalToiletFee: fees paid onto the room's pile and collected by staff.
+class IRoomFees {
+public:
+    virtual ~IRoomFees() = default;
+    virtual int CollectToiletFee(IStaff& staff) = 0;
+    virtual void PayToiletFee(ICustomer& customer) = 0;
+};
+
+// The room's bars; the purchase bar goes away as the first phase of the unlock reveal.
+class IRoomInterface {
+public:
+    virtual ~IRoomInterface() = default;
+    virtual void HidePurchaseProgressBar() = 0;
+};

@@ -1,0 +1,4 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+void RegisterRoomTypes(engine::TypeRegistry& registry);

@@ -1,0 +1,150 @@
+#include "rooms/ToiletRoom.h"
+
+#include "engine/core/Log.h"
+#include "engine/storage/SaveFiles.h"
+#include "engine/storage/Storage.h"
+
+template <class Contract>
+Contract* ToiletRoom::SiblingAs(const engine::Ref<engine::Component>& reference, Sibling which,
+                                const char* fieldName) const {
+    auto* sibling = dynamic_cast<Contract*>(reference.Get());
+    if (!sibling)
+        ReportMissing(which, fieldName);
+    return sibling;
+}
+
+ToiletRoomCustomerManager* ToiletRoom::Queue() const {
+    ToiletRoomCustomerManager* queue = m_ToiletRoomCustomerManager.Get();
+    if (!queue)
+        ReportMissing(kQueue, "m_ToiletRoomCustomerManager");
+    return queue;
+}
+
+// A room with a missing sibling keeps working without that part; saying so once per room is enough.
+void ToiletRoom::ReportMissing(Sibling which, const char* fieldName) const {
+    const uint8_t bit = static_cast<uint8_t>(1u << which);
+    if (m_reportedMissing & bit)
+        return;
+    m_reportedMissing |= bit;
+    engine::Log::Error("toilet room '" + gameObject().name() + "': " + fieldName +
+                       " is not set to a component that can do this; the request is ignored");
+}
+
+engine::Transform* ToiletRoom::customerDestinationEnterTransform() {
+    ToiletRoomCustomerManager* queue = Queue();
+    return queue ? queue->customerEnterPoint() : nullptr;
+}
+
+engine::Transform* ToiletRoom::customerPoopingTransform() {
+    ToiletRoomCustomerManager* queue = Queue();
+    return queue ? queue->customerPoopingPoint() : nullptr;
+}
+
+engine::Transform* ToiletRoom::customerSelfieTransform() {
+    ToiletRoomCustomerManager* queue = Queue();
+    return queue ? queue->customerSelfiePoint() : nullptr;
+}
+
+engine::Transform* ToiletRoom::customerDestinationExitTransform() {
+    ToiletRoomCustomerManager* queue = Queue();
+    return queue ? queue->customerExitPoint() : nullptr;
+}
+
+void ToiletRoom::CleanRoom(IStaff& staff) {
+    if (auto* cleaning = SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
+        cleaning->CleanRoom(staff);
+}
+
+void ToiletRoom::FillToiletPaper(IStaff& staff) {
+    if (auto* paper = SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
+        paper->FillToiletPaper(staff);
+}
+
+int ToiletRoom::CollectToiletFee(IStaff& staff) {
+    auto* fees = SiblingAs<IRoomFees>(m_ToiletBudgetManager, kFees, "m_ToiletBudgetManager");
+    return fees ? fees->CollectToiletFee(staff) : 0;
+}
+
+bool ToiletRoom::IsAvailableForCustomer(const ICustomer& customer) const {
+    if (m_IsMessed)
+        return false;
+    return m_ToiletPaper >= customer.paperConsumeCount();
+}
+
+bool ToiletRoom::TryGoToQueue(ICustomer& customer, engine::Transform*& destinationTransform) {
+    destinationTransform = nullptr;
+    ToiletRoomCustomerManager* queue = Queue();
+    return queue && queue->TryGoToQueue(customer, destinationTransform);
+}
+
+bool ToiletRoom::TryGoIntoToiletRoom(ICustomer& customer) {
+    ToiletRoomCustomerManager* queue = Queue();
+    return queue && queue->TryGoIntoToiletRoom(customer);
+}
+
+void ToiletRoom::OnUsingToilet(ICustomer&) {}
+
+void ToiletRoom::OnUsingToiletCompleted(ICustomer& customer) {
+    if (auto* cleaning = SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
+        cleaning->MakeMessyRoom();
+    if (auto* paper = SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
+        paper->ConsumeToiletPaper(customer);
+}
+
+void ToiletRoom::PayToiletFee(ICustomer& customer) {
+    if (auto* fees = SiblingAs<IRoomFees>(m_ToiletBudgetManager, kFees, "m_ToiletBudgetManager"))
+        fees->PayToiletFee(customer);
+}
+
+void ToiletRoom::UnlockRoom() {
+    m_IsUnlocked = true;
+    OnUnlockRoom.Invoke();
+    // A room without an interface simply has no bar to hide.
+    if (auto* ui = dynamic_cast<IRoomInterface*>(m_ToiletRoomUI.Get()))
+        ui->HidePurchaseProgressBar();
+    OnUnlockRoomCompleted.Invoke();
+}
+
+void ToiletRoom::Load(const std::string& filePath) {
+    engine::SaveFile file = engine::SaveFiles().Open(filePath);
+    m_IsUnlocked = file.GetBool(IsUnlocked_Key, false);
+    m_IsMessed = file.GetBool(IsMessed_Key, false);
+    m_PaidMoney = file.GetInt(PaidMoney_Key, 0);
+    m_ToiletPaper = file.GetInt(ToiletPaper_Key, 0);
+    m_TotalToiletFee = file.GetInt(TotalToiletFee_Key, 0);
+    RaiseLoadCompletedEvent();
+    if (m_IsUnlocked)
+        UnlockRoom();
+}
+
+void ToiletRoom::Save(const std::string& filePath) {
+    engine::SaveFile file = engine::SaveFiles().Open(filePath);
+    file.SetBool(IsUnlocked_Key, m_IsUnlocked);
+    file.SetBool(IsMessed_Key, m_IsMessed);
+    file.SetInt(PaidMoney_Key, m_PaidMoney);
+    file.SetInt(ToiletPaper_Key, m_ToiletPaper);
+    file.SetInt(TotalToiletFee_Key, m_TotalToiletFee);
+    // A save that did not reach the disk is not reported as completed.
+    if (file.Commit())
+        RaiseSaveCompletedEvent();
+}
+
+void ToiletRoom::Reflect(engine::TypeBuilder<ToiletRoom>& t) {
+    t.Field("OnUnlockRoom", &ToiletRoom::OnUnlockRoom)
+        .Field("OnUnlockRoomCompleted", &ToiletRoom::OnUnlockRoomCompleted)
+        .Field("m_RoomPrice", &ToiletRoom::m_RoomPrice)
+        .Field("m_ToiletDoor", &ToiletRoom::m_ToiletDoor)
+        .Field("m_ToiletRoomUI", &ToiletRoom::m_ToiletRoomUI)
+        .Field("m_CleaningRoomController", &ToiletRoom::m_CleaningRoomController)
+        .Field("m_ToiletRoomPaperManager", &ToiletRoom::m_ToiletRoomPaperManager)
+        .Field("m_ToiletRoomCustomerManager", &ToiletRoom::m_ToiletRoomCustomerManager)
+        .Field("m_ToiletBudgetManager", &ToiletRoom::m_ToiletBudgetManager)
+        .Field("m_Stuffs", &ToiletRoom::m_Stuffs)
+        .Field("m_Walls", &ToiletRoom::m_Walls)
+        .Field("m_IsUnlocked", &ToiletRoom::m_IsUnlocked)
+        .Field("m_IsMessed", &ToiletRoom::m_IsMessed)
+        .Field("m_PaidMoney", &ToiletRoom::m_PaidMoney)
+        .Field("m_ToiletPaper", &ToiletRoom::m_ToiletPaper)
+        .Field("m_TotalToiletFee", &ToiletRoom::m_TotalToiletFee)
+        .template Method<&ToiletRoom::UnlockRoom>("UnlockRoom");
+}

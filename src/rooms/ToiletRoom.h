@@ -1,0 +1,89 @@
+#pragma once
+// The unit of the business, at the root of one room's object: the room's face to customers and
+// staff (IToiletRoom), the holder of its five saved values, and the conductor of its unlock
+// reveal. Everything else is delegated to sibling components through the contracts in RoomParts.h.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/IToiletRoom.h"
+#include "core/SaveableBehaviour.h"
+#include "data/IntVariable.h"
+#include "engine/events/SceneEvent.h"
+#include "rooms/RoomParts.h"
+#include "rooms/ToiletRoomCustomerManager.h"
+
+class ToiletRoom : public SaveableBehaviour, public IToiletRoom {
+public:
+    static constexpr std::string_view IsUnlocked_Key = "IsUnlocked";
+    static constexpr std::string_view IsMessed_Key = "IsMessed";
+    static constexpr std::string_view PaidMoney_Key = "Purchase";
+    static constexpr std::string_view ToiletPaper_Key = "ToiletPaper";
+    static constexpr std::string_view TotalToiletFee_Key = "TotalToiletFee";
+
+    ToiletRoom() : SaveableBehaviour("ToiletRoom") {}
+
+    // Raised when the room becomes unlocked, before the reveal starts.
+    engine::SceneEvent OnUnlockRoom;
+    // Raised when the reveal has finished: what starts the room's customers, paper display and fee pile.
+    engine::SceneEvent OnUnlockRoomCompleted;
+
+    bool isUnlocked() const override { return m_IsUnlocked; }
+    bool isMessed() const { return m_IsMessed; }
+    void SetIsMessed(bool messed) { m_IsMessed = messed; }
+    int32_t paidMoney() const { return m_PaidMoney; }
+    void SetPaidMoney(int32_t money) { m_PaidMoney = money; }
+    int32_t toiletPaper() const { return m_ToiletPaper; }
+    void SetToiletPaper(int32_t paper) { m_ToiletPaper = paper; }
+    int32_t totalToiletFee() const { return m_TotalToiletFee; }
+    void SetTotalToiletFee(int32_t fee) { m_TotalToiletFee = fee; }
+    IntVariable* roomPrice() const { return m_RoomPrice.Get(); }
+    ToiletRoomCustomerManager* customerManager() const { return m_ToiletRoomCustomerManager.Get(); }
+
+    engine::Transform* toiletTransform() override { return &transform(); }
+    engine::Transform* customerDestinationEnterTransform() override;
+    engine::Transform* customerPoopingTransform() override;
+    engine::Transform* customerSelfieTransform() override;
+    engine::Transform* customerDestinationExitTransform() override;
+    void CleanRoom(IStaff& staff) override;
+    void FillToiletPaper(IStaff& staff) override;
+    int CollectToiletFee(IStaff& staff) override;
+    bool IsAvailableForCustomer(const ICustomer& customer) const override;
+    bool TryGoToQueue(ICustomer& customer, engine::Transform*& destinationTransform) override;
+    bool TryGoIntoToiletRoom(ICustomer& customer) override;
+    void OnUsingToilet(ICustomer& customer) override;
+    void OnUsingToiletCompleted(ICustomer& customer) override;
+    void PayToiletFee(ICustomer& customer) override;
+
+    // Makes the room unlocked and plays the reveal. Does not check whether it already is.
+    void UnlockRoom();
+
+    void Load(const std::string& filePath) override;
+    void Save(const std::string& filePath) override;
+
+    static void Reflect(engine::TypeBuilder<ToiletRoom>& t);
+
+private:
+    enum Sibling : uint8_t { kCleaning, kPaper, kFees, kQueue };
+    template <class Contract> Contract* SiblingAs(const engine::Ref<engine::Component>& reference, Sibling which,
+                                                  const char* fieldName) const;
+    ToiletRoomCustomerManager* Queue() const;
+    void ReportMissing(Sibling which, const char* fieldName) const;
+
+    engine::Ref<IntVariable> m_RoomPrice;
+    engine::Ref<engine::Component> m_ToiletDoor;
+    engine::Ref<engine::Component> m_ToiletRoomUI;
+    engine::Ref<engine::Component> m_CleaningRoomController;
+    engine::Ref<engine::Component> m_ToiletRoomPaperManager;
+    engine::Ref<ToiletRoomCustomerManager> m_ToiletRoomCustomerManager;
+    engine::Ref<engine::Component> m_ToiletBudgetManager;
+    std::vector<engine::Ref<engine::GameObject>> m_Stuffs;
+    std::vector<engine::Ref<engine::GameObject>> m_Walls;
+    bool m_IsUnlocked = false;
+    bool m_IsMessed = false;
+    int32_t m_PaidMoney = 0;
+    int32_t m_ToiletPaper = 0;
+    int32_t m_TotalToiletFee = 0;
+    mutable uint8_t m_reportedMissing = 0;
+};

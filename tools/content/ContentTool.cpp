@@ -1,0 +1,217 @@
+#include "ContentTool.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/SaveableBehaviour.h"
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/core/Log.h"
+
+namespace content_tool {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Json;
+
+struct LoadedScene {
+    fs::path file;
+    std::string label;
+    Json document;
+    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<engine::SceneLoader> loader;
+    bool changed = false;
+};
+
+// Everything the game would load, in authoring mode: no component hook runs.
+struct Workspace {
+    explicit Workspace(const fs::path& root) : root(root) {
+        database.MakeCurrent();
+        problems += static_cast<int>(database.LoadDirectory(root).errors.size());
+        for (auto& entry : database.entries())
+            assetSnapshots.push_back(WriteFields(*entry->asset));
+        for (const fs::path& file : database.sceneFiles())
+            LoadScene(file);
+        CheckTemplates();
+    }
+
+    Json WriteFields(engine::Object& object) const {
+        const engine::TypeInfo* type = database.types().OfObject(object);
+        return type && type->castFromObject ? engine::WriteObjectFields(*type, object) : Json::object();
+    }
+
+    void LoadScene(const fs::path& file) {
+        auto loaded = std::make_unique<LoadedScene>();
+        loaded->file = file;
+        loaded->label = fs::relative(file, root).generic_string();
+        engine::JsonError error;
+        std::optional<Json> document = engine::LoadJsonFile(file, error);
+        if (!document) {
+            engine::Log::Error(loaded->label + ": " + error.message);
+            ++problems;
+            return;
+        }
+        loaded->document = std::move(*document);
+        loaded->scene = std::make_unique<engine::Scene>();
+        loaded->scene->SetEditing(true);
+        loaded->loader = std::make_unique<engine::SceneLoader>(*loaded->scene, database);
+        loaded->loader->LoadDocument(loaded->document, loaded->label);
+        problems += static_cast<int>(loaded->loader->errors().size());
+        scenes.push_back(std::move(loaded));
+    }
+
+    // Templates are checked on their own too, so a template no scene uses yet still gets reported.
+    void CheckTemplates() {
+        engine::Scene scratch;
+        scratch.SetEditing(true);
+        for (auto& entry : database.entries())
+            if (auto* original = dynamic_cast<engine::Template*>(entry->asset.get())) {
+                engine::SceneLoader loader(scratch, database);
+                loader.Instantiate(*original);
+                problems += static_cast<int>(loader.errors().size());
+            }
+    }
+
+    fs::path root;
+    engine::AssetDatabase database;
+    std::vector<Json> assetSnapshots;
+    std::vector<std::unique_ptr<LoadedScene>> scenes;
+    int problems = 0;
+};
+
+Json& OverrideFieldsFor(Json& instance, const std::string& target, const std::string& component) {
+    Json& overrides = instance["overrides"];
+    if (!overrides.is_array())
+        overrides = Json::array();
+    for (Json& entry : overrides)
+        if (entry.value("target", std::string()) == target && entry.value("component", std::string()) == component)
+            return entry["fields"];
+    overrides.push_back({{"target", target}, {"component", component}, {"fields", Json::object()}});
+    return overrides.back()["fields"];
+}
+
+// Writes back the fields that authoring code changed since `before` was taken.
+void RecordChanges(LoadedScene& loaded, const engine::SceneLoader::Provenance& origin,
+                   const Json& before) {
+    Json after = engine::WriteObjectFields(*origin.type, *origin.component);
+    for (const auto& [name, value] : after.items()) {
+        if (before.contains(name) && before[name] == value)
+            continue;
+        if (origin.fromTemplate) {
+            Json& instance = loaded.document[origin.instanceNode];
+            OverrideFieldsFor(instance, origin.localId, origin.type->name)[name] = value;
+        } else {
+            loaded.document[origin.fieldsNode][name] = value;
+        }
+        loaded.changed = true;
+    }
+}
+
+bool WriteJson(const fs::path& file, const Json& document) {
+    fs::path temporary = file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << document.dump(2) << '\n';
+        if (!out) {
+            engine::Log::Error(file.generic_string() + ": cannot be written");
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, file, error);
+    if (error) {
+        engine::Log::Error(file.generic_string() + ": cannot be replaced: " + error.message());
+        return false;
+    }
+    return true;
+}
+
+void WriteBack(Workspace& workspace, bool write) {
+    for (auto& loaded : workspace.scenes)
+        if (loaded->changed) {
+            engine::Log::Info(loaded->label + ": " + (write ? "updated" : "would be updated"));
+            if (write)
+                WriteJson(loaded->file, loaded->document);
+        }
+    const auto& entries = workspace.database.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto& entry = *entries[i];
+        if (dynamic_cast<engine::Template*>(entry.asset.get()))
+            continue;
+        entry.asset->OnBeforeStore();
+        Json after = workspace.WriteFields(*entry.asset);
+        const Json& before = workspace.assetSnapshots[i];
+        if (after == before)
+            continue;
+        Json& fields = entry.document["fields"];
+        for (const auto& [name, value] : after.items())
+            if (!before.contains(name) || before[name] != value)
+                fields[name] = value;
+        std::string label = fs::relative(entry.file, workspace.root).generic_string();
+        engine::Log::Info(label + ": " + (write ? "updated" : "would be updated"));
+        if (write)
+            WriteJson(entry.file, entry.document);
+    }
+}
+
+int ReportDuplicateAssetIds(const Workspace& workspace) {
+    std::map<std::string, std::string> owners;
+    int problems = 0;
+    for (const auto& loaded : workspace.scenes)
+        for (const auto& origin : loaded->loader->provenance())
+            if (auto* saveable = dynamic_cast<SaveableBehaviour*>(origin.component)) {
+                const std::string& id = saveable->assetID();
+                std::string where = loaded->label + ": " + origin.component->gameObject().contentId();
+                if (id.empty())
+                    continue;
+                auto [it, added] = owners.emplace(id, where);
+                if (!added) {
+                    engine::Log::Error(where + ": asset id " + id + " is also used by " + it->second);
+                    ++problems;
+                }
+            }
+    return problems;
+}
+
+} // namespace
+
+int Validate(const Options& options) {
+    Workspace workspace(options.contentDirectory);
+    for (auto& loaded : workspace.scenes)
+        for (const auto& origin : loaded->loader->provenance()) {
+            Json before = engine::WriteObjectFields(*origin.type, *origin.component);
+            origin.component->OnValidate();
+            RecordChanges(*loaded, origin, before);
+        }
+    WriteBack(workspace, options.write);
+    return workspace.problems + ReportDuplicateAssetIds(workspace);
+}
+
+int ChangeAssetId(const Options& options, const std::string& objectId, IdAction action) {
+    Workspace workspace(options.contentDirectory);
+    int changed = 0;
+    for (auto& loaded : workspace.scenes)
+        for (const auto& origin : loaded->loader->provenance()) {
+            auto* saveable = dynamic_cast<SaveableBehaviour*>(origin.component);
+            if (!saveable || origin.component->gameObject().contentId() != objectId)
+                continue;
+            Json before = engine::WriteObjectFields(*origin.type, *origin.component);
+            if (action == IdAction::Regenerate)
+                saveable->RegenerateAssetID();
+            else
+                saveable->GenerateNewAssetID();
+            RecordChanges(*loaded, origin, before);
+            ++changed;
+        }
+    if (changed == 0) {
+        engine::Log::Error("no saveable object with id '" + objectId + "' in " + options.contentDirectory.generic_string());
+        return 1;
+    }
+    WriteBack(workspace, options.write);
+    return 0;
+}
+
+} // namespace content_tool
