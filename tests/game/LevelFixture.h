@@ -1,0 +1,49 @@
+#pragma once
+// Loads the real level headless, the way the game does: every content asset, then the level
+// scene, with save files and preferences in a temporary data folder.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/storage/Storage.h"
+#include "support/TempDir.h"
+
+class LevelFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 64.0f;
+
+    void SetUp() override { StartGame(); }
+
+    // A fresh launch on the same data folder: new assets, new scene.
+    void StartGame() {
+        scene.reset();
+        assets = std::make_unique<engine::AssetDatabase>();
+        assets->MakeCurrent();
+        engine::ContentReport report = assets->LoadDirectory(PLUMBROOK_CONTENT_DIR);
+        ASSERT_TRUE(report.errors.empty()) << report.errors.front();
+        scene = std::make_unique<engine::Scene>();
+        scene->MakeCurrent();
+        engine::SceneLoader loader(*scene, *assets);
+        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json", "level.json"));
+        ASSERT_TRUE(loader.errors().empty()) << loader.errors().front();
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i)
+            scene->Step(kFrame);
+    }
+
+    template <class T> std::vector<T*> All() {
+        std::vector<T*> found;
+        scene->FindObjectsOfType(found, true);
+        return found;
+    }
+
+    test::TempDir dataDir{"level"};
+    engine::ScopedStorage storage{dataDir.Path()};
+    std::unique_ptr<engine::AssetDatabase> assets;
+    std::unique_ptr<engine::Scene> scene;
+};

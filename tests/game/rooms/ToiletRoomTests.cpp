@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/GameReference.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/storage/SaveFiles.h"
+#include "engine/storage/Storage.h"
+#include "game/rooms/FakeCustomer.h"
+#include "rooms/ToiletRoom.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Sibling parts that only write down what the room asked of them.
+class RecordingParts : public engine::Component, public IRoomCleaning, public IRoomPaperSupply, public IRoomFees,
+                       public IRoomInterface {
+public:
+    void CleanRoom(IStaff&) override { journal.push_back("clean"); }
+    void MakeMessyRoom() override { journal.push_back("messy"); }
+    void FillToiletPaper(IStaff&) override { journal.push_back("fill"); }
+    void ConsumeToiletPaper(ICustomer& customer) override {
+        journal.push_back("consume " + std::to_string(customer.paperConsumeCount()));
+    }
+    int CollectToiletFee(IStaff&) override { return 7; }
+    void PayToiletFee(ICustomer& customer) override { journal.push_back("pay " + std::to_string(customer.paidMoney())); }
+    void HidePurchaseProgressBar() override { journal.push_back("hide bar"); }
+    std::vector<std::string> journal;
+};
+
+// Builds a room through content, the way the level does, so its authored references are real.
+class ToiletRoomTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene.MakeCurrent();
+        assets.MakeCurrent();
+        gameData = &assets.Create<Orvelle::GameData::GameData>("game_data");
+        gameData->isSaveProgress = true;
+        engine::Json document = engine::Json::parse(R"({
+          "format": "plumbrook.scene", "version": 1,
+          "objects": [
+            {"id": "reference", "components": [{"type": "GameReference", "fields": {"m_GameData": "game_data"}}]},
+            {"id": "room", "active": false, "components": [
+              {"type": "ToiletRoom", "fields": {
+                "m_AssetID": "0f8fad5b-d9cb-469f-a165-70867728950e",
+                "m_CleaningRoomController": "room", "m_ToiletRoomPaperManager": "room",
+                "m_ToiletBudgetManager": "room", "m_ToiletRoomUI": "room", "m_ToiletRoomCustomerManager": "room"}},
+              {"type": "ToiletRoomCustomerManager"}]}
+          ]})");
+        engine::SceneLoader loader(scene, assets);
+        ASSERT_TRUE(loader.LoadDocument(document, "room.json"));
+        ASSERT_TRUE(loader.errors().empty());
+        engine::GameObject* object = scene.FindObjectOfType<ToiletRoom>(true) ? &scene.FindObjectOfType<ToiletRoom>(true)->gameObject() : nullptr;
+        ASSERT_NE(object, nullptr);
+        room = object->GetComponent<ToiletRoom>();
+        parts = &object->AddComponent<RecordingParts>();
+    }
+
+    // The room's references were read before the parts existed; point them at the parts now.
+    void WireParts() {
+        engine::ReadContext context("test", [this](std::string_view) -> engine::Object* { return parts; });
+        engine::Json fields = {{"m_CleaningRoomController", "parts"}, {"m_ToiletRoomPaperManager", "parts"},
+                               {"m_ToiletBudgetManager", "parts"}, {"m_ToiletRoomUI", "parts"}};
+        engine::ReadObjectFields(*engine::TypeRegistry::Global().Of<ToiletRoom>(), *room, fields, context);
+    }
+
+    test::TempDir dataDir{"rooms"};
+    engine::ScopedStorage storage{dataDir.Path()};
+    engine::Scene scene;
+    engine::AssetDatabase assets;
+    Orvelle::GameData::GameData* gameData = nullptr;
+    ToiletRoom* room = nullptr;
+    RecordingParts* parts = nullptr;
+};
+
+TEST_F(ToiletRoomTest, AvailabilityDependsOnCleanlinessAndTheCustomersOwnPaperUse) {
+    struct Case {
+        bool messed;
+        int paper;
+        int consumes;
+        bool available;
+    };
+    FakeCustomer& customer = scene.CreateGameObject("customer").AddComponent<FakeCustomer>();
+    for (Case c : {Case{false, 2, 2, true}, Case{false, 1, 2, false}, Case{true, 9, 1, false}, Case{false, 0, 0, true}}) {
+        room->SetIsMessed(c.messed);
+        room->SetToiletPaper(c.paper);
+        customer.paper = c.consumes;
+        EXPECT_EQ(room->IsAvailableForCustomer(customer), c.available)
+            << "messed " << c.messed << ", paper " << c.paper << ", consumes " << c.consumes;
+    }
+}
+
+TEST_F(ToiletRoomTest, ForwardsToItsSiblingsInTheOrderTheRoomNeeds) {
+    WireParts();
+    FakeCustomer& customer = scene.CreateGameObject("customer").AddComponent<FakeCustomer>();
+    customer.paper = 2;
+    room->OnUsingToiletCompleted(customer);
+    room->PayToiletFee(customer);
+    EXPECT_EQ(parts->journal, (std::vector<std::string>{"messy", "consume 2", "pay 5"}));
+}
+
+TEST_F(ToiletRoomTest, MissingSiblingIsReportedOnceAndTheRequestIgnored) {
+    FakeCustomer& customer = scene.CreateGameObject("customer").AddComponent<FakeCustomer>();
+    engine::LogCapture log;
+    room->PayToiletFee(customer);
+    room->PayToiletFee(customer);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains("m_ToiletBudgetManager"));
+}
+
+TEST_F(ToiletRoomTest, UnlockRaisesBothEventsAroundTheReveal) {
+    WireParts();
+    std::vector<std::string>* journal = &parts->journal;
+    room->OnUnlockRoom.AddListener(engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
+    room->OnUnlockRoomCompleted.AddListener(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock completed"); }));
+    room->UnlockRoom();
+    EXPECT_TRUE(room->isUnlocked());
+    EXPECT_EQ(parts->journal, (std::vector<std::string>{"unlock", "hide bar", "unlock completed"}));
+}
+
+TEST_F(ToiletRoomTest, SavesItsFiveValuesUnderTheirKeysAndLoadsThemBack) {
+    room->SetPaidMoney(12);
+    room->SetToiletPaper(3);
+    room->SetTotalToiletFee(40);
+    room->SetIsMessed(true);
+    room->Save(room->FilePath());
+
+    engine::SaveFile file = engine::SaveFiles().Open(room->FilePath());
+    EXPECT_EQ(file.GetInt("Purchase", -1), 12) << "the paid money is saved as \"Purchase\"";
+    EXPECT_EQ(file.GetInt("ToiletPaper", -1), 3);
+    EXPECT_EQ(file.GetInt("TotalToiletFee", -1), 40);
+    EXPECT_TRUE(file.GetBool("IsMessed", false));
+    EXPECT_FALSE(file.GetBool("IsUnlocked", true));
+
+    room->SetPaidMoney(0);
+    room->SetToiletPaper(0);
+    int loads = 0;
+    room->onLoadCompleted().Subscribe(engine::Delegate<void()>::Lambda(&loads, [&loads] { ++loads; }));
+    room->Load(room->FilePath());
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(room->paidMoney(), 12);
+    EXPECT_EQ(room->toiletPaper(), 3);
+    EXPECT_TRUE(room->isMessed());
+}
+
+TEST_F(ToiletRoomTest, LoadsOnFirstStartOnlyWhileSavingIsOn) {
+    engine::SaveFile file = engine::SaveFiles().Open(room->FilePath());
+    file.SetInt("ToiletPaper", 4);
+    ASSERT_TRUE(file.Commit());
+    int loads = 0;
+    room->onLoadCompleted().Subscribe(engine::Delegate<void()>::Lambda(&loads, [&loads] { ++loads; }));
+
+    gameData->isSaveProgress = false;
+    room->gameObject().SetActive(true);
+    scene.Step(0.02f);
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(room->toiletPaper(), 0);
+
+    room->gameObject().SetActive(false);
+    gameData->isSaveProgress = true;
+    room->gameObject().SetActive(true);
+    scene.Step(0.02f);
+    EXPECT_EQ(loads, 0) << "the state is loaded once, at the first start only";
+}
+
+TEST_F(ToiletRoomTest, StartLoadsTheSavedState) {
+    engine::SaveFile file = engine::SaveFiles().Open(room->FilePath());
+    file.SetInt("ToiletPaper", 4);
+    ASSERT_TRUE(file.Commit());
+    room->gameObject().SetActive(true);
+    scene.Step(0.02f);
+    EXPECT_EQ(room->toiletPaper(), 4);
+}
+
+TEST_F(ToiletRoomTest, IdThatIsNotAGuidReadsAndWritesNothing) {
+    engine::ReadContext context("test", nullptr);
+    engine::ReadObjectFields(*engine::TypeRegistry::Global().Of<ToiletRoom>(), *room,
+                             engine::Json{{"m_AssetID", "../../escape"}}, context);
+    int saves = 0;
+    room->onSaveCompleted().Subscribe(engine::Delegate<void()>::Lambda(&saves, [&saves] { ++saves; }));
+    engine::LogCapture log;
+    room->SetToiletPaper(3);
+    room->Save(room->FilePath());
+    EXPECT_EQ(saves, 0) << "a refused save is not reported as completed";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dataDir.Path())) << "nothing written, not even a folder";
+}
+
+} // namespace
