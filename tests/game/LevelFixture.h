@@ -8,6 +8,7 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/core/HeadlessRunner.h"
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
@@ -31,10 +32,7 @@ protected:
         ASSERT_TRUE(loader.errors().empty()) << loader.errors().front();
     }
 
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            scene->Step(kFrame);
-    }
+    void Frames(int count) { engine::HeadlessRunner(*scene, kFrame).RunFrames(static_cast<uint64_t>(count)); }
 
     template <class T> std::vector<T*> All() {
         std::vector<T*> found;

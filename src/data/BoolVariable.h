@@ -1,0 +1,5 @@
+#pragma once
+
+#include "data/Variable.h"
+
+class BoolVariable : public Variable<bool> {};

@@ -1,0 +1,35 @@
+#include "data/DataTypes.h"
+
+#include "data/BoolVariable.h"
+#include "data/FloatVariable.h"
+#include "data/IntVariable.h"
+#include "data/PPrefBool.h"
+#include "data/PPrefFloat.h"
+#include "data/PPrefInt.h"
+#include "data/PPrefString.h"
+#include "data/RangeFloatVariable.h"
+#include "data/RangeIntVariable.h"
+#include "data/RangeVector3Variable.h"
+#include "data/SceneObjectVariable.h"
+#include "data/StringVariable.h"
+#include "data/Vector3Variable.h"
+
+void RegisterDataTypes(engine::TypeRegistry& registry) {
+    registry.Register<BaseVariable>("BaseVariable");
+    registry.Register<BoolVariable, BaseVariable>("BoolVariable");
+    registry.Register<IntVariable, BaseVariable>("IntVariable");
+    registry.Register<FloatVariable, BaseVariable>("FloatVariable");
+    registry.Register<StringVariable, BaseVariable>("StringVariable");
+    registry.Register<Vector3Variable, BaseVariable>("Vector3Variable");
+    registry.Register<SceneObjectVariable, BaseVariable>("SceneObjectVariable");
+
+    registry.Register<BaseRangeVariable>("BaseRangeVariable");
+    registry.Register<RangeFloatVariable, BaseRangeVariable>("RangeFloatVariable");
+    registry.Register<RangeIntVariable, BaseRangeVariable>("RangeIntVariable");
+    registry.Register<RangeVector3Variable, BaseRangeVariable>("RangeVector3Variable");
+
+    registry.Register<PPrefBool>("PPrefBool");
+    registry.Register<PPrefInt>("PPrefInt");
+    registry.Register<PPrefFloat>("PPrefFloat");
+    registry.Register<PPrefString>("PPrefString");
+}

@@ -1,0 +1,5 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+// Registers the value, range and preference assets so content files can declare them by class name.
+void RegisterDataTypes(engine::TypeRegistry& registry);

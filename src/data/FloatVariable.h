@@ -1,0 +1,5 @@
+#pragma once
+
+#include "data/Variable.h"
+
+class FloatVariable : public Variable<float> {};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+#include "data/Variable.h"
+
+class IntVariable : public Variable<int32_t> {};

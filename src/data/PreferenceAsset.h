@@ -1,0 +1,65 @@
+#pragma once
+// Shared shape of the preference assets (PPrefBool, PPrefInt, PPrefFloat, PPrefString): a value
+// kept in engine::Preferences() under the authored key, verbatim, with the authored default for an
+// absent key.
+// - Nothing is cached: every Get asks the store and every Set writes to it at once, so two assets
+//   with the same key always agree.
+// - Set reads the old value, writes, then raises onValueChanged (when ShouldRaise agrees). The event
+//   starts with one handler that does nothing; a handler that throws is logged and skipped, so it
+//   never stops the others or reaches the caller, and the value is already stored.
+// - Clear deletes the key and raises nothing.
+
+#include <string>
+#include <utility>
+
+#include "data/GuardedEvent.h"
+#include "engine/content/Asset.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/storage/PreferenceStore.h"
+#include "engine/storage/Storage.h"
+
+template <class T> class PreferenceAsset : public engine::Asset {
+public:
+    struct ValueChangedData {
+        T oldValue{};
+        T newValue{};
+    };
+    // Handlers get the record by const reference: a long text is not copied once per handler.
+    using ChangedEvent = GuardedEvent<void(const ValueChangedData&)>;
+
+    ChangedEvent onValueChanged;
+
+    PreferenceAsset() { onValueChanged.Subscribe(ChangedEvent::Handler::template Of<&Ignore>()); }
+
+    T Get() const { return Read(engine::Preferences()); }
+    operator T() const { return Get(); }
+    void Set(T value) {
+        T old = Get();
+        Write(engine::Preferences(), value);
+        if (ShouldRaise(old, value))
+            InvokeDataChangedEvent(std::move(old), std::move(value));
+    }
+    void Clear() { engine::Preferences().DeleteKey(key); }
+
+    // Serves every preference asset: Self is the registered asset class.
+    template <class Self> static void Reflect(engine::TypeBuilder<Self>& t) {
+        t.Field("key", static_cast<std::string Self::*>(&PreferenceAsset::key))
+            .Field("defaultValue", static_cast<T Self::*>(&PreferenceAsset::defaultValue));
+    }
+
+protected:
+    virtual T Read(const engine::PreferenceStore& store) const = 0;
+    virtual void Write(engine::PreferenceStore& store, const T& value) = 0;
+    // Whether Set raises for this pair; most preferences raise on every Set, also an unchanged one.
+    virtual bool ShouldRaise(const T& /*oldValue*/, const T& /*newValue*/) const { return true; }
+
+    std::string key;
+    T defaultValue{};
+
+private:
+    void InvokeDataChangedEvent(T oldValue, T newValue) {
+        RaiseEvent(ValueChangedData{std::move(oldValue), std::move(newValue)});
+    }
+    void RaiseEvent(const ValueChangedData& data) { onValueChanged.Invoke(name(), data); }
+    static void Ignore(const ValueChangedData&) {}
+};
