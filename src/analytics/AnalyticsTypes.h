@@ -1,0 +1,5 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+// Registers the content-facing analytics and logging types.
+void RegisterAnalyticsTypes(engine::TypeRegistry& registry);
