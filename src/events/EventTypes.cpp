@@ -1,0 +1,23 @@
+#include "events/EventTypes.h"
+
+#include "events/ActivateOnlyRaiseEvent.h"
+#include "events/EventCode.h"
+#include "events/EventCodeRegistry.h"
+#include "events/EventCodes.h"
+#include "events/LevelEventListeners.h"
+#include "events/LevelEventNotifier.h"
+#include "events/LifeCycleEvent.h"
+
+void RegisterEventTypes(engine::TypeRegistry& registry) {
+    using namespace Orvelle::Events;
+    EventCodeRegistry::Register<LevelEventCode>();
+    EventCodeRegistry::Register<GameplayEventCode>();
+    EventCodeRegistry::Register<PlayerEventCode>();
+
+    registry.Register<EventCode>("EventCode");
+    registry.Register<LevelEventListeners::EventTuple>("EventTuple");
+    registry.Register<LevelEventListeners>("LevelEventListeners");
+    registry.Register<LevelEventNotifier>("LevelEventNotifier");
+    registry.Register<ActivateOnlyRaiseEvent>("ActivateOnlyRaiseEvent");
+    registry.Register<LifeCycleEvent>("LifeCycleEvent");
+}

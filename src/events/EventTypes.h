@@ -1,0 +1,6 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+// Registers the event components and structs with the registry, and the event-code enumerations
+// with the event-code registry.
+void RegisterEventTypes(engine::TypeRegistry& registry);

@@ -1,0 +1,5 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+// Registers the game-flow components and structs with the registry.
+void RegisterFlowTypes(engine::TypeRegistry& registry);
