@@ -7,5 +7,16 @@
 
 class ObjectHolder : public Singleton<engine::Component> {
 public:
+    // The registered instance; when it is gone, the search looks for an ObjectHolder, not for any
+    // component, so delayed work never lands on an unrelated object that may be switched off.
+    static engine::Component* Instance() {
+        if (engine::Component* registered = Registered().Get())
+            return registered;
+        engine::Scene* scene = engine::Scene::Current();
+        ObjectHolder* found = scene ? scene->FindObjectOfType<ObjectHolder>() : nullptr;
+        Registered() = found;
+        return found;
+    }
+
     static void Reflect(engine::TypeBuilder<ObjectHolder>& t) { ReflectSingleton(t); }
 };

@@ -51,7 +51,6 @@ protected:
         Registered() = self;
     }
 
-private:
     // One registration per T, shared by all instances; a function-local static because T is still
     // incomplete while Singleton<T> is being defined.
     static engine::Ref<T>& Registered() {

@@ -60,3 +60,18 @@ TEST(SingletonTest, ObjectHolderIsTheSingletonOfAllComponents) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SingletonTest, ObjectHolderSearchFindsAnObjectHolderNotAnyComponent) {
+    engine::Scene scene;
+    scene.MakeCurrent();
+    scene.CreateGameObject("unrelated, found first by a search for any component");
+    ObjectHolder& first = scene.CreateGameObject("holder 1").AddComponent<ObjectHolder>();
+    ObjectHolder& second = scene.CreateGameObject("holder 2").AddComponent<ObjectHolder>();
+    ASSERT_EQ(ObjectHolder::Instance(), &second);
+    scene.Destroy(second.gameObject());
+    EXPECT_EQ(ObjectHolder::Instance(), &first);
+}
+
+} // namespace
