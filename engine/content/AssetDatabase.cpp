@@ -1,7 +1,10 @@
 #include "engine/content/AssetDatabase.h"
 
 #include <algorithm>
+#include <charconv>
+#include <functional>
 
+#include "engine/content/JsonMembers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tags.h"
 
@@ -14,6 +17,8 @@ AssetDatabase*& CurrentDatabase() {
 }
 
 constexpr int kContentVersion = 1;
+
+using detail::FindMember;
 
 } // namespace
 
@@ -109,12 +114,14 @@ void AssetDatabase::LoadFile(const std::filesystem::path& file, const std::strin
         fail(jsonError.message);
         return;
     }
-    if (!document->is_object() || !(*document)["format"].is_string()) {
+    const Json* formatNode = FindMember(*document, "format");
+    if (!formatNode || !formatNode->is_string()) {
         fail("not a content file (no \"format\")");
         return;
     }
-    const std::string format = (*document)["format"].get<std::string>();
-    if (!(*document)["version"].is_number_integer() || (*document)["version"].get<int>() != kContentVersion) {
+    const std::string format = formatNode->get<std::string>();
+    const Json* version = FindMember(*document, "version");
+    if (!version || !version->is_number_integer() || version->get<int64_t>() != kContentVersion) {
         fail("unsupported version (expected " + std::to_string(kContentVersion) + ")");
         return;
     }
@@ -123,55 +130,91 @@ void AssetDatabase::LoadFile(const std::filesystem::path& file, const std::strin
         return;
     }
     if (format == "plumbrook.project") {
-        if (auto tags = document->find("tags"); tags != document->end() && tags->is_array())
-            for (const Json& tag : *tags)
-                if (tag.is_string())
-                    TagRegistry::Global().Add(tag.get<std::string>());
-        auto layers = document->find("layers");
-        if (layers == document->end() || !layers->is_object())
-            return;
-        for (const auto& [number, name] : layers->items()) {
-            int layer = -1;
-            try {
-                layer = std::stoi(number);
-            } catch (const std::exception&) {
-            }
-            if (!name.is_string() || !LayerRegistry::Global().Define(layer, name.get<std::string>()))
-                fail("layers." + number + ": cannot define layer " + number);
-        }
+        LoadProject(*document, fail);
         return;
     }
-    const Json& idNode = (*document)["id"];
-    if (!idNode.is_string() || idNode.get<std::string>().empty()) {
-        fail("missing \"id\"");
-        return;
-    }
-    std::string id = idNode.get<std::string>();
-    if (m_byId.count(id)) {
-        fail("id '" + id + "' is already used by " + m_byId[id]->file.filename().string());
-        return;
-    }
-    if (format == "plumbrook.template") {
-        if (!(*document)["root"].is_object()) {
-            fail("template has no \"root\" object");
-            return;
-        }
-        Json root = (*document)["root"];
-        Add(std::make_unique<Template>(std::move(root), label, *this), id, {}, file, std::move(*document));
-        return;
-    }
-    if (format != "plumbrook.asset") {
+    if (format != "plumbrook.template" && format != "plumbrook.asset") {
         fail("unknown format '" + format + "'");
         return;
     }
-    const Json& typeNode = (*document)["type"];
-    const TypeInfo* type = typeNode.is_string() ? m_types.Find(typeNode.get<std::string>()) : nullptr;
-    if (!type || !type->createAsset) {
-        fail("unknown asset type " + (typeNode.is_string() ? "'" + typeNode.get<std::string>() + "'" : "(none)"));
+    const bool isTemplate = format == "plumbrook.template";
+    const std::string* unknown =
+        isTemplate ? detail::FirstUnknownMember(*document, {"format", "version", "id", "root"})
+                   : detail::FirstUnknownMember(*document,
+                                                {"format", "version", "type", "id", "resource", "fields"});
+    if (unknown)
+        fail(*unknown + ": unknown member '" + *unknown + "'");
+    const Json* idNode = FindMember(*document, "id");
+    if (!idNode || !idNode->is_string() || idNode->get<std::string>().empty()) {
+        fail("missing \"id\"");
         return;
     }
-    std::string resource = document->value("resource", std::string());
+    std::string id = idNode->get<std::string>();
+    if (auto used = m_byId.find(id); used != m_byId.end()) {
+        fail("id '" + id + "' is already used by " + Describe(*used->second));
+        return;
+    }
+    if (isTemplate) {
+        const Json* root = FindMember(*document, "root");
+        if (!root || !root->is_object()) {
+            fail("template has no \"root\" object");
+            return;
+        }
+        Json copy = *root;
+        Add(std::make_unique<Template>(std::move(copy), label, *this), id, {}, file, std::move(*document));
+        return;
+    }
+    const Json* typeNode = FindMember(*document, "type");
+    const TypeInfo* type =
+        typeNode && typeNode->is_string() ? m_types.Find(typeNode->get<std::string>()) : nullptr;
+    if (!type || !type->createAsset) {
+        fail("unknown asset type " + (typeNode && typeNode->is_string()
+                                          ? "'" + typeNode->get<std::string>() + "'"
+                                          : std::string("(none)")));
+        return;
+    }
+    std::string resource;
+    if (const Json* resourceNode = FindMember(*document, "resource")) {
+        if (!resourceNode->is_string())
+            fail("resource: expected a text, found " + detail::DescribeJson(*resourceNode));
+        else if (auto used = m_byResource.find(resourceNode->get<std::string>()); used != m_byResource.end())
+            fail("resource: '" + used->first + "' is already used by " + Describe(*used->second));
+        else
+            resource = resourceNode->get<std::string>();
+    }
     needFields.push_back(Add(type->createAsset(), std::move(id), std::move(resource), file, std::move(*document)));
+}
+
+void AssetDatabase::LoadProject(const Json& document, const std::function<void(const std::string&)>& fail) {
+    if (const Json* tags = FindMember(document, "tags")) {
+        if (!tags->is_array())
+            fail("tags: expected an array of texts, found " + detail::DescribeJson(*tags));
+        for (size_t i = 0; tags->is_array() && i < tags->size(); ++i) {
+            if ((*tags)[i].is_string())
+                TagRegistry::Global().Add((*tags)[i].get<std::string>());
+            else
+                fail("tags[" + std::to_string(i) + "]: expected a text, found " +
+                     detail::DescribeJson((*tags)[i]));
+        }
+    }
+    const Json* layers = FindMember(document, "layers");
+    if (layers && !layers->is_object())
+        fail("layers: expected an object of layer names by number, found " + detail::DescribeJson(*layers));
+    if (!layers || !layers->is_object())
+        return;
+    for (auto it = layers->begin(); it != layers->end(); ++it) {
+        const std::string& number = it.key();
+        int layer = -1;
+        auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), layer);
+        if (problem != std::errc() || end != number.data() + number.size())
+            layer = -1;
+        if (!it->is_string() || !LayerRegistry::Global().Define(layer, it->get<std::string>()))
+            fail("layers." + number + ": cannot define layer " + number);
+    }
+}
+
+std::string AssetDatabase::Describe(const Entry& entry) {
+    return entry.file.empty() ? "'" + entry.id + "' made in code" : entry.file.filename().string();
 }
 
 } // namespace engine

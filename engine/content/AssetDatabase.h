@@ -7,9 +7,11 @@
 //   plumbrook.project   {"tags": [...], "layers": {"8": "PaintableRenderer"}}
 //   plumbrook.scene     loaded by SceneLoader, listed here for the tools
 // Loading builds every asset first, then reads all fields (so assets may reference each other),
-// then runs every OnAfterLoad. Problems are logged one line each and loading goes on.
+// then runs every OnAfterLoad. Problems are logged one line each and loading goes on; of two files
+// with the same id (or resource path) the first in path order is kept.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +75,8 @@ private:
                Json document);
     void LoadFile(const std::filesystem::path& file, const std::string& label, ContentReport& report, bool quiet,
                   std::vector<Entry*>& needFields);
+    void LoadProject(const Json& document, const std::function<void(const std::string&)>& fail);
+    static std::string Describe(const Entry& entry);
 
     const TypeRegistry& m_types;
     std::vector<std::unique_ptr<Entry>> m_entries;

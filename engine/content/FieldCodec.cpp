@@ -60,7 +60,14 @@ bool FieldCodec<glm::quat>::Read(const Json& j, glm::quat& out, ReadContext& c) 
         float q[4];
         if (!detail::ReadFloats<4>(j, q, c))
             return false;
-        out = glm::normalize(glm::quat(q[3], q[0], q[1], q[2]));
+        glm::quat value(q[3], q[0], q[1], q[2]);
+        // A zero (or overflowing) quaternion has no direction to normalise to.
+        const float length = glm::length(value);
+        if (!(length > 0.0f) || !std::isfinite(length)) {
+            c.Error("quaternion " + j.dump() + " has no rotation (length " + std::to_string(length) + ")");
+            return false;
+        }
+        out = value / length;
         return true;
     }
     float euler[3];

@@ -1,10 +1,14 @@
 #pragma once
 // How one field type is read from and written to content JSON. Specialise FieldCodec<T> for new
 // value types; registered structs (types with a static Reflect) and named enums are covered here.
-// Read returns false after reporting the problem; the field then keeps its default.
+// Read returns false after reporting the problem; the field then keeps its default. A number outside
+// the field type's range is reported, never wrapped; a list element that cannot be read keeps its
+// default in its place, so later elements keep their index.
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
@@ -48,22 +52,17 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
             c.Error("expected a whole number, found " + detail::DescribeJson(j));
             return false;
         }
-        if constexpr (std::is_signed_v<I>) {
-            auto v = j.get<int64_t>();
-            if (v < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
-                v > static_cast<int64_t>(std::numeric_limits<I>::max())) {
-                c.Error("number " + j.dump() + " is out of range");
-                return false;
-            }
-            out = static_cast<I>(v);
-        } else {
-            if (j.is_number_unsigned() || j.get<int64_t>() >= 0) {
-                out = static_cast<I>(j.get<uint64_t>());
-            } else {
-                c.Error("expected a number of at least 0, found " + j.dump());
-                return false;
-            }
+        // Compared in the JSON value's own representation, so that nothing wraps before the check.
+        const bool inRange = j.is_number_unsigned()
+                                 ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<I>::max())
+                                 : std::in_range<I>(j.get<int64_t>());
+        if (!inRange) {
+            c.Error("number " + j.dump() + " is out of range (" +
+                    std::to_string(std::numeric_limits<I>::min()) + " to " +
+                    std::to_string(std::numeric_limits<I>::max()) + ")");
+            return false;
         }
+        out = j.is_number_unsigned() ? static_cast<I>(j.get<uint64_t>()) : static_cast<I>(j.get<int64_t>());
         return true;
     }
     static Json Write(I v) { return v; }
@@ -75,7 +74,12 @@ template <class F> struct FieldCodec<F, std::enable_if_t<std::is_floating_point_
             c.Error("expected a number, found " + detail::DescribeJson(j));
             return false;
         }
-        out = j.get<F>();
+        const double value = j.get<double>();
+        if (std::abs(value) > static_cast<double>(std::numeric_limits<F>::max())) {
+            c.Error("number " + j.dump() + " is out of range");
+            return false;
+        }
+        out = static_cast<F>(value);
         return true;
     }
     static Json Write(F v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
@@ -95,18 +99,15 @@ template <> struct FieldCodec<std::string> {
 
 namespace detail {
 template <int N> bool ReadFloats(const Json& j, float* out, ReadContext& c) {
-    if (!j.is_array() || j.size() != N) {
+    bool allNumbers = j.is_array() && j.size() == N;
+    for (size_t i = 0; allNumbers && i < N; ++i)
+        allNumbers = j[i].is_number() && std::abs(j[i].get<double>()) <= std::numeric_limits<float>::max();
+    if (!allNumbers) {
         c.Error("expected an array of " + std::to_string(N) + " numbers, found " + DescribeJson(j));
         return false;
     }
-    for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) {
-            c.Error("expected an array of " + std::to_string(N) + " numbers, found " + DescribeJson(j));
-            return false;
-        }
-    }
-    for (int i = 0; i < N; ++i)
-        out[i] = j[i].get<float>();
+    for (size_t i = 0; i < N; ++i)
+        out[i] = static_cast<float>(j[i].get<double>());
     return true;
 }
 } // namespace detail
@@ -145,11 +146,17 @@ template <NamedEnum E> struct FieldCodec<E> {
             c.Error("'" + j.get<std::string>() + "' is not a member of " + detail::TypeNameOf(typeid(E)));
             return false;
         }
-        if (j.is_number_integer()) {
-            out = static_cast<E>(j.get<int64_t>());
+        // Numbers are what Write gives for values without a name; they must fit the enum.
+        using U = std::underlying_type_t<E>;
+        if (j.is_number_integer() &&
+            (j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(std::numeric_limits<U>::max())
+                                    : std::in_range<U>(j.get<int64_t>()))) {
+            out = static_cast<E>(j.is_number_unsigned() ? static_cast<U>(j.get<uint64_t>())
+                                                        : static_cast<U>(j.get<int64_t>()));
             return true;
         }
-        c.Error("expected a member name, found " + detail::DescribeJson(j));
+        c.Error("expected a member name of " + detail::TypeNameOf(typeid(E)) + ", found " +
+                detail::DescribeJson(j));
         return false;
     }
     static Json Write(E v) {
@@ -209,16 +216,15 @@ template <class T> struct FieldCodec<std::vector<T>> {
             c.Error("expected an array, found " + detail::DescribeJson(j));
             return false;
         }
+        // An element that cannot be read keeps its default, so later elements keep their index.
         std::vector<T> items;
         items.reserve(j.size());
         bool allRead = true;
         for (size_t i = 0; i < j.size(); ++i) {
             ReadContext::Scope scope(c, "[" + std::to_string(i) + "]");
             T item{};
-            if (FieldCodec<T>::Read(j[i], item, c))
-                items.push_back(std::move(item));
-            else
-                allRead = false;
+            allRead = FieldCodec<T>::Read(j[i], item, c) && allRead;
+            items.push_back(std::move(item));
         }
         out = std::move(items);
         return allRead;

@@ -1,5 +1,6 @@
 #include "engine/content/ReadContext.h"
 
+#include "engine/content/JsonMembers.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -17,9 +18,7 @@ void ReadContext::Error(std::string_view message) {
 
 ReadContext::Scope::Scope(ReadContext& context, std::string_view segment)
     : m_context(context), m_length(context.m_path.size()) {
-    if (!context.m_path.empty() && segment.front() != '[')
-        context.m_path += '.';
-    context.m_path += segment;
+    context.m_path = detail::JoinJsonPath(context.m_path, segment);
 }
 
 ReadContext::Scope::~Scope() { m_context.m_path.resize(m_length); }

@@ -1,7 +1,7 @@
 #include "engine/content/SceneLoader.h"
 
+#include "engine/content/JsonMembers.h"
 #include "engine/core/Log.h"
-#include "engine/core/Tags.h"
 
 namespace engine {
 namespace {
@@ -9,35 +9,37 @@ namespace {
 constexpr int kContentVersion = 1;
 constexpr int kMaxInstanceDepth = 16; // a template that contains itself would otherwise never end
 
-// The member itself, not a copy: pending field reads keep pointers into the document.
-const Json& ArrayMember(const Json& node, const char* name) {
-    static const Json empty = Json::array();
-    auto it = node.find(name);
-    return it != node.end() && it->is_array() ? *it : empty;
-}
+using detail::FindMember;
+using detail::JoinJsonPath;
 
-std::string Child(const std::string& path, const std::string& segment) {
-    return path.empty() ? segment : segment.front() == '[' ? path + segment : path + "." + segment;
+std::string Indexed(const std::string& path, const char* member, size_t index) {
+    return JoinJsonPath(path, member) + "[" + std::to_string(index) + "]";
 }
 
 } // namespace
 
 SceneLoader::SceneLoader(Scene& scene, const AssetDatabase& assets) : m_scene(scene), m_assets(assets) {}
 
-void SceneLoader::Report(const std::string& file, const std::string& jsonPath, const std::string& problem) {
-    std::string line = file + (jsonPath.empty() ? "" : ": " + jsonPath) + ": " + problem;
-    if (!m_quiet)
-        Log::Error(line);
-    m_errors.push_back(std::move(line));
+void SceneLoader::RegisterId(const std::string& id, Object& object, const std::string& file,
+                             const std::string& jsonPath) {
+    if (!m_ids.try_emplace(id, &object).second)
+        Report(file, jsonPath, "id '" + id + "' is used twice; references keep naming the first");
 }
 
 Object* SceneLoader::Resolve(std::string_view id) const {
-    if (!m_currentScope.empty()) {
-        if (auto it = m_ids.find(m_currentScope + std::string(id)); it != m_ids.end())
+    // Scopes look like "outer/inner/"; each step outwards drops the last instance.
+    std::string_view scope = m_currentScope;
+    std::string key;
+    for (;;) {
+        key.assign(scope);
+        key.append(id);
+        if (auto it = m_ids.find(key); it != m_ids.end())
             return it->second;
+        if (scope.empty())
+            break;
+        size_t slash = scope.size() >= 2 ? scope.rfind('/', scope.size() - 2) : std::string_view::npos;
+        scope = slash == std::string_view::npos ? std::string_view() : scope.substr(0, slash + 1);
     }
-    if (auto it = m_ids.find(std::string(id)); it != m_ids.end())
-        return it->second;
     return m_assets.Find(id);
 }
 
@@ -53,32 +55,45 @@ bool SceneLoader::LoadFile(const std::filesystem::path& file, const std::string&
 }
 
 bool SceneLoader::LoadDocument(const Json& document, const std::string& label) {
-    if (!document.is_object() || document.value("format", std::string()) != "plumbrook.scene") {
+    const Json* format = FindMember(document, "format");
+    if (!format || *format != "plumbrook.scene") {
         Report(label, "", "not a scene file (\"format\" must be \"plumbrook.scene\")");
         return false;
     }
-    if (document.value("version", 0) != kContentVersion) {
+    const Json* version = FindMember(document, "version");
+    if (!version || !version->is_number_integer() || version->get<int64_t>() != kContentVersion) {
         Report(label, "", "unsupported version (expected " + std::to_string(kContentVersion) + ")");
         return false;
     }
-    if (document.contains("objects") && !document["objects"].is_array()) {
+    const Json* objects = FindMember(document, "objects");
+    if (objects && !objects->is_array()) {
         Report(label, "objects", "expected an array of objects");
         return false;
     }
-    const Json& objects = ArrayMember(document, "objects");
+    ReportUnknownMember(document, {"format", "version", "objects"}, label, "");
     Scene::ActivationBatch batch(m_scene);
-    for (size_t i = 0; i < objects.size(); ++i) {
+    for (size_t i = 0; objects && i < objects->size(); ++i) {
         BuildSite site;
         site.file = label;
         site.pointer = Json::json_pointer("/objects/" + std::to_string(i));
         site.jsonPath = "objects[" + std::to_string(i) + "]";
-        BuildObject(objects[i], nullptr, site);
+        BuildObject((*objects)[i], nullptr, site);
     }
     ReadPendingFields();
     return true;
 }
 
 GameObject* SceneLoader::Instantiate(const Template& original, Transform* parent) {
+    return InstantiateTemplate(original, parent, nullptr);
+}
+
+GameObject* SceneLoader::Instantiate(const Template& original, const glm::vec3& position,
+                                     const glm::quat& rotation, Transform* parent) {
+    const Pose pose{position, rotation};
+    return InstantiateTemplate(original, parent, &pose);
+}
+
+GameObject* SceneLoader::InstantiateTemplate(const Template& original, Transform* parent, const Pose* pose) {
     Scene::ActivationBatch batch(m_scene);
     BuildSite site;
     site.file = original.file();
@@ -86,51 +101,71 @@ GameObject* SceneLoader::Instantiate(const Template& original, Transform* parent
     site.pointer = Json::json_pointer("/root");
     site.jsonPath = "root";
     GameObject* root = BuildObject(original.root(), parent, site);
+    if (root && pose) {
+        root->transform().SetPosition(pose->position);
+        root->transform().SetRotation(pose->rotation);
+    }
     ReadPendingFields();
     return root;
 }
 
 GameObject* SceneLoader::BuildObject(const Json& node, Transform* parent, const BuildSite& site) {
     if (!node.is_object()) {
-        Report(site.file, site.jsonPath, "expected an object node");
+        Report(site.file, site.jsonPath, "expected an object node, found " + detail::DescribeJson(node));
         return nullptr;
     }
     if (node.contains("template"))
         return BuildInstance(node, parent, site);
+    ReportUnknownMember(
+        node,
+        {"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
+        site.file, site.jsonPath);
 
-    std::string localId = node.value("id", std::string());
-    GameObject& object = m_scene.CreateGameObject(node.value("name", localId), parent);
+    std::string localId = TextMember(node, "id", site.file, site.jsonPath);
+    GameObject& object = m_scene.CreateGameObject(localId, parent);
     if (!localId.empty()) {
-        std::string id = site.prefix + localId;
-        if (m_ids.count(id))
-            Report(site.file, Child(site.jsonPath, "id"), "id '" + localId + "' is used twice");
-        object.SetContentId(id);
-        m_ids[id] = &object;
+        object.SetContentId(site.prefix + localId);
+        RegisterId(object.contentId(), object, site.file, JoinJsonPath(site.jsonPath, "id"));
     }
-    ReadContext context(site.file, nullptr);
-    context.SetQuiet(m_quiet);
-    {
-        ReadContext::Scope scope(context, site.jsonPath);
-        ApplyObjectSettings(object, node, context);
-    }
-    m_errors.insert(m_errors.end(), context.errors().begin(), context.errors().end());
+    ApplyNodeSettings(object, node, site);
+    BuildComponents(object, node, localId, site);
 
-    const Json& components = ArrayMember(node, "components");
+    const Json& children = ArrayMember(node, "children", site.file, site.jsonPath);
+    for (size_t i = 0; i < children.size(); ++i) {
+        BuildSite childSite = site;
+        childSite.pointer = site.pointer / "children" / i;
+        childSite.jsonPath = Indexed(site.jsonPath, "children", i);
+        BuildObject(children[i], &object.transform(), childSite);
+    }
+    return &object;
+}
+
+void SceneLoader::BuildComponents(GameObject& object, const Json& node, const std::string& localId,
+                                  const BuildSite& site) {
+    const Json& components = ArrayMember(node, "components", site.file, site.jsonPath);
     for (size_t i = 0; i < components.size(); ++i) {
         const Json& entry = components[i];
-        std::string path = site.jsonPath + ".components[" + std::to_string(i) + "]";
-        std::string typeName = entry.is_object() ? entry.value("type", std::string()) : std::string();
+        std::string path = Indexed(site.jsonPath, "components", i);
+        if (!entry.is_object()) {
+            Report(site.file, path, "expected a component object, found " + detail::DescribeJson(entry));
+            continue;
+        }
+        ReportUnknownMember(entry, {"type", "id", "fields"}, site.file, path);
+        std::string typeName = TextMember(entry, "type", site.file, path);
         const TypeInfo* type = m_assets.types().Find(typeName);
         if (!type || !type->addComponent) {
             Report(site.file, path, "unknown component type '" + typeName + "'");
             continue;
         }
         Component& component = type->addComponent(object);
-        std::string componentId = entry.value("id", std::string());
-        std::string fullId = componentId.empty() ? object.contentId() + ":" + typeName : site.prefix + componentId;
-        if (!object.contentId().empty() || !componentId.empty()) {
-            component.SetContentId(fullId);
-            m_ids[fullId] = &component;
+        std::string componentId = TextMember(entry, "id", site.file, path);
+        if (!componentId.empty()) {
+            component.SetContentId(site.prefix + componentId);
+            RegisterId(component.contentId(), component, site.file, JoinJsonPath(path, "id"));
+        } else if (!object.contentId().empty()) {
+            // Implicit ids name the first component of a type, as GetComponent would.
+            component.SetContentId(object.contentId() + ":" + typeName);
+            m_ids.try_emplace(component.contentId(), &component);
         }
         Json::json_pointer fieldsPointer = site.pointer / "components" / i / "fields";
         Provenance provenance{&component, type, site.file, fieldsPointer, Json::json_pointer(), localId, false};
@@ -141,32 +176,32 @@ GameObject* SceneLoader::BuildObject(const Json& node, Transform* parent, const 
             provenance.fromTemplate = true;
         }
         m_provenance.push_back(std::move(provenance));
-        if (auto fields = entry.find("fields"); fields != entry.end())
-            m_pending.push_back({&component, type, &*fields, site.file, path + ".fields", site.prefix});
+        if (const Json* fields = FindMember(entry, "fields"))
+            m_pending.push_back({&component, type, fields, site.file, JoinJsonPath(path, "fields"), site.prefix});
     }
-
-    const Json& children = ArrayMember(node, "children");
-    for (size_t i = 0; i < children.size(); ++i) {
-        BuildSite childSite = site;
-        childSite.pointer = site.pointer / "children" / i;
-        childSite.jsonPath = site.jsonPath + ".children[" + std::to_string(i) + "]";
-        BuildObject(children[i], &object.transform(), childSite);
-    }
-    return &object;
 }
 
 GameObject* SceneLoader::BuildInstance(const Json& node, Transform* parent, const BuildSite& site) {
-    std::string templateId = node["template"].is_string() ? node["template"].get<std::string>() : std::string();
+    ReportUnknownMember(
+        node,
+        {"template", "id", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides"},
+        site.file, site.jsonPath);
+    std::string templateId = TextMember(node, "template", site.file, site.jsonPath);
     const Template* original = m_assets.FindTemplate(templateId);
     if (!original) {
-        Report(site.file, Child(site.jsonPath, "template"), "broken reference '" + templateId + "'");
+        Report(site.file, JoinJsonPath(site.jsonPath, "template"), "broken reference '" + templateId + "'");
         return nullptr;
     }
     if (m_instanceDepth >= kMaxInstanceDepth) {
         Report(site.file, site.jsonPath, "templates nest deeper than " + std::to_string(kMaxInstanceDepth));
         return nullptr;
     }
-    std::string instanceId = node.value("id", std::string());
+    std::string instanceId = TextMember(node, "id", site.file, site.jsonPath);
+    if (!instanceId.empty() && m_ids.count(site.prefix + instanceId)) {
+        Report(site.file, JoinJsonPath(site.jsonPath, "id"),
+               "id '" + site.prefix + instanceId + "' is used twice; this instance gets ids of its own");
+        instanceId.clear();
+    }
     if (instanceId.empty())
         instanceId = templateId + "#" + std::to_string(original->NextInstanceNumber());
 
@@ -187,22 +222,21 @@ GameObject* SceneLoader::BuildInstance(const Json& node, Transform* parent, cons
         return nullptr;
 
     // The instance id also names the instance's root, so scene references can point at it.
-    std::string fullInstanceId = site.prefix + instanceId;
-    m_ids[fullInstanceId] = root;
-    ReadContext context(site.file, nullptr);
-    context.SetQuiet(m_quiet);
-    {
-        ReadContext::Scope scope(context, site.jsonPath);
-        ApplyObjectSettings(*root, node, context);
-    }
-    m_errors.insert(m_errors.end(), context.errors().begin(), context.errors().end());
+    m_ids.try_emplace(site.prefix + instanceId, root);
+    ApplyNodeSettings(*root, node, site);
+    BuildOverrides(node, templateId, site, inner);
+    return root;
+}
 
-    const Json& overrides = ArrayMember(node, "overrides");
+void SceneLoader::BuildOverrides(const Json& node, const std::string& templateId, const BuildSite& site,
+                                 const BuildSite& inner) {
+    const Json& overrides = ArrayMember(node, "overrides", site.file, site.jsonPath);
     for (size_t i = 0; i < overrides.size(); ++i) {
         const Json& entry = overrides[i];
-        std::string path = site.jsonPath + ".overrides[" + std::to_string(i) + "]";
-        std::string target = entry.value("target", std::string());
-        std::string typeName = entry.value("component", std::string());
+        std::string path = Indexed(site.jsonPath, "overrides", i);
+        ReportUnknownMember(entry, {"target", "component", "fields"}, site.file, path);
+        std::string target = TextMember(entry, "target", site.file, path);
+        std::string typeName = TextMember(entry, "component", site.file, path);
         auto it = m_ids.find(inner.prefix + target);
         auto* object = it == m_ids.end() ? nullptr : dynamic_cast<GameObject*>(it->second);
         const TypeInfo* type = m_assets.types().Find(typeName);
@@ -218,57 +252,8 @@ GameObject* SceneLoader::BuildInstance(const Json& node, Transform* parent, cons
                                         templateId + "'");
             continue;
         }
-        if (auto fields = entry.find("fields"); fields != entry.end())
-            m_pending.push_back({component, type, &*fields, site.file, path + ".fields", site.prefix});
-    }
-    return root;
-}
-
-void SceneLoader::ApplyObjectSettings(GameObject& object, const Json& node, ReadContext& context) {
-    if (auto it = node.find("name"); it != node.end() && it->is_string())
-        object.SetName(it->get<std::string>());
-    if (auto it = node.find("tag"); it != node.end()) {
-        ReadContext::Scope scope(context, "tag");
-        std::string tag;
-        if (FieldCodec<std::string>::Read(*it, tag, context)) {
-            if (TagRegistry::Global().Contains(tag))
-                object.SetTag(tag);
-            else
-                context.Error("tag '" + tag + "' is not defined by the project");
-        }
-    }
-    if (auto it = node.find("layer"); it != node.end()) {
-        ReadContext::Scope scope(context, "layer");
-        int layer = it->is_string() ? LayerRegistry::Global().NameToLayer(it->get<std::string>())
-                    : it->is_number_integer() ? it->get<int>()
-                                              : -1;
-        if (layer < 0 || layer >= LayerRegistry::kLayerCount)
-            context.Error("unknown layer " + it->dump());
-        else
-            object.SetLayer(layer);
-    }
-    Transform& transform = object.transform();
-    glm::vec3 position = transform.localPosition();
-    glm::quat rotation = transform.localRotation();
-    glm::vec3 scale = transform.localScale();
-    if (auto it = node.find("position"); it != node.end()) {
-        ReadContext::Scope scope(context, "position");
-        FieldCodec<glm::vec3>::Read(*it, position, context);
-    }
-    if (auto it = node.find("rotation"); it != node.end()) {
-        ReadContext::Scope scope(context, "rotation");
-        FieldCodec<glm::quat>::Read(*it, rotation, context);
-    }
-    if (auto it = node.find("scale"); it != node.end()) {
-        ReadContext::Scope scope(context, "scale");
-        FieldCodec<glm::vec3>::Read(*it, scale, context);
-    }
-    transform.SetLocalPose(position, rotation, scale);
-    if (auto it = node.find("active"); it != node.end()) {
-        ReadContext::Scope scope(context, "active");
-        bool active = true;
-        if (FieldCodec<bool>::Read(*it, active, context))
-            object.SetActive(active);
+        if (const Json* fields = FindMember(entry, "fields"))
+            m_pending.push_back({component, type, fields, site.file, JoinJsonPath(path, "fields"), inner.prefix});
     }
 }
 
@@ -286,24 +271,25 @@ void SceneLoader::ReadPendingFields() {
     m_currentScope.clear();
 }
 
-GameObject* Instantiate(const Template& original, Transform* parent) {
+namespace {
+Scene* SceneToInstantiateIn(const Template& original, Transform* parent) {
     Scene* scene = parent ? &parent->scene() : Scene::Current();
-    if (!scene) {
+    if (!scene)
         Log::Error("cannot instantiate '" + original.contentId() + "': no scene is current");
-        return nullptr;
-    }
-    SceneLoader loader(*scene, original.database());
-    return loader.Instantiate(original, parent);
+    return scene;
+}
+} // namespace
+
+GameObject* Instantiate(const Template& original, Transform* parent) {
+    Scene* scene = SceneToInstantiateIn(original, parent);
+    return scene ? SceneLoader(*scene, original.database()).Instantiate(original, parent) : nullptr;
 }
 
 GameObject* Instantiate(const Template& original, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent) {
-    GameObject* object = Instantiate(original, parent);
-    if (object) {
-        object->transform().SetPosition(position);
-        object->transform().SetRotation(rotation);
-    }
-    return object;
+    Scene* scene = SceneToInstantiateIn(original, parent);
+    return scene ? SceneLoader(*scene, original.database()).Instantiate(original, position, rotation, parent)
+                 : nullptr;
 }
 
 } // namespace engine

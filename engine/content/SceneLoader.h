@@ -10,14 +10,17 @@
 //   {"template": "customer", "id": "c1", "name": ..., "active": ..., "position": ..., "rotation": ..., "scale": ...,
 //    "overrides": [{"target": "local object id", "component": "TypeName", "fields": {...}}]}
 //
-// Ids: a component without an id is known as "objectId:TypeName". Inside an instance every id gets
-// the instance id and a slash in front, so each instance has ids of its own. A reference is looked
-// up inside the instance first, then in the scene, then among the assets.
+// Ids: a component without an id is known as "objectId:TypeName" (the first of that type). Inside an
+// instance every id gets the instance id and a slash in front, so each instance has ids of its own.
+// A reference (also one in an override) is looked up inside the instance first, then in each
+// enclosing instance, then in the scene, then among the assets. An id used twice keeps naming the
+// first object.
 //
-// Every object of a file is built and every field read before the first component is created.
+// Every object of a file is built, posed and every field read before the first component is created.
 // Problems are logged as one line each ("file: json.path: problem") and loading goes on.
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +38,9 @@ public:
     bool LoadFile(const std::filesystem::path& file, const std::string& label = {});
     bool LoadDocument(const Json& document, const std::string& label);
     GameObject* Instantiate(const Template& original, Transform* parent = nullptr);
+    // The root is placed (world pose) before any of the instance's components is created.
+    GameObject* Instantiate(const Template& original, const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr);
 
     void SetQuiet(bool quiet) { m_quiet = quiet; }
     const std::vector<std::string>& errors() const { return m_errors; }
@@ -71,11 +77,31 @@ private:
         std::string instancePrefix; // id prefix of the outermost instance
     };
 
+    struct Pose {
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+
+    GameObject* InstantiateTemplate(const Template& original, Transform* parent, const Pose* pose);
     GameObject* BuildObject(const Json& node, Transform* parent, const BuildSite& site);
+    void BuildComponents(GameObject& object, const Json& node, const std::string& localId,
+                         const BuildSite& site);
     GameObject* BuildInstance(const Json& node, Transform* parent, const BuildSite& site);
+    void BuildOverrides(const Json& node, const std::string& templateId, const BuildSite& site,
+                        const BuildSite& inner);
     void ApplyObjectSettings(GameObject& object, const Json& node, ReadContext& context);
+    void ApplyNodeSettings(GameObject& object, const Json& node, const BuildSite& site);
     void ReadPendingFields();
     Object* Resolve(std::string_view id) const;
+    // Keeps the first object under an id; a second one is reported.
+    void RegisterId(const std::string& id, Object& object, const std::string& file,
+                    const std::string& jsonPath);
+    std::string TextMember(const Json& node, const char* name, const std::string& file,
+                           const std::string& jsonPath);
+    const Json& ArrayMember(const Json& node, const char* name, const std::string& file,
+                            const std::string& jsonPath);
+    void ReportUnknownMember(const Json& node, std::initializer_list<std::string_view> known,
+                             const std::string& file, const std::string& jsonPath);
     void Report(const std::string& file, const std::string& jsonPath, const std::string& problem);
 
     Scene& m_scene;

@@ -56,6 +56,10 @@ TypeInfo& TypeRegistry::Add(std::string name, std::type_index type) {
     return added;
 }
 
+void TypeRegistry::ReportUnregisteredBase(const std::string& typeName) {
+    Log::Error("type " + typeName + " is registered before its base; its inherited fields will not load");
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     auto it = m_byName.find(std::string(name));
     return it == m_byName.end() ? nullptr : it->second;

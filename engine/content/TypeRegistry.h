@@ -37,6 +37,8 @@ struct MethodInfo {
     std::string name;
     bool takesArgument = false;
     std::function<void(void*, const Json& argument)> invoke;
+    // Methods with an argument: reports (through the context) an argument that invoke could not read.
+    std::function<bool(const Json& argument, ReadContext&)> checkArgument;
 };
 
 struct TypeInfo {
@@ -90,6 +92,10 @@ public:
         MethodInfo method;
         method.name = std::move(name);
         method.takesArgument = true;
+        method.checkArgument = [](const Json& argument, ReadContext& context) {
+            A value{};
+            return FieldCodec<A>::Read(argument, value, context);
+        };
         method.invoke = [](void* object, const Json& argument) {
             A value{};
             ReadContext quiet("", nullptr);
@@ -120,6 +126,7 @@ public:
 
 private:
     TypeInfo& Add(std::string name, std::type_index type);
+    static void ReportUnregisteredBase(const std::string& typeName);
     std::vector<std::unique_ptr<TypeInfo>> m_types;
     std::unordered_map<std::string, TypeInfo*> m_byName;
     std::unordered_map<std::type_index, TypeInfo*> m_byType;
@@ -130,6 +137,8 @@ template <class T, class Base> TypeBuilder<T> TypeRegistry::Register(std::string
     if constexpr (!std::is_void_v<Base>) {
         static_assert(std::is_base_of_v<Base, T>);
         info.base = Find(typeid(Base));
+        if (!info.base)
+            ReportUnregisteredBase(info.name);
     }
     info.isAbstract = std::is_abstract_v<T>;
     if constexpr (std::is_base_of_v<Object, T>) {

@@ -26,7 +26,11 @@ void Component::SetEnabled(bool enabled) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    if (!m_gameObject->activeInHierarchy() || !IsAlive()) {
+    if (!IsAlive()) {
+        Log::Error("routine not started: '" + m_gameObject->name() + "' is destroyed");
+        return {};
+    }
+    if (!m_gameObject->activeInHierarchy()) {
         Log::Error("routine not started: '" + m_gameObject->name() + "' is inactive");
         return {};
     }

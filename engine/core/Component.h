@@ -42,7 +42,8 @@ public:
     bool isActiveAndEnabled() const;
     int executionOrder() const { return m_executionOrder; }
 
-    // Runs the routine at once up to its first wait. Refused (logged) while the object is inactive.
+    // Runs the routine at once up to its first wait. Refused (logged) while the object is inactive
+    // or the component destroyed.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
     void StopAllRoutines();

@@ -11,8 +11,6 @@
 namespace engine {
 
 template <class T> class Ref {
-    static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T derived from engine::Object");
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -41,7 +39,11 @@ public:
         return *this;
     }
 
-    T* Get() const { return m_anchor && m_anchor->target ? static_cast<T*>(m_anchor->target) : nullptr; }
+    // Checked here rather than on the class, so that a type may hold a Ref to its own kind.
+    T* Get() const {
+        static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T derived from engine::Object");
+        return m_anchor && m_anchor->target ? static_cast<T*>(m_anchor->target) : nullptr;
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }

@@ -4,7 +4,10 @@
 // FrameSystem.h for the order of a frame.
 //
 // Destruction: while the scene is playing, Destroy marks at once (Refs read empty, lookups skip the
-// object) and really destroys at the end of the frame; otherwise it destroys at once.
+// object, its components get no further hook this frame) and really destroys at the end of the
+// frame; otherwise it destroys at once, hooks included, also from inside a hook. Destroying twice
+// does nothing. An object made under a destroyed parent, or a component added to a destroyed
+// object (logged), never runs and goes with it.
 
 #include <memory>
 #include <string_view>

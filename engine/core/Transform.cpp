@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -25,6 +26,11 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == m_parent || parent == this || (parent && parent->IsChildOf(*this)))
         return;
+    if (parent && &parent->scene() != &scene()) {
+        Log::Error("'" + gameObject().name() + "' cannot be parented to '" + parent->gameObject().name() +
+                   "' of another scene");
+        return;
+    }
     glm::vec3 worldPosition = position();
     glm::quat worldRotation = rotation();
     glm::vec3 worldScale = lossyScale();

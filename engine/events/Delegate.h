@@ -16,16 +16,28 @@ namespace engine {
 
 template <class Signature> class Delegate;
 
+namespace detail {
+// The class that declares a member function, so that a delegate made through a derived-class
+// pointer equals one made through a base-class pointer to the same object.
+template <class M> struct DeclaringClass;
+template <class C, class R, class... A> struct DeclaringClass<R (C::*)(A...)> { using type = C; };
+template <class C, class R, class... A> struct DeclaringClass<R (C::*)(A...) const> { using type = const C; };
+template <class C, class R, class... A> struct DeclaringClass<R (C::*)(A...) noexcept> { using type = C; };
+template <class C, class R, class... A> struct DeclaringClass<R (C::*)(A...) const noexcept> {
+    using type = const C;
+};
+} // namespace detail
+
 template <class R, class... Args> class Delegate<R(Args...)> {
 public:
     Delegate() = default;
 
     template <auto Method, class T> static Delegate Of(T* target) {
+        using C = typename detail::DeclaringClass<decltype(Method)>::type;
+        C* declaring = target; // the declaring sub-object's address is what identifies the target
         Delegate d;
-        d.m_target = const_cast<void*>(static_cast<const void*>(target));
-        d.m_thunk = [](const Delegate& self, Args... args) -> R {
-            return (static_cast<T*>(self.m_target)->*Method)(std::forward<Args>(args)...);
-        };
+        d.m_target = const_cast<void*>(static_cast<const void*>(declaring));
+        d.m_thunk = &CallMethod<Method>;
         return d;
     }
 
@@ -60,6 +72,12 @@ public:
 
 private:
     using Thunk = R (*)(const Delegate&, Args...);
+
+    // One per method, whatever pointer type the target was given as.
+    template <auto Method> static R CallMethod(const Delegate& self, Args... args) {
+        using C = typename detail::DeclaringClass<decltype(Method)>::type;
+        return (static_cast<C*>(self.m_target)->*Method)(std::forward<Args>(args)...);
+    }
     static constexpr size_t kStorage = 2 * sizeof(void*);
 
     void* m_target = nullptr;

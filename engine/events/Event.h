@@ -19,6 +19,17 @@ template <class R, class... Args> class Event<R(Args...)> {
 public:
     using Handler = Delegate<R(Args...)>;
 
+    Event() = default;
+    // A copy has the handlers of the original, never its raise in progress.
+    Event(const Event& other) { CopyHandlersOf(other); }
+    Event& operator=(const Event& other) {
+        if (this != &other) {
+            Clear();
+            CopyHandlersOf(other);
+        }
+        return *this;
+    }
+
     void Subscribe(const Handler& handler) { m_handlers.push_back(handler); }
     template <auto Method, class T> void Subscribe(T* target) { Subscribe(Handler::template Of<Method>(target)); }
 
@@ -75,6 +86,13 @@ public:
     }
 
 private:
+    // Appends, so that a raise in progress on this event never reads past the end.
+    void CopyHandlersOf(const Event& other) {
+        for (const Handler& h : other.m_handlers)
+            if (h)
+                m_handlers.push_back(h);
+    }
+
     struct RaiseScope {
         explicit RaiseScope(Event& e) : event(e) { ++event.m_raising; }
         ~RaiseScope() {

@@ -1,5 +1,8 @@
 #include "engine/events/SceneEvent.h"
 
+#include <optional>
+
+#include "engine/content/JsonMembers.h"
 #include "engine/content/TypeRegistry.h"
 
 namespace engine {
@@ -32,6 +35,63 @@ Object* FindTargetOfType(Object* target, const TypeInfo& type) {
     return nullptr;
 }
 
+std::optional<SceneEvent::Binding> ReadBinding(const Json& entry, ReadContext& c) {
+    if (!entry.is_object()) {
+        c.Error("expected a listener object, found " + detail::DescribeJson(entry));
+        return std::nullopt;
+    }
+    std::string methodText;
+    {
+        ReadContext::Scope scope(c, "method");
+        const Json* node = detail::FindMember(entry, "method");
+        if (!node)
+            c.Error("a listener needs a \"method\"");
+        if (!node || !FieldCodec<std::string>::Read(*node, methodText, c))
+            return std::nullopt;
+    }
+    const size_t dot = methodText.rfind('.');
+    const TypeInfo* type =
+        dot == std::string::npos ? nullptr : TypeRegistry::Global().Find(methodText.substr(0, dot));
+    const TypeInfo* owner = nullptr;
+    const MethodInfo* method = type ? type->FindMethod(methodText.substr(dot + 1), &owner) : nullptr;
+    if (!method) {
+        ReadContext::Scope scope(c, "method");
+        c.Error("unknown method '" + methodText + "' (write it as Type.Method)");
+        return std::nullopt;
+    }
+    Object* target = nullptr;
+    {
+        ReadContext::Scope scope(c, "target");
+        std::string targetId;
+        const Json* node = detail::FindMember(entry, "target");
+        if (!node)
+            c.Error("a listener needs a \"target\"");
+        if (!node || !FieldCodec<std::string>::Read(*node, targetId, c))
+            return std::nullopt;
+        Object* named = c.Resolve(targetId);
+        if (!named) {
+            c.Error("broken reference '" + targetId + "'");
+            return std::nullopt;
+        }
+        target = FindTargetOfType(named, *owner);
+        if (!target) {
+            c.Error("'" + targetId + "' has no " + type->name);
+            return std::nullopt;
+        }
+    }
+    const Json* argument = detail::FindMember(entry, "argument");
+    if (method->takesArgument) {
+        ReadContext::Scope scope(c, "argument");
+        if (!argument) {
+            c.Error("'" + methodText + "' needs an \"argument\"");
+            return std::nullopt;
+        }
+        if (!method->checkArgument(*argument, c))
+            return std::nullopt;
+    }
+    return SceneEvent::Binding{Ref<Object>(target), owner, method, argument ? *argument : Json(), methodText};
+}
+
 } // namespace
 
 bool FieldCodec<SceneEvent>::Read(const Json& j, SceneEvent& out, ReadContext& c) {
@@ -39,41 +99,16 @@ bool FieldCodec<SceneEvent>::Read(const Json& j, SceneEvent& out, ReadContext& c
         c.Error("expected an array of listeners, found " + detail::DescribeJson(j));
         return false;
     }
+    std::vector<SceneEvent::Binding> bindings;
     bool allRead = true;
     for (size_t i = 0; i < j.size(); ++i) {
         ReadContext::Scope scope(c, "[" + std::to_string(i) + "]");
-        const Json& entry = j[i];
-        std::string targetId = entry.is_object() ? entry.value("target", std::string()) : std::string();
-        std::string methodText = entry.is_object() ? entry.value("method", std::string()) : std::string();
-        size_t dot = methodText.rfind('.');
-        const TypeInfo* type =
-            dot == std::string::npos ? nullptr : TypeRegistry::Global().Find(methodText.substr(0, dot));
-        const TypeInfo* owner = nullptr;
-        const MethodInfo* method = type ? type->FindMethod(methodText.substr(dot + 1), &owner) : nullptr;
-        if (!method) {
-            c.Error("unknown method '" + methodText + "' (write it as Type.Method)");
+        if (auto binding = ReadBinding(j[i], c))
+            bindings.push_back(std::move(*binding));
+        else
             allRead = false;
-            continue;
-        }
-        Object* target = c.Resolve(targetId);
-        if (!target) {
-            c.Error("broken reference '" + targetId + "'");
-            allRead = false;
-            continue;
-        }
-        Object* typedTarget = FindTargetOfType(target, *owner);
-        if (!typedTarget) {
-            c.Error("'" + targetId + "' has no " + type->name);
-            allRead = false;
-            continue;
-        }
-        if (method->takesArgument && !entry.contains("argument")) {
-            c.Error("'" + methodText + "' needs an \"argument\"");
-            allRead = false;
-            continue;
-        }
-        out.AddBinding({Ref<Object>(typedTarget), owner, method, entry.value("argument", Json()), methodText});
     }
+    out.m_bindings = std::move(bindings);
     return allRead;
 }
 

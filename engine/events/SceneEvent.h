@@ -3,7 +3,8 @@
 // (scene object or component id), a registered method and, for methods that take one, an argument:
 //   "OnUnlockRoom": [{"target": "door_a", "method": "GameObject.SetActive", "argument": true}]
 // Code adds listeners with AddListener. Invoke calls the authored listeners first, in order, then
-// the code listeners; a listener whose target was destroyed is skipped.
+// the code listeners; a listener whose target was destroyed is skipped. Reading the field again (an
+// override) replaces the authored listeners.
 
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ public:
     const std::vector<Binding>& bindings() const { return m_bindings; }
 
 private:
+    friend struct FieldCodec<SceneEvent>;
     std::vector<Binding> m_bindings;
     Event<void()> m_listeners;
 };

@@ -11,12 +11,15 @@
 // - co_await NextFrame()          resumes after the next frame's updates.
 // - co_await WaitForSeconds(s)    resumes at the first frame whose game clock reached the deadline;
 //   WaitForRealSeconds(s) uses the unscaled real clock, so a time scale of 0 does not hold it.
-// - co_await WaitUntil(pred)      checks pred once per frame, starting the next frame.
+// - co_await WaitUntil(pred)      checks pred once per frame, starting the next frame; a pred that
+//   throws ends the routine like a throwing body.
 // - co_await OtherRoutine(...)    runs the other routine nested, at once; resumes when it ends.
 // - co_await WaitFor(handle)      resumes when an independently started routine has ended.
 // - A routine ends when its body returns, when stopped, when its owner's object is deactivated or
-//   destroyed, or when its body throws (the failure is logged). Stopping a routine stops the routine
-//   it awaits. A routine stopping itself keeps running until its next wait.
+//   destroyed (it is not resumed again in the frame of the destruction), or when its body throws
+//   (one log line naming the object). Stopping a routine stops the routine it awaits, destroying
+//   the locals of both. A routine stopping itself keeps running until its next wait.
+// - A wait of NaN seconds counts as 0, so a broken tuning value cannot hold a routine for ever.
 // Frames come from a size-classed pool, so starting a routine allocates nothing once the pool is warm.
 
 #include <coroutine>

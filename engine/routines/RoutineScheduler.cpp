@@ -1,5 +1,6 @@
 #include "engine/routines/RoutineScheduler.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -12,9 +13,10 @@ namespace engine::detail {
 RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time) {}
 
 RoutineScheduler::~RoutineScheduler() {
-    for (int32_t index : m_order)
-        if (index >= 0)
-            Finish(index);
+    // By index: the destructors of a routine's locals may start others.
+    for (size_t i = 0; i < m_order.size(); ++i)
+        if (m_order[i] >= 0)
+            Finish(m_order[i]);
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
@@ -29,6 +31,8 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
         index = static_cast<int32_t>(m_slots.size());
         m_slots.emplace_back();
     }
+    if (!m_stepping)
+        CompactOrderIfSparse();
     Slot& slot = m_slots[index];
     slot.root = root;
     slot.leaf = root;
@@ -67,14 +71,16 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAllOf(Component& owner) {
-    int32_t index = owner.m_firstRoutine;
-    while (index >= 0) {
-        int32_t next = m_slots[index].nextOfOwner;
-        if (m_slots[index].executing)
+    // Finishing runs the destructors of the routine's locals, which may stop or start routines, so
+    // the owner's list is read afresh each time. Both branches take the routine off the list.
+    for (int32_t index = owner.m_firstRoutine; index >= 0; index = owner.m_firstRoutine) {
+        if (m_slots[index].executing) {
+            // It ends at its next wait; by then its owner may be gone.
             m_slots[index].stopRequested = true;
-        else
+            UnlinkOwner(index);
+        } else {
             Finish(index);
-        index = next;
+        }
     }
 }
 
@@ -90,6 +96,8 @@ void RoutineScheduler::Suspend(int32_t index, std::coroutine_handle<> leaf, Wait
     slot.otherScheduler = other;
     slot.otherSlot = otherSlot;
     slot.otherGeneration = otherGeneration;
+    if (std::isnan(amount))
+        amount = 0.0;
     if (kind == WaitKind::GameSeconds)
         slot.deadline = m_time.time + amount;
     else if (kind == WaitKind::RealSeconds)
@@ -135,12 +143,25 @@ void RoutineScheduler::Step() {
     const size_t count = m_order.size(); // routines started during this step wait for the next one
     for (size_t i = 0; i < count; ++i) {
         int32_t index = m_order[i];
-        if (index >= 0 && !m_slots[index].executing && IsDue(m_slots[index]))
+        if (index < 0)
+            continue;
+        const Slot& slot = m_slots[index];
+        // An owner destroyed this frame has stopped taking part; its routines end with it.
+        if (slot.executing || (slot.owner && !slot.owner->IsAlive()))
+            continue;
+        bool due = false;
+        try {
+            due = IsDue(slot);
+        } catch (...) {
+            ReportFailure(index, std::current_exception());
+            Finish(index);
+            continue;
+        }
+        if (due)
             Resume(index);
     }
     m_stepping = false;
-    if (m_holes > 16 && m_holes * 2 > m_order.size())
-        CompactOrder();
+    CompactOrderIfSparse();
 }
 
 void RoutineScheduler::Resume(int32_t index) {
@@ -163,16 +184,7 @@ void RoutineScheduler::Finish(int32_t index) {
     slot.root = {};
     slot.leaf = {};
     ++slot.generation;
-    if (Component* owner = slot.owner) {
-        if (slot.prevOfOwner >= 0)
-            m_slots[slot.prevOfOwner].nextOfOwner = slot.nextOfOwner;
-        else
-            owner->m_firstRoutine = slot.nextOfOwner;
-        if (slot.nextOfOwner >= 0)
-            m_slots[slot.nextOfOwner].prevOfOwner = slot.prevOfOwner;
-    }
-    slot.owner = nullptr;
-    slot.prevOfOwner = slot.nextOfOwner = -1;
+    UnlinkOwner(index);
     m_order[slot.orderIndex] = -1;
     slot.orderIndex = -1;
     ++m_holes;
@@ -183,7 +195,23 @@ void RoutineScheduler::Finish(int32_t index) {
     root.destroy();
 }
 
-void RoutineScheduler::CompactOrder() {
+void RoutineScheduler::UnlinkOwner(int32_t index) {
+    Slot& slot = m_slots[index];
+    if (Component* owner = slot.owner) {
+        if (slot.prevOfOwner >= 0)
+            m_slots[slot.prevOfOwner].nextOfOwner = slot.nextOfOwner;
+        else
+            owner->m_firstRoutine = slot.nextOfOwner;
+        if (slot.nextOfOwner >= 0)
+            m_slots[slot.nextOfOwner].prevOfOwner = slot.prevOfOwner;
+    }
+    slot.owner = nullptr;
+    slot.prevOfOwner = slot.nextOfOwner = -1;
+}
+
+void RoutineScheduler::CompactOrderIfSparse() {
+    if (m_holes <= 16 || m_holes * 2 <= m_order.size())
+        return;
     size_t kept = 0;
     for (int32_t index : m_order) {
         if (index < 0)

@@ -58,7 +58,9 @@ private:
     bool IsDue(const Slot& slot) const;
     void Resume(int32_t index);
     void Finish(int32_t index);
-    void CompactOrder();
+    void UnlinkOwner(int32_t index);
+    // Start order keeps a hole per ended routine; close them once they are the majority.
+    void CompactOrderIfSparse();
 
     const Time& m_time;
     std::vector<Slot> m_slots;

@@ -11,6 +11,11 @@ class Component;
 
 namespace detail {
 
+// The order of components in every phase: lower execution order first, then creation order.
+inline bool RunsBefore(int order, uint64_t sequence, int otherOrder, uint64_t otherSequence) {
+    return order < otherOrder || (order == otherOrder && sequence < otherSequence);
+}
+
 class PhaseList {
 public:
     struct Entry {
@@ -42,21 +47,19 @@ private:
 template <class OnMoved> void PhaseList::Prepare(OnMoved&& onMoved) {
     if (!m_hasHoles && m_pending.empty())
         return;
-    // Pending entries arrive in creation order but may differ in execution order.
+    auto before = [](const Entry& x, const Entry& y) {
+        return RunsBefore(x.order, x.sequence, y.order, y.sequence);
+    };
+    // Pending entries arrive in activation order, which is neither creation nor execution order.
     for (size_t i = 1; i < m_pending.size(); ++i) {
         Entry e = m_pending[i];
         size_t j = i;
-        for (; j > 0 && (m_pending[j - 1].order > e.order ||
-                         (m_pending[j - 1].order == e.order && m_pending[j - 1].sequence > e.sequence));
-             --j)
+        for (; j > 0 && before(e, m_pending[j - 1]); --j)
             m_pending[j] = m_pending[j - 1];
         m_pending[j] = e;
     }
     m_scratch.clear();
     size_t a = 0, b = 0;
-    auto before = [](const Entry& x, const Entry& y) {
-        return x.order < y.order || (x.order == y.order && x.sequence < y.sequence);
-    };
     while (a < m_entries.size() || b < m_pending.size()) {
         if (a < m_entries.size() && !m_entries[a].component) {
             ++a;

@@ -1,0 +1,42 @@
+#pragma once
+// Reading members of content JSON without exceptions. nlohmann's value() throws on a member of
+// the wrong kind and returns a copy, which must never be kept a pointer into.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Json.h"
+
+namespace engine::detail {
+
+// The path of a member ("a.b") or an element ("a[0]") below a JSON path.
+inline std::string JoinJsonPath(const std::string& path, std::string_view segment) {
+    if (path.empty())
+        return std::string(segment);
+    return path + (segment.starts_with('[') ? "" : ".") + std::string(segment);
+}
+
+// The member itself, or null when the node is not an object or has no such member.
+inline const Json* FindMember(const Json& node, const char* name) {
+    auto it = node.find(name);
+    return it == node.end() ? nullptr : &*it;
+}
+
+// The first member of an object node whose name is not in the list, or null.
+inline const std::string* FirstUnknownMember(const Json& node,
+                                             std::initializer_list<std::string_view> known) {
+    if (!node.is_object())
+        return nullptr;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& name = it.key(); // the key stored in the node, not a copy
+        bool isKnown = false;
+        for (std::string_view k : known)
+            isKnown = isKnown || name == k;
+        if (!isKnown)
+            return &name;
+    }
+    return nullptr;
+}
+
+} // namespace engine::detail

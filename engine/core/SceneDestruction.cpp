@@ -1,0 +1,148 @@
+// Destruction: deferred to the end of the frame while playing, at once otherwise.
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/detail/SceneWalk.h"
+
+namespace engine {
+namespace {
+
+template <class T> void ForgetQueued(std::vector<T*>& list, T* item) {
+    std::replace(list.begin(), list.end(), item, static_cast<T*>(nullptr));
+}
+
+} // namespace
+
+void Scene::MarkDestroyed(GameObject& object) {
+    object.Unlink();
+    for (auto& c : object.m_components)
+        c->Unlink();
+    for (Transform* child : object.transform().children())
+        MarkDestroyed(child->gameObject());
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (!object.IsAlive())
+        return;
+    if (!m_playing) {
+        DestroyNow(object);
+        return;
+    }
+    MarkDestroyed(object);
+    object.m_destroyQueued = true;
+    m_destroyObjects.push_back(&object);
+}
+
+void Scene::Destroy(Component& component) {
+    if (&component == &component.gameObject().transform()) {
+        Log::Error("a Transform cannot be destroyed; destroy its GameObject instead ('" +
+                   component.gameObject().name() + "')");
+        return;
+    }
+    if (!component.IsAlive())
+        return;
+    if (!m_playing) {
+        DestroyComponentNow(component);
+        return;
+    }
+    component.Unlink();
+    component.m_destroyQueued = true;
+    m_destroyComponents.push_back(&component);
+}
+
+void Scene::FlushDestroyed() {
+    // OnDestroy may destroy more; those are flushed in the same pass.
+    for (size_t i = 0; i < m_destroyComponents.size(); ++i)
+        if (Component* c = m_destroyComponents[i])
+            DestroyComponentNow(*c);
+    m_destroyComponents.clear();
+    for (size_t i = 0; i < m_destroyObjects.size(); ++i)
+        if (GameObject* object = m_destroyObjects[i])
+            DestroyNow(*object);
+    m_destroyObjects.clear();
+    if (!m_destroyComponents.empty())
+        FlushDestroyed();
+}
+
+void Scene::Forget(Component& c) {
+    if (c.m_startQueued) {
+        ForgetQueued(m_pendingStarts, &c);
+        ForgetQueued(m_startingNow, &c);
+    }
+    if (c.m_destroyQueued)
+        ForgetQueued(m_destroyComponents, &c);
+    if (!m_batched.empty())
+        ForgetQueued(m_batched, &c);
+}
+
+void Scene::Bury(std::unique_ptr<GameObject> object) {
+    m_buriedObjects.push_back(std::move(object));
+}
+void Scene::Bury(std::unique_ptr<Component> component) {
+    m_buriedComponents.push_back(std::move(component));
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+    WalkScope walk(*this);
+    c.Unlink();
+    m_routines.StopAllOf(c);
+    DeactivateComponent(c);
+    if (c.m_created) {
+        c.m_created = false;
+        c.OnDestroy();
+    }
+    Forget(c);
+    auto& list = c.gameObject().m_components;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& owned) { return owned.get() == &c; });
+    if (it != list.end()) {
+        Bury(std::move(*it));
+        list.erase(it);
+    }
+}
+
+void Scene::DestroyNow(GameObject& root) {
+    WalkScope walk(*this);
+    {
+        detail::SubtreeSnapshot snapshot(root);
+        MarkDestroyed(root);
+        for (GameObject* object : snapshot.objects())
+            detail::ForEachComponent(object->m_components, [&](Component& c) {
+                m_routines.StopAllOf(c);
+                DeactivateComponent(c);
+            });
+        for (GameObject* object : snapshot.objects())
+            detail::ForEachComponent(object->m_components, [&](Component& c) {
+                if (c.m_created) {
+                    c.m_created = false;
+                    c.OnDestroy();
+                }
+            });
+    }
+    root.transform().DetachFromParent();
+    // Taken again: the hooks may have parented new objects into the subtree.
+    detail::SubtreeSnapshot doomed(root);
+    MarkDestroyed(root);
+    const auto& objects = doomed.objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        GameObject* object = *it;
+        for (auto& c : object->m_components)
+            Forget(*c);
+        if (object->m_destroyQueued)
+            ForgetQueued(m_destroyObjects, object);
+        // A hook may have destroyed part of the subtree at once (when not playing); that part is gone.
+        const auto index = static_cast<size_t>(object->m_sceneIndex);
+        if (index >= m_objects.size() || m_objects[index].get() != object)
+            continue;
+        std::unique_ptr<GameObject> owned = std::move(m_objects[index]);
+        if (index != m_objects.size() - 1) {
+            m_objects[index] = std::move(m_objects.back());
+            m_objects[index]->m_sceneIndex = static_cast<int32_t>(index);
+        }
+        m_objects.pop_back();
+        Bury(std::move(owned));
+    }
+}
+
+} // namespace engine
