@@ -4,9 +4,13 @@
 //   removing an absent delegate does nothing.
 // - Raising never allocates. A handler added while the event is being raised is first called by
 //   the next raise; a handler removed while it is being raised is not called any more.
-// - A handler that throws stops the raise and the exception reaches the raiser.
+// - A handler that throws stops the raise and the exception reaches the raiser; InvokeGuarded
+//   instead reports the failure and goes on with the next handler.
 // - For a result type other than void, Invoke returns the last handler's result (R{} with none).
 
+#include <exception>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/events/Delegate.h"
@@ -67,6 +71,26 @@ public:
         }
     }
     R operator()(Args... args) { return Invoke(args...); }
+
+    // Calls every handler even when some throw: each failure's message goes to onFailure.
+    // Allocates nothing unless a handler fails.
+    template <class OnFailure> void InvokeGuarded(OnFailure&& onFailure, Args... args) {
+        static_assert(std::is_void_v<R>, "a guarded raise has no single result");
+        RaiseScope scope(*this);
+        const size_t count = m_handlers.size();
+        for (size_t i = 0; i < count; ++i) {
+            Handler handler = m_handlers[i];
+            if (!handler)
+                continue;
+            try {
+                handler(args...);
+            } catch (const std::exception& failure) {
+                onFailure(std::string_view(failure.what()));
+            } catch (...) {
+                onFailure(std::string_view("unknown exception"));
+            }
+        }
+    }
 
     size_t Count() const {
         size_t n = 0;

@@ -12,7 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "data/GuardedEvent.h"
+#include "engine/core/Log.h"
+#include "engine/events/Event.h"
 #include "engine/content/Asset.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/storage/PreferenceStore.h"
@@ -25,7 +26,7 @@ public:
         T newValue{};
     };
     // Handlers get the record by const reference: a long text is not copied once per handler.
-    using ChangedEvent = GuardedEvent<void(const ValueChangedData&)>;
+    using ChangedEvent = engine::Event<void(const ValueChangedData&)>;
 
     ChangedEvent onValueChanged;
 
@@ -60,6 +61,13 @@ private:
     void InvokeDataChangedEvent(T oldValue, T newValue) {
         RaiseEvent(ValueChangedData{std::move(oldValue), std::move(newValue)});
     }
-    void RaiseEvent(const ValueChangedData& data) { onValueChanged.Invoke(name(), data); }
+    // Listeners of a stored setting must not be able to stop each other or the code that changed it.
+    void RaiseEvent(const ValueChangedData& data) {
+        onValueChanged.InvokeGuarded(
+            [this](std::string_view message) {
+                engine::Log::Error(name() + ": handler failed: " + std::string(message));
+            },
+            data);
+    }
     static void Ignore(const ValueChangedData&) {}
 };

@@ -106,6 +106,19 @@ TEST_F(EventTest, ThrowingHandlerStopsTheRaiseReachesTheRaiserAndLeavesTheEventU
     EXPECT_EQ(Raise(), "ac");
 }
 
+TEST_F(EventTest, GuardedRaiseReportsEachFailureAndGoesOn) {
+    Listener thrower = Make('t'), b = Make('b');
+    thrower.action = [] { throw std::runtime_error("paper jam"); };
+    event.Subscribe(thrower.handler());
+    event.Subscribe(b.handler());
+    event.Subscribe(thrower.handler());
+    std::string failures;
+    calls.clear();
+    event.InvokeGuarded([&failures](std::string_view message) { failures += std::string(message) + ";"; }, 0);
+    EXPECT_EQ(calls, "tbt");
+    EXPECT_EQ(failures, "paper jam;paper jam;");
+}
+
 TEST(ResultEvent, ReturnsTheLastHandlersResultOrTheDefaultWithoutHandlers) {
     engine::Event<int(int)> ask;
     EXPECT_EQ(ask.Invoke(1), 0);
