@@ -30,10 +30,14 @@ std::string DescribeJson(const Json& value) {
 std::string TypeNameOf(const std::type_info& type) {
     if (const TypeInfo* info = TypeRegistry::Global().Find(type))
         return info->name;
+    return Demangle(type.name());
+}
+
+std::string Demangle(const char* mangledName) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangledName, nullptr, nullptr, &status),
                                                      std::free);
-    return status == 0 && demangled ? demangled.get() : type.name();
+    return status == 0 && demangled ? demangled.get() : mangledName;
 }
 
 void ReadStructFields(const std::type_info& type, void* object, const Json& value, ReadContext& context) {

@@ -31,6 +31,8 @@ std::string DescribeJson(const Json& value);
 void ReadStructFields(const std::type_info& type, void* object, const Json& value, ReadContext& context);
 Json WriteStructFields(const std::type_info& type, const void* object);
 std::string TypeNameOf(const std::type_info& type);
+// The C++ name of a type, namespaces included ("Orvelle::Helpers::RandomHelper").
+std::string Demangle(const char* mangledName);
 } // namespace detail
 
 template <> struct FieldCodec<bool> {

@@ -49,6 +49,7 @@ TypeInfo& TypeRegistry::Add(std::string name, std::type_index type) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->type = type;
+    info->qualifiedName = detail::Demangle(type.name());
     TypeInfo& added = *info;
     m_byName[added.name] = &added;
     m_byType.emplace(type, &added);

@@ -42,7 +42,8 @@ struct MethodInfo {
 };
 
 struct TypeInfo {
-    std::string name;
+    std::string name;          // as content names it
+    std::string qualifiedName; // the C++ name with its namespaces
     TypeKind kind = TypeKind::Struct;
     std::type_index type{typeid(void)};
     const TypeInfo* base = nullptr;
@@ -121,6 +122,8 @@ public:
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(const std::type_info& type) const;
     template <class T> const TypeInfo* Of() const { return Find(typeid(T)); }
+    // Every registered type, in registration order.
+    const std::vector<std::unique_ptr<TypeInfo>>& types() const { return m_types; }
     // The most derived registered type of an object.
     const TypeInfo* OfObject(const Object& object) const;
 

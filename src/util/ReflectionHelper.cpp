@@ -16,10 +16,30 @@ const engine::TypeInfo* TypeOf(const engine::Object* obj) {
 
 std::string NotFound(const char* kind, std::string_view name, const engine::Object& obj) {
     return std::string(kind) + " " + std::string(name) + " was not found in Type " +
-           engine::detail::TypeNameOf(typeid(obj));
+           engine::detail::Demangle(typeid(obj).name());
+}
+
+// The namespace part of a C++ name: everything before the last "::" that is not inside template
+// arguments ("" for the global namespace).
+std::string_view NamespaceOf(std::string_view qualifiedName) {
+    std::string_view head = qualifiedName.substr(0, qualifiedName.find('<'));
+    size_t separator = head.rfind("::");
+    return separator == std::string_view::npos ? std::string_view() : head.substr(0, separator);
 }
 
 } // namespace
+
+std::vector<const engine::TypeInfo*> ReflectionHelper::GetAllTypesInNamespace(
+    std::string_view nameSpace, const std::function<bool(const engine::TypeInfo&)>& predicate) {
+    std::string wanted(nameSpace);
+    for (size_t dot = wanted.find('.'); dot != std::string::npos; dot = wanted.find('.', dot + 2))
+        wanted.replace(dot, 1, "::");
+    std::vector<const engine::TypeInfo*> found;
+    for (const auto& type : engine::TypeRegistry::Global().types())
+        if (NamespaceOf(type->qualifiedName) == wanted && (!predicate || predicate(*type)))
+            found.push_back(type.get());
+    return found;
+}
 
 void* ReflectionHelper::FieldAddress(engine::Object* obj, std::string_view fieldName, const std::type_info& valueType) {
     const engine::TypeInfo* type = TypeOf(obj);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -64,14 +65,35 @@ TEST_F(ReflectionHelperTest, FailuresNameWhatWasMissing) {
     };
     engine::Object* none = nullptr;
     EXPECT_EQ(messageOf([&] { ReflectionHelper::GetFieldValue<int>(&counter, "m_Missing"); }),
-              "out_of_range: Field m_Missing was not found in Type ReflectionLabelledCounter");
+              "out_of_range: Field m_Missing was not found in Type (anonymous namespace)::LabelledCounter");
     EXPECT_EQ(messageOf([&] { ReflectionHelper::InvokeMethod(&counter, "Missing"); }),
-              "out_of_range: Method Missing was not found in Type ReflectionLabelledCounter");
+              "out_of_range: Method Missing was not found in Type (anonymous namespace)::LabelledCounter");
     EXPECT_EQ(messageOf([&] { ReflectionHelper::SetFieldValue<int>(none, "m_Count", 1); }),
               "invalid_argument: obj must not be null");
     EXPECT_EQ(messageOf([&] { ReflectionHelper::GetFieldValue<float>(&counter, "m_Count"); }).rfind("invalid_argument: ", 0),
               0u)
         << "a field is only read as the type it holds";
+}
+
+TEST(ReflectionNamespaceTest, TypesAreFoundByTheirExactNamespace) {
+    auto names = [](const std::vector<const engine::TypeInfo*>& types) {
+        std::vector<std::string> out;
+        for (const engine::TypeInfo* type : types)
+            out.push_back(type->name);
+        return out;
+    };
+    EXPECT_EQ(names(ReflectionHelper::GetAllTypesInNamespace("Orvelle.GameData")), std::vector<std::string>{"GameData"});
+    EXPECT_EQ(names(ReflectionHelper::GetAllTypesInNamespace("Orvelle::GameData")), std::vector<std::string>{"GameData"});
+    EXPECT_TRUE(ReflectionHelper::GetAllTypesInNamespace("Orvelle").empty()) << "enclosing namespaces do not count";
+
+    std::vector<std::string> global = names(ReflectionHelper::GetAllTypesInNamespace(""));
+    EXPECT_NE(std::find(global.begin(), global.end(), "ToiletRoom"), global.end());
+    EXPECT_EQ(std::find(global.begin(), global.end(), "GameData"), global.end());
+
+    auto components = ReflectionHelper::GetAllTypesInNamespace(
+        "", [](const engine::TypeInfo& type) { return type.kind == engine::TypeKind::Component; });
+    for (const engine::TypeInfo* type : components)
+        EXPECT_EQ(type->kind, engine::TypeKind::Component) << type->name;
 }
 
 } // namespace
