@@ -64,6 +64,28 @@ void Scene::RunSystems(FrameStage stage) {
             m_systems[i].second->RunStage(stage, *this);
 }
 
+bool Scene::RunsBefore(const Component& a, const Component& b) {
+    return a.m_executionOrder < b.m_executionOrder ||
+           (a.m_executionOrder == b.m_executionOrder && a.m_sequence < b.m_sequence);
+}
+
+// One instance per phase, so the loop makes nothing but the virtual call; destroyed components
+// were taken out when they were marked, so no liveness check is needed.
+template <Phase P> void Scene::RunPhase() {
+    m_phases[P].Pass([](const Component* a, const Component* b) { return RunsBefore(*a, *b); },
+                     [](Component* c, int32_t slot) { c->m_phaseSlot[P] = slot; },
+                     [](Component* c) {
+                         if (!c)
+                             return;
+                         if constexpr (P == kFixedUpdatePhase)
+                             c->OnFixedUpdate();
+                         else if constexpr (P == kUpdatePhase)
+                             c->OnUpdate();
+                         else
+                             c->OnLateUpdate();
+                     });
+}
+
 void Scene::Step(float unscaledDelta) {
     WalkScope walk(*this);
     Time& t = m_time;
@@ -83,44 +105,20 @@ void Scene::Step(float unscaledDelta) {
     // A small tolerance keeps frames that are whole multiples of the fixed step from losing one to rounding.
     while (t.fixedDeltaTime > 0.0f && t.fixedTime + t.fixedDeltaTime <= t.time + 1e-9) {
         t.fixedTime += t.fixedDeltaTime;
-        RunPhase(kFixedUpdatePhase);
+        RunPhase<kFixedUpdatePhase>();
         RunSystems(FrameStage::PhysicsStep);
     }
     t.inFixedStep = false;
     t.deltaTime = frameDelta;
 
     RunStarts();
-    RunPhase(kUpdatePhase);
+    RunPhase<kUpdatePhase>();
     m_routines.Step();
     RunSystems(FrameStage::Tween);
     RunSystems(FrameStage::Animation);
-    RunPhase(kLateUpdatePhase);
+    RunPhase<kLateUpdatePhase>();
     FlushDestroyed();
     RunSystems(FrameStage::Render);
-}
-
-void Scene::RunPhase(Phase phase) {
-    detail::PhaseList& list = m_phases[phase];
-    list.Prepare([phase](Component* c, int32_t slot) { c->m_phaseSlot[phase] = slot; });
-    const auto& entries = list.entries();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        Component* c = entries[i].component;
-        if (!c || !c->IsAlive())
-            continue;
-        switch (phase) {
-        case kFixedUpdatePhase:
-            c->OnFixedUpdate();
-            break;
-        case kUpdatePhase:
-            c->OnUpdate();
-            break;
-        case kLateUpdatePhase:
-            c->OnLateUpdate();
-            break;
-        case kPhaseCount:
-            break;
-        }
-    }
 }
 
 template <class Send> void Scene::SendToLiveComponents(Send&& send) {

@@ -4,10 +4,10 @@
 // FrameSystem.h for the order of a frame.
 //
 // Destruction: while the scene is playing, Destroy marks at once (Refs read empty, lookups skip the
-// object, its components get no further hook this frame) and really destroys at the end of the
-// frame; otherwise it destroys at once, hooks included, also from inside a hook. Destroying twice
-// does nothing. An object made under a destroyed parent, or a component added to a destroyed
-// object (logged), never runs and goes with it.
+// object, its components get no further hook this frame, their routines stop) and really destroys
+// at the end of the frame; otherwise it destroys at once, hooks included, also from inside a hook.
+// Destroying twice does nothing. An object made under a destroyed parent, or a component added to a
+// destroyed object (logged), never runs and goes with it.
 
 #include <memory>
 #include <string_view>
@@ -89,8 +89,11 @@ private:
     void OnHierarchyActivation(GameObject& root, bool wasActive);
     void AddToPhases(Component& component);
     void RemoveFromPhases(Component& component);
+    // Takes a component marked destroyed out of the frame at once: no further phase, no routine.
+    void Retire(Component& component);
+    static bool RunsBefore(const Component& a, const Component& b);
     void RunStarts();
-    void RunPhase(Phase phase);
+    template <Phase P> void RunPhase();
     void RunSystems(FrameStage stage);
     template <class Send> void SendToLiveComponents(Send&& send);
     void FlushDestroyed();

@@ -24,9 +24,8 @@ void Scene::EndBatch() {
     std::vector<Component*> batched = std::move(m_batched);
     m_batched.clear();
     std::erase(batched, nullptr);
-    std::sort(batched.begin(), batched.end(), [](const Component* a, const Component* b) {
-        return detail::RunsBefore(a->m_executionOrder, a->m_sequence, b->m_executionOrder, b->m_sequence);
-    });
+    std::sort(batched.begin(), batched.end(),
+              [](const Component* a, const Component* b) { return RunsBefore(*a, *b); });
     for (Component* component : batched)
         ActivateComponent(*component);
     // Hand the capacity back, so that the next batch does not allocate again.
@@ -117,7 +116,7 @@ void Scene::OnHierarchyActivation(GameObject& root, bool wasActive) {
 void Scene::AddToPhases(Component& c) {
     for (int p = 0; p < kPhaseCount; ++p)
         if (c.m_phaseMask & (1u << p))
-            c.m_phaseSlot[p] = m_phases[p].Add(&c, c.m_executionOrder, c.m_sequence);
+            c.m_phaseSlot[p] = m_phases[p].Add(&c);
 }
 
 void Scene::RemoveFromPhases(Component& c) {
@@ -138,10 +137,7 @@ void Scene::RunStarts() {
     for (size_t i = 1; i < m_startingNow.size(); ++i) {
         Component* c = m_startingNow[i];
         size_t j = i;
-        for (; j > 0 &&
-               detail::RunsBefore(c->m_executionOrder, c->m_sequence, m_startingNow[j - 1]->m_executionOrder,
-                                  m_startingNow[j - 1]->m_sequence);
-             --j)
+        for (; j > 0 && RunsBefore(*c, *m_startingNow[j - 1]); --j)
             m_startingNow[j] = m_startingNow[j - 1];
         m_startingNow[j] = c;
     }

@@ -23,6 +23,11 @@ void Scene::MarkDestroyed(GameObject& object) {
         MarkDestroyed(child->gameObject());
 }
 
+void Scene::Retire(Component& c) {
+    RemoveFromPhases(c);
+    m_routines.StopAllOf(c);
+}
+
 void Scene::Destroy(GameObject& object) {
     if (!object.IsAlive())
         return;
@@ -33,6 +38,10 @@ void Scene::Destroy(GameObject& object) {
     MarkDestroyed(object);
     object.m_destroyQueued = true;
     m_destroyObjects.push_back(&object);
+    WalkScope walk(*this);
+    detail::SubtreeSnapshot subtree(object);
+    for (GameObject* doomed : subtree.objects())
+        detail::ForEachComponent(doomed->m_components, [&](Component& c) { Retire(c); });
 }
 
 void Scene::Destroy(Component& component) {
@@ -50,6 +59,7 @@ void Scene::Destroy(Component& component) {
     component.Unlink();
     component.m_destroyQueued = true;
     m_destroyComponents.push_back(&component);
+    Retire(component);
 }
 
 void Scene::FlushDestroyed() {

@@ -21,44 +21,27 @@ Routine::~Routine() {
 std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
     detail::RoutinePromise& outer = parent.promise();
     detail::RoutinePromise& inner = child.promise();
-    inner.scheduler = outer.scheduler;
+    inner.waits = outer.waits;
     inner.slot = outer.slot;
     inner.parent = parent;
-    if (inner.scheduler)
-        inner.scheduler->SetLeaf(inner.slot, child);
     return child;
 }
 
 bool RoutineHandle::IsRunning() const { return m_scheduler && m_scheduler->IsRunning(m_slot, m_generation); }
 
-void WaitFor::await_suspend(Routine::Handle h) const {
-    detail::SuspendOn(h, detail::WaitKind::OtherRoutine, 0, nullptr, nullptr, other.m_scheduler, other.m_slot,
-                      other.m_generation);
-}
-
 namespace detail {
 
 std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(Routine::Handle self) noexcept {
     RoutinePromise& promise = self.promise();
-    if (promise.parent && !promise.failed) {
-        if (promise.scheduler)
-            promise.scheduler->SetLeaf(promise.slot, promise.parent);
+    if (promise.parent && !promise.failed)
         return promise.parent;
-    }
     return std::noop_coroutine();
 }
 
 void RoutinePromise::unhandled_exception() noexcept {
     failed = true;
-    if (scheduler)
-        scheduler->ReportFailure(slot, std::current_exception());
-}
-
-void SuspendOn(Routine::Handle waiting, WaitKind kind, double amount, bool (*condition)(void*), void* context,
-               RoutineScheduler* otherScheduler, int32_t otherSlot, uint32_t otherGeneration) {
-    RoutinePromise& promise = waiting.promise();
-    promise.scheduler->Suspend(promise.slot, waiting, kind, amount, condition, context, otherScheduler, otherSlot,
-                               otherGeneration);
+    if (waits)
+        static_cast<RoutineScheduler*>(waits)->ReportFailure(slot, std::current_exception());
 }
 
 } // namespace detail

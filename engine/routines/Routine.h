@@ -15,17 +15,21 @@
 //   throws ends the routine like a throwing body.
 // - co_await OtherRoutine(...)    runs the other routine nested, at once; resumes when it ends.
 // - co_await WaitFor(handle)      resumes when an independently started routine has ended.
-// - A routine ends when its body returns, when stopped, when its owner's object is deactivated or
-//   destroyed (it is not resumed again in the frame of the destruction), or when its body throws
+// - A routine ends when its body returns, when stopped, when its owner's object is deactivated, when
+//   its owner is destroyed (at once, though the scene defers the rest of a destruction while it
+//   plays; a routine that destroys its own owner runs on until its next wait), or when its body throws
 //   (one log line naming the object). Stopping a routine stops the routine it awaits, destroying
 //   the locals of both. A routine stopping itself keeps running until its next wait.
 // - A wait of NaN seconds counts as 0, so a broken tuning value cannot hold a routine for ever.
+// - Within a frame, routines waiting for a frame resume first, then those waiting on game time, on
+//   real time, and on conditions (WaitUntil, WaitFor); within each, in the order they began waiting.
 // Frames come from a size-classed pool, so starting a routine allocates nothing once the pool is warm.
 
 #include <coroutine>
 #include <cstdint>
-#include <exception>
 #include <utility>
+
+#include "engine/routines/RoutineWaits.h"
 
 namespace engine {
 
@@ -79,7 +83,6 @@ public:
 
 private:
     friend class detail::RoutineScheduler;
-    friend struct WaitFor;
     RoutineHandle(detail::RoutineScheduler* scheduler, int32_t slot, uint32_t generation)
         : m_scheduler(scheduler), m_slot(slot), m_generation(generation) {}
     detail::RoutineScheduler* m_scheduler = nullptr;
@@ -89,12 +92,10 @@ private:
 
 namespace detail {
 
-enum class WaitKind : uint8_t { None, NextFrame, GameSeconds, RealSeconds, Condition, OtherRoutine };
-
 struct RoutinePromise {
-    RoutineScheduler* scheduler = nullptr;
-    int32_t slot = -1;                  // the top-level routine this frame belongs to
-    std::coroutine_handle<> parent;     // set while running nested
+    RoutineWaits* waits = nullptr;  // of the scheduler running this frame's routine
+    std::coroutine_handle<> parent; // set while running nested
+    int32_t slot = -1;              // the top-level routine this frame belongs to
     bool failed = false;
 
     Routine get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
@@ -104,6 +105,7 @@ struct RoutinePromise {
         std::coroutine_handle<> await_suspend(Routine::Handle self) noexcept;
         void await_resume() const noexcept {}
     };
+    // An ended top-level routine registers no wait, which is how its scheduler sees it end.
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() noexcept;
@@ -112,15 +114,11 @@ struct RoutinePromise {
     static void operator delete(void* frame, std::size_t size) { FreeRoutineFrame(frame, size); }
 };
 
-// Records the wait of the routine that owns the awaiting frame; the scheduler resumes it when due.
-void SuspendOn(Routine::Handle waiting, WaitKind kind, double amount, bool (*condition)(void*), void* context,
-               RoutineScheduler* otherScheduler = nullptr, int32_t otherSlot = -1, uint32_t otherGeneration = 0);
-
 } // namespace detail
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::SuspendOn(h, detail::WaitKind::NextFrame, 0, nullptr, nullptr); }
+    void await_suspend(Routine::Handle h) const { h.promise().waits->WaitNextFrame(h, h.promise().slot); }
     void await_resume() const noexcept {}
 };
 
@@ -129,7 +127,7 @@ struct WaitForSeconds {
     explicit WaitForSeconds(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
-        detail::SuspendOn(h, detail::WaitKind::GameSeconds, seconds, nullptr, nullptr);
+        h.promise().waits->WaitGameSeconds(h, h.promise().slot, seconds);
     }
     void await_resume() const noexcept {}
 };
@@ -139,7 +137,7 @@ struct WaitForRealSeconds {
     explicit WaitForRealSeconds(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
-        detail::SuspendOn(h, detail::WaitKind::RealSeconds, seconds, nullptr, nullptr);
+        h.promise().waits->WaitRealSeconds(h, h.promise().slot, seconds);
     }
     void await_resume() const noexcept {}
 };
@@ -150,7 +148,7 @@ template <class Predicate> struct WaitUntil {
     explicit WaitUntil(Predicate p) : predicate(std::move(p)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) {
-        detail::SuspendOn(h, detail::WaitKind::Condition, 0, &Check, this);
+        h.promise().waits->WaitCondition(h, h.promise().slot, &Check, this);
     }
     void await_resume() const noexcept {}
 
@@ -162,8 +160,13 @@ struct WaitFor {
     RoutineHandle other;
     explicit WaitFor(RoutineHandle h) : other(h) {}
     bool await_ready() const noexcept { return !other.IsRunning(); }
-    void await_suspend(Routine::Handle h) const;
+    void await_suspend(Routine::Handle h) {
+        h.promise().waits->WaitCondition(h, h.promise().slot, &Ended, this);
+    }
     void await_resume() const noexcept {}
+
+private:
+    static bool Ended(void* self) { return !static_cast<WaitFor*>(self)->other.IsRunning(); }
 };
 
 } // namespace engine

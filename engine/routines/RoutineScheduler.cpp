@@ -1,7 +1,7 @@
 #include "engine/routines/RoutineScheduler.h"
 
-#include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -10,13 +10,13 @@
 
 namespace engine::detail {
 
-RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time) {}
+RoutineScheduler::RoutineScheduler(const Time& time) : RoutineWaits(time) {}
 
 RoutineScheduler::~RoutineScheduler() {
-    // By index: the destructors of a routine's locals may start others.
-    for (size_t i = 0; i < m_order.size(); ++i)
-        if (m_order[i] >= 0)
-            Finish(m_order[i]);
+    // The destructors of a routine's locals may start others, so passes repeat until none is left.
+    while (m_running > 0)
+        for (size_t i = 0; i < m_slots.size(); ++i)
+            Finish(static_cast<int32_t>(i));
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
@@ -30,17 +30,11 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
     } else {
         index = static_cast<int32_t>(m_slots.size());
         m_slots.emplace_back();
+        m_places.push_back(kNoWaitPlace);
     }
-    if (!m_stepping)
-        CompactOrderIfSparse();
     Slot& slot = m_slots[index];
     slot.root = root;
-    slot.leaf = root;
     slot.owner = owner;
-    slot.kind = WaitKind::None;
-    slot.stopRequested = false;
-    slot.orderIndex = static_cast<int32_t>(m_order.size());
-    m_order.push_back(index);
     ++m_running;
     if (owner) {
         slot.prevOfOwner = -1;
@@ -49,59 +43,43 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
             m_slots[owner->m_firstRoutine].prevOfOwner = index;
         owner->m_firstRoutine = index;
     }
-    root.promise().scheduler = this;
+    root.promise().waits = this;
     root.promise().slot = index;
     RoutineHandle handle(this, index, slot.generation);
-    Resume(index);
+    m_places[index] = kRunningPlace;
+    root.resume();
+    // Still running means it registered no wait: it ended, failed or suspended on a foreign awaiter.
+    if (m_places[index] == kRunningPlace || m_slots[index].stopping)
+        Finish(index);
     return handle;
 }
 
 bool RoutineScheduler::IsRunning(int32_t slot, uint32_t generation) const {
-    return slot >= 0 && static_cast<size_t>(slot) < m_slots.size() && m_slots[slot].generation == generation &&
-           m_slots[slot].root;
+    return slot >= 0 && static_cast<size_t>(slot) < m_slots.size() && m_slots[slot].root &&
+           m_slots[slot].generation == generation;
 }
 
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
-    if (handle.m_scheduler != this || !IsRunning(handle.m_slot, handle.m_generation))
-        return;
-    if (m_slots[handle.m_slot].executing)
-        m_slots[handle.m_slot].stopRequested = true;
+    if (handle.m_scheduler == this && IsRunning(handle.m_slot, handle.m_generation))
+        RequestStop(handle.m_slot);
+}
+
+void RoutineScheduler::RequestStop(int32_t slot) {
+    if (m_places[slot] == kRunningPlace)
+        m_slots[slot].stopping = true;
+    else if (IsOffered(m_places[slot]))
+        m_currentStopping = true;
     else
-        Finish(handle.m_slot);
+        Finish(slot);
 }
 
 void RoutineScheduler::StopAllOf(Component& owner) {
     // Finishing runs the destructors of the routine's locals, which may stop or start routines, so
-    // the owner's list is read afresh each time. Both branches take the routine off the list.
+    // the owner's list is read afresh each time. Either way the routine leaves the list.
     for (int32_t index = owner.m_firstRoutine; index >= 0; index = owner.m_firstRoutine) {
-        if (m_slots[index].executing) {
-            // It ends at its next wait; by then its owner may be gone.
-            m_slots[index].stopRequested = true;
-            UnlinkOwner(index);
-        } else {
-            Finish(index);
-        }
+        UnlinkOwner(index); // a running one ends at its next wait; by then its owner may be gone
+        RequestStop(index);
     }
-}
-
-void RoutineScheduler::Suspend(int32_t index, std::coroutine_handle<> leaf, WaitKind kind, double amount,
-                               bool (*condition)(void*), void* context, RoutineScheduler* other, int32_t otherSlot,
-                               uint32_t otherGeneration) {
-    Slot& slot = m_slots[index];
-    slot.leaf = leaf;
-    slot.kind = kind;
-    slot.frame = m_time.frameCount;
-    slot.condition = condition;
-    slot.context = context;
-    slot.otherScheduler = other;
-    slot.otherSlot = otherSlot;
-    slot.otherGeneration = otherGeneration;
-    if (std::isnan(amount))
-        amount = 0.0;
-    if (kind == WaitKind::GameSeconds)
-        slot.deadline = m_time.time + amount;
-    else if (kind == WaitKind::RealSeconds)
-        slot.deadline = m_time.realtimeSinceStartup + amount;
 }
 
 void RoutineScheduler::ReportFailure(int32_t index, std::exception_ptr failure) {
@@ -115,65 +93,80 @@ void RoutineScheduler::ReportFailure(int32_t index, std::exception_ptr failure) 
     Component* owner = m_slots[index].owner;
     std::string where = owner ? " on '" + owner->gameObject().name() + "'" : std::string();
     Log::Error("routine" + where + " stopped: " + what);
-    m_slots[index].stopRequested = true;
 }
 
-bool RoutineScheduler::IsDue(const Slot& slot) const {
-    if (slot.frame >= m_time.frameCount)
-        return false;
-    switch (slot.kind) {
-    case WaitKind::NextFrame:
-        return true;
-    case WaitKind::GameSeconds:
-        return m_time.time >= slot.deadline;
-    case WaitKind::RealSeconds:
-        return m_time.realtimeSinceStartup >= slot.deadline;
-    case WaitKind::Condition:
-        return slot.condition(slot.context);
-    case WaitKind::OtherRoutine:
-        return !slot.otherScheduler || !slot.otherScheduler->IsRunning(slot.otherSlot, slot.otherGeneration);
-    case WaitKind::None:
-        return false;
+// The hot loop of the frame: per due routine one resume, and nothing else unless the routine did
+// something other than wait in this list again.
+template <class Wait, class Checker> void RoutineScheduler::Scan(WaitList<Wait>& list, Checker&& check) {
+    if (list.empty())
+        return; // what enters later in this frame counts as entered before the scan, which is as good
+    const size_t scanned = list.BeginScan(m_time.frameCount);
+    Wait* const waits = list.data(); // arrivals wait aside, so the entries stay put during the scan
+    size_t kept = 0;
+    for (size_t i = 0; i < scanned; ++i) {
+        const std::coroutine_handle<> leaf = waits[i].leaf;
+        if (!leaf)
+            continue; // stopped since it began waiting
+        const Check state = check(list, waits[i]);
+        if (state == Check::Due) {
+            list.offer = &waits[i];
+            leaf.resume();
+            if (list.offer || m_currentStopping) [[unlikely]] {
+                kept = AfterUnusualResume(list, i, kept);
+                continue;
+            }
+        } else if (state == Check::Gone) {
+            continue;
+        }
+        if (kept != i)
+            list.MoveDown(i, kept, m_places);
+        ++kept;
     }
-    return false;
+    list.EndScan(kept, scanned, m_places);
+}
+
+template <class Wait>
+size_t RoutineScheduler::AfterUnusualResume(WaitList<Wait>& list, size_t index, size_t kept) {
+    const bool stopping = std::exchange(m_currentStopping, false);
+    const bool waitsHere = !list.offer;
+    list.offer = nullptr;
+    const int32_t slot = list.data()[index].slot;
+    if (waitsHere)
+        list.MoveDown(index, kept++, m_places);
+    // Its place unchanged means it registered no wait: it ended, failed or suspended on a foreign awaiter.
+    if (stopping || (!waitsHere && m_places[slot] == list.PlaceAt(index)))
+        Finish(slot);
+    return kept;
+}
+
+RoutineScheduler::Check RoutineScheduler::CheckCondition(WaitList<ConditionWait>& list, ConditionWait& wait) {
+    list.offer = &wait; // marks it as running, so that a check stopping its own routine is deferred
+    bool holds = false;
+    try {
+        holds = wait.isOver(wait.context);
+    } catch (...) {
+        ReportFailure(wait.slot, std::current_exception());
+        m_currentStopping = true;
+    }
+    list.offer = nullptr;
+    if (std::exchange(m_currentStopping, false)) {
+        Finish(wait.slot);
+        return Check::Gone;
+    }
+    return holds ? Check::Due : Check::Waiting;
 }
 
 void RoutineScheduler::Step() {
-    m_stepping = true;
-    const size_t count = m_order.size(); // routines started during this step wait for the next one
-    for (size_t i = 0; i < count; ++i) {
-        int32_t index = m_order[i];
-        if (index < 0)
-            continue;
-        const Slot& slot = m_slots[index];
-        // An owner destroyed this frame has stopped taking part; its routines end with it.
-        if (slot.executing || (slot.owner && !slot.owner->IsAlive()))
-            continue;
-        bool due = false;
-        try {
-            due = IsDue(slot);
-        } catch (...) {
-            ReportFailure(index, std::current_exception());
-            Finish(index);
-            continue;
-        }
-        if (due)
-            Resume(index);
-    }
-    m_stepping = false;
-    CompactOrderIfSparse();
-}
-
-void RoutineScheduler::Resume(int32_t index) {
-    m_slots[index].kind = WaitKind::None;
-    m_slots[index].executing = true;
-    std::coroutine_handle<> leaf = m_slots[index].leaf;
-    leaf.resume();
-    // Resuming may have started routines and grown m_slots, so the slot is looked up again.
-    Slot& slot = m_slots[index];
-    slot.executing = false;
-    if (slot.root.done() || slot.stopRequested || slot.kind == WaitKind::None)
-        Finish(index);
+    Scan(m_nextFrame, [](WaitList<FrameWait>&, const FrameWait&) { return Check::Due; });
+    const auto byDeadline = [](double now) {
+        return [now](WaitList<TimedWait>&, const TimedWait& wait) {
+            return now >= wait.deadline ? Check::Due : Check::Waiting;
+        };
+    };
+    Scan(m_gameSeconds, byDeadline(m_time.time));
+    Scan(m_realSeconds, byDeadline(m_time.realtimeSinceStartup));
+    Scan(m_conditions,
+         [this](WaitList<ConditionWait>& list, ConditionWait& wait) { return CheckCondition(list, wait); });
 }
 
 void RoutineScheduler::Finish(int32_t index) {
@@ -182,12 +175,12 @@ void RoutineScheduler::Finish(int32_t index) {
     if (!root)
         return;
     slot.root = {};
-    slot.leaf = {};
     ++slot.generation;
+    slot.stopping = false;
+    const WaitPlace place = std::exchange(m_places[index], kNoWaitPlace);
+    if (place != kRunningPlace && place != kNoWaitPlace)
+        Forget(place);
     UnlinkOwner(index);
-    m_order[slot.orderIndex] = -1;
-    slot.orderIndex = -1;
-    ++m_holes;
     --m_running;
     m_freeSlots.push_back(index);
     // Destroying the top frame destroys the nested routines it holds; their destructors may stop
@@ -207,20 +200,6 @@ void RoutineScheduler::UnlinkOwner(int32_t index) {
     }
     slot.owner = nullptr;
     slot.prevOfOwner = slot.nextOfOwner = -1;
-}
-
-void RoutineScheduler::CompactOrderIfSparse() {
-    if (m_holes <= 16 || m_holes * 2 <= m_order.size())
-        return;
-    size_t kept = 0;
-    for (int32_t index : m_order) {
-        if (index < 0)
-            continue;
-        m_slots[index].orderIndex = static_cast<int32_t>(kept);
-        m_order[kept++] = index;
-    }
-    m_order.resize(kept);
-    m_holes = 0;
 }
 
 } // namespace engine::detail

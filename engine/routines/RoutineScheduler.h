@@ -4,16 +4,18 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "engine/routines/Routine.h"
+#include "engine/routines/RoutineWaits.h"
 
 namespace engine {
 struct Time;
 
 namespace detail {
 
-class RoutineScheduler {
+class RoutineScheduler : public RoutineWaits {
 public:
     explicit RoutineScheduler(const Time& time);
     ~RoutineScheduler();
@@ -23,52 +25,41 @@ public:
     RoutineHandle Start(Routine routine, Component* owner);
     void Stop(const RoutineHandle& handle);
     void StopAllOf(Component& owner);
-    // Resumes, in start order, every routine whose wait is over. Once per frame, after the updates.
+    // Resumes every routine whose wait is over (see Routine.h for the order). Once per frame, after
+    // the updates.
     void Step();
 
     bool IsRunning(int32_t slot, uint32_t generation) const;
     size_t RunningCount() const { return m_running; }
 
-    void Suspend(int32_t slot, std::coroutine_handle<> leaf, WaitKind kind, double amount, bool (*condition)(void*),
-                 void* context, RoutineScheduler* other, int32_t otherSlot, uint32_t otherGeneration);
     void ReportFailure(int32_t slot, std::exception_ptr failure);
-    void SetLeaf(int32_t slot, std::coroutine_handle<> leaf) { m_slots[slot].leaf = leaf; }
 
 private:
+    // What a routine needs besides its wait: read when it starts, stops or fails.
     struct Slot {
         Routine::Handle root;
-        std::coroutine_handle<> leaf;
         Component* owner = nullptr;
-        double deadline = 0.0;
-        uint64_t frame = 0;
-        bool (*condition)(void*) = nullptr;
-        void* context = nullptr;
-        RoutineScheduler* otherScheduler = nullptr;
-        int32_t otherSlot = -1;
-        uint32_t otherGeneration = 0;
-        uint32_t generation = 0;
-        int32_t orderIndex = -1;
         int32_t prevOfOwner = -1;
         int32_t nextOfOwner = -1;
-        WaitKind kind = WaitKind::None;
-        bool executing = false;
-        bool stopRequested = false;
+        uint32_t generation = 0;
+        bool stopping = false; // stopped during its first run; ends at its first wait
     };
+    enum class Check { Waiting, Due, Gone };
 
-    bool IsDue(const Slot& slot) const;
-    void Resume(int32_t index);
-    void Finish(int32_t index);
-    void UnlinkOwner(int32_t index);
-    // Start order keeps a hole per ended routine; close them once they are the majority.
-    void CompactOrderIfSparse();
+    template <class Wait, class Checker> void Scan(WaitList<Wait>& list, Checker&& check);
+    template <class Wait> size_t AfterUnusualResume(WaitList<Wait>& list, size_t index, size_t kept);
+    Check CheckCondition(WaitList<ConditionWait>& list, ConditionWait& wait);
+    // Running routines end at their next wait; others at once.
+    void RequestStop(int32_t slot);
+    void Finish(int32_t slot);
+    void UnlinkOwner(int32_t slot);
 
-    const Time& m_time;
     std::vector<Slot> m_slots;
     std::vector<int32_t> m_freeSlots;
-    std::vector<int32_t> m_order; // running slots in start order; -1 marks a finished one
     size_t m_running = 0;
-    size_t m_holes = 0;
-    bool m_stepping = false;
+    // Whether the routine a scan is running (its list's offer) was stopped meanwhile. Kept apart
+    // from its slot so that the scan touches nothing but the wait list and the routine's frame.
+    bool m_currentStopping = false;
 };
 
 } // namespace detail

@@ -1,0 +1,221 @@
+// Which routines a frame resumes, in which order, and how stopping interacts with a routine that
+// is running at that moment.
+
+#include <coroutine>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+
+namespace {
+
+using engine::NextFrame;
+using engine::Routine;
+using engine::RoutineHandle;
+using Lines = std::vector<std::string>;
+
+constexpr float kFrame = 0.25f;
+
+class Host : public engine::Component {};
+
+struct Sentinel {
+    Lines* lines;
+    std::string name;
+    ~Sentinel() { lines->push_back(name + " gone"); }
+};
+
+class SchedulingTest : public ::testing::Test {
+public:
+    void Note(const std::string& line) {
+        lines.push_back(line + "@" + std::to_string(scene.time().frameCount));
+    }
+    void Steps(int count) {
+        for (int i = 0; i < count; ++i)
+            scene.Step(kFrame);
+    }
+
+    Lines lines;
+    engine::Scene scene;
+    engine::GameObject& object = scene.CreateGameObject("host");
+    Host& host = object.AddComponent<Host>();
+};
+
+enum class Kind { Frame, GameSeconds, RealSeconds, Condition };
+
+Routine WaitOnce(Kind kind) {
+    switch (kind) {
+    case Kind::Frame:
+        co_await NextFrame();
+        break;
+    case Kind::GameSeconds:
+        co_await engine::WaitForSeconds(0.0f);
+        break;
+    case Kind::RealSeconds:
+        co_await engine::WaitForRealSeconds(0.0f);
+        break;
+    case Kind::Condition:
+        co_await engine::WaitUntil([] { return true; });
+        break;
+    }
+}
+
+Routine NoteEachWait(SchedulingTest* test, std::string name, Kind kind) {
+    for (;;) {
+        co_await WaitOnce(kind);
+        test->Note(name);
+    }
+}
+
+TEST_F(SchedulingTest, FrameWaitsResumeFirstThenGameTimeRealTimeAndConditions) {
+    host.StartRoutine(NoteEachWait(this, "condition", Kind::Condition));
+    host.StartRoutine(NoteEachWait(this, "real", Kind::RealSeconds));
+    host.StartRoutine(NoteEachWait(this, "game", Kind::GameSeconds));
+    host.StartRoutine(NoteEachWait(this, "frame", Kind::Frame));
+    Steps(1);
+    EXPECT_EQ(lines, (Lines{"frame@1", "game@1", "real@1", "condition@1"}));
+}
+
+class OrderTest : public SchedulingTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(OrderTest, StoppingKeepsTheOthersInTheOrderTheyBeganWaiting) {
+    std::vector<RoutineHandle> handles;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        handles.push_back(host.StartRoutine(NoteEachWait(this, name, GetParam())));
+    Steps(1);
+    host.StopRoutine(handles[1]);
+    Steps(1);
+    host.StopRoutine(handles[3]); // its entry has moved to close the gap of the first stop
+    host.StartRoutine(NoteEachWait(this, "f", GetParam()));
+    Steps(1);
+    EXPECT_EQ(lines, (Lines{"a@1", "b@1", "c@1", "d@1", "e@1", "a@2", "c@2", "d@2", "e@2", "a@3", "c@3",
+                            "e@3", "f@3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, OrderTest,
+                         ::testing::Values(Kind::Frame, Kind::GameSeconds, Kind::RealSeconds,
+                                           Kind::Condition));
+
+Routine WaitLong(Lines* lines, std::string name) {
+    Sentinel local{lines, name};
+    co_await engine::WaitForSeconds(100.0f);
+}
+
+TEST_F(SchedulingTest, StoppingARoutineWhoseWaitMovedStopsExactlyThatOne) {
+    std::vector<RoutineHandle> handles;
+    for (const char* name : {"a", "b", "c", "d"})
+        handles.push_back(host.StartRoutine(WaitLong(&lines, name)));
+    host.StopRoutine(handles[0]);
+    Steps(1); // the waits behind the stopped one move up
+    host.StopRoutine(handles[2]);
+    EXPECT_EQ(lines, (Lines{"a gone", "c gone"}));
+    EXPECT_TRUE(handles[1].IsRunning());
+    EXPECT_TRUE(handles[3].IsRunning());
+}
+
+Routine StopAllOf(Host* victim) {
+    victim->StopAllRoutines();
+    co_await NextFrame();
+}
+
+Routine StoppedByTheOneItStarts(SchedulingTest* test, Host* owner, Host* other, bool atOnce) {
+    Sentinel local{&test->lines, "outer local"};
+    if (!atOnce)
+        co_await NextFrame();
+    other->StartRoutine(StopAllOf(owner));
+    test->Note("outer still running");
+    co_await NextFrame();
+    test->Note("never");
+}
+
+class NestedStopTest : public SchedulingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NestedStopTest, RoutineStoppedByOneItStartedRunsOnUntilItsNextWait) {
+    Host& other = object.AddComponent<Host>();
+    RoutineHandle handle = host.StartRoutine(StoppedByTheOneItStarts(this, &host, &other, GetParam()));
+    Steps(2);
+    const std::string frame = GetParam() ? "0" : "1";
+    EXPECT_EQ(lines, (Lines{"outer still running@" + frame, "outer local gone"}));
+    EXPECT_FALSE(handle.IsRunning());
+    EXPECT_EQ(scene.routines().RunningCount(), 0u) << "the one it started ran on and ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(, NestedStopTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "StoppedInItsFirstRun" : "StoppedInAFrame";
+});
+
+Routine StopsItselfFromItsCondition(SchedulingTest* test, Host* host, RoutineHandle* self) {
+    Sentinel local{&test->lines, "waiting local"};
+    co_await engine::WaitUntil([host, self] {
+        host->StopRoutine(*self);
+        return true;
+    });
+    test->Note("never");
+}
+
+TEST_F(SchedulingTest, ConditionThatStopsItsOwnRoutineEndsItWithoutResuming) {
+    RoutineHandle handle;
+    handle = host.StartRoutine(StopsItselfFromItsCondition(this, &host, &handle));
+    Steps(2);
+    EXPECT_EQ(lines, (Lines{"waiting local gone"}));
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+Routine CountWithLocal(Lines* lines) {
+    Sentinel local{lines, "counter"};
+    for (;;)
+        co_await NextFrame();
+}
+
+class DestroyedOwnerTest : public SchedulingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DestroyedOwnerTest, OwnerDestroyedWhilePlayingStopsItsRoutinesAtOnce) {
+    RoutineHandle handle = host.StartRoutine(CountWithLocal(&lines));
+    Steps(1);
+    if (GetParam())
+        scene.Destroy(object);
+    else
+        scene.Destroy(host);
+    EXPECT_EQ(lines, (Lines{"counter gone"})) << "before the end of the frame";
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(, DestroyedOwnerTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Object" : "Component"; });
+
+Routine DestroysItsOwner(SchedulingTest* test, engine::Scene* scene, engine::GameObject* owner) {
+    Sentinel local{&test->lines, "local"};
+    co_await NextFrame();
+    scene->Destroy(*owner);
+    test->Note("after destroy");
+    co_await NextFrame();
+    test->Note("never");
+}
+
+TEST_F(SchedulingTest, RoutineThatDestroysItsOwnerRunsOnUntilItsNextWait) {
+    host.StartRoutine(DestroysItsOwner(this, &scene, &object));
+    Steps(2);
+    EXPECT_EQ(lines, (Lines{"after destroy@1", "local gone"}));
+}
+
+Routine SuspendsOnAForeignAwaiter(SchedulingTest* test, bool atOnce) {
+    Sentinel local{&test->lines, "local"};
+    if (!atOnce)
+        co_await NextFrame();
+    co_await std::suspend_always{};
+    test->Note("never");
+}
+
+class ForeignAwaiterTest : public SchedulingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ForeignAwaiterTest, RoutineSuspendedOnAForeignAwaiterEnds) {
+    RoutineHandle handle = host.StartRoutine(SuspendsOnAForeignAwaiter(this, GetParam()));
+    Steps(2);
+    EXPECT_EQ(lines, (Lines{"local gone"}));
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(, ForeignAwaiterTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InItsFirstRun" : "InAFrame"; });
+
+} // namespace
