@@ -7,23 +7,17 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/routines/RoutineTestSupport.h"
 
 namespace {
 
 using engine::NextFrame;
 using engine::Routine;
 using engine::RoutineHandle;
-using Lines = std::vector<std::string>;
-
-constexpr float kFrame = 0.25f;
-
-class Host : public engine::Component {};
-
-struct Sentinel {
-    Lines* lines;
-    std::string name;
-    ~Sentinel() { lines->push_back(name + " gone"); }
-};
+using routine_test::Host;
+using routine_test::kFrame;
+using routine_test::Lines;
+using routine_test::Sentinel;
 
 class SchedulingTest : public ::testing::Test {
 public:

@@ -7,24 +7,17 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/routines/RoutineTestSupport.h"
 
 namespace {
 
 using engine::NextFrame;
 using engine::Routine;
 using engine::RoutineHandle;
-using Lines = std::vector<std::string>;
-
-constexpr float kFrame = 0.25f;
-
-class Host : public engine::Component {};
-
-// Notes its name when destroyed, which is how a test sees a routine's locals go.
-struct Sentinel {
-    Lines* lines;
-    const char* name;
-    ~Sentinel() { lines->push_back(std::string(name) + " gone"); }
-};
+using routine_test::Host;
+using routine_test::kFrame;
+using routine_test::Lines;
+using routine_test::Sentinel;
 
 class RoutineTest : public ::testing::Test {
 public:
