@@ -51,10 +51,9 @@ protected:
         engine::SceneLoader loader(scene, assets);
         ASSERT_TRUE(loader.LoadDocument(document, "room.json"));
         ASSERT_TRUE(loader.errors().empty());
-        engine::GameObject* object = scene.FindObjectOfType<ToiletRoom>(true) ? &scene.FindObjectOfType<ToiletRoom>(true)->gameObject() : nullptr;
-        ASSERT_NE(object, nullptr);
-        room = object->GetComponent<ToiletRoom>();
-        parts = &object->AddComponent<RecordingParts>();
+        room = scene.FindObjectOfType<ToiletRoom>(true);
+        ASSERT_NE(room, nullptr);
+        parts = &room->gameObject().AddComponent<RecordingParts>();
     }
 
     // The room's references were read before the parts existed; point them at the parts now.
