@@ -6,6 +6,9 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev nlohmann-json3-dev
+  libbullet-dev librecast-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl1-mesa-dri
+  libstb-dev libtweeny-dev fonts-dejavu-core
 )
 
 missing=()

@@ -9,10 +9,12 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 run_build() {
   local dir=$1 type=$2
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPLUMBROOK_WERROR=ON
+  shift 2
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPLUMBROOK_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
 run_build build/release Release
-run_build build/sanitize Sanitize
+# Benchmarks are only built optimised: under the sanitizers they measure nothing useful.
+run_build build/sanitize Sanitize -DPLUMBROOK_BENCHMARKS=OFF
