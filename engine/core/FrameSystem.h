@@ -3,13 +3,14 @@
 // rendering). Each frame runs:
 //   Input systems, start pending components, then per owed fixed step: OnFixedUpdate + PhysicsStep
 //   systems (which deliver trigger callbacks); start pending components, OnUpdate, routines,
-//   Tween systems, Animation systems, OnLateUpdate, deferred destruction, Render systems.
+//   Navigation systems, Tween systems, Animation systems, OnLateUpdate, PreRender systems (virtual
+//   cameras), deferred destruction, Render systems.
 
 namespace engine {
 
 class Scene;
 
-enum class FrameStage { Input, PhysicsStep, Tween, Animation, Render };
+enum class FrameStage { Input, PhysicsStep, Navigation, Tween, Animation, PreRender, Render };
 
 class FrameSystem {
 public:

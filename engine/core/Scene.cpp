@@ -1,9 +1,9 @@
 #include "engine/core/Scene.h"
 
-#include <algorithm>
-
 #include "engine/core/Log.h"
 #include "engine/core/detail/SceneWalk.h"
+
+#include <algorithm>
 
 namespace engine {
 namespace {
@@ -32,8 +32,12 @@ Scene::~Scene() {
         CurrentScene() = nullptr;
 }
 
-Scene* Scene::Current() { return CurrentScene(); }
-void Scene::MakeCurrent() { CurrentScene() = this; }
+Scene* Scene::Current() {
+    return CurrentScene();
+}
+void Scene::MakeCurrent() {
+    CurrentScene() = this;
+}
 
 GameObject& Scene::CreateGameObject(std::string_view name, Transform* parent) {
     std::unique_ptr<GameObject> owned(new GameObject(*this, name));
@@ -52,7 +56,9 @@ GameObject& Scene::CreateGameObject(std::string_view name, Transform* parent) {
     return object;
 }
 
-void Scene::AddSystem(FrameStage stage, FrameSystem& system) { m_systems.emplace_back(stage, &system); }
+void Scene::AddSystem(FrameStage stage, FrameSystem& system) {
+    m_systems.emplace_back(stage, &system);
+}
 
 void Scene::RemoveSystem(FrameSystem& system) {
     std::erase_if(m_systems, [&](const auto& entry) { return entry.second == &system; });
@@ -114,9 +120,11 @@ void Scene::Step(float unscaledDelta) {
     RunStarts();
     RunPhase<kUpdatePhase>();
     m_routines.Step();
+    RunSystems(FrameStage::Navigation);
     RunSystems(FrameStage::Tween);
     RunSystems(FrameStage::Animation);
     RunPhase<kLateUpdatePhase>();
+    RunSystems(FrameStage::PreRender);
     FlushDestroyed();
     RunSystems(FrameStage::Render);
 }
