@@ -1,9 +1,9 @@
 #include "engine/services/AnalyticsSdk.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
 #include "engine/storage/DataDirectory.h"
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -83,7 +83,8 @@ void AppEventsSdk::ActivateApp() {
     Send("app_events", "activate_app", nlohmann::json::object());
 }
 
-void AppEventsSdk::LogAppEvent(std::string_view name, const float* valueToSum, const nlohmann::json& parameters) {
+void AppEventsSdk::LogAppEvent(std::string_view name, const float* valueToSum,
+                               const nlohmann::json& parameters) {
     if (!m_initialized) {
         Log::Warning("app events: LogAppEvent before the SDK is initialised is ignored");
         return;

@@ -6,14 +6,13 @@
 //
 // Records: {"sdk": "app_events" | "progression", "call": <name>, ...call arguments}.
 
+#include "engine/services/OutboxFile.h"
+
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "engine/services/OutboxFile.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
 #include "engine/services/OutboxFile.h"
 
+#include "engine/core/Log.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -50,7 +50,8 @@ void SyncFolder(const std::filesystem::path& file) {
 
 } // namespace
 
-OutboxFile::OutboxFile(std::filesystem::path path, uint64_t maxBytes) : m_path(std::move(path)), m_maxBytes(maxBytes) {}
+OutboxFile::OutboxFile(std::filesystem::path path, uint64_t maxBytes)
+    : m_path(std::move(path)), m_maxBytes(maxBytes) {}
 
 std::filesystem::path OutboxFile::rotatedPath() const {
     std::filesystem::path rotated = m_path;

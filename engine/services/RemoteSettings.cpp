@@ -1,11 +1,11 @@
 #include "engine/services/RemoteSettings.h"
 
-#include <cmath>
-#include <limits>
-
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/storage/DataDirectory.h"
+
+#include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -19,13 +19,18 @@ RemoteSettings& RemoteSettings::Instance() {
 }
 
 RemoteSettings::RemoteSettings()
-    : m_source(ResolveDataDirectory(std::nullopt) / "remote_settings.json"), m_values(std::make_unique<Values>()) {}
+    : m_source(ResolveDataDirectory(std::nullopt) / "remote_settings.json"),
+      m_values(std::make_unique<Values>()) {}
 
 RemoteSettings::~RemoteSettings() = default;
 
-void RemoteSettings::SetSource(std::filesystem::path file) { m_source = std::move(file); }
+void RemoteSettings::SetSource(std::filesystem::path file) {
+    m_source = std::move(file);
+}
 
-const std::filesystem::path& RemoteSettings::source() const { return m_source; }
+const std::filesystem::path& RemoteSettings::source() const {
+    return m_source;
+}
 
 void RemoteSettings::RequestUpdate() {
     JsonError error;
@@ -37,7 +42,8 @@ void RemoteSettings::RequestUpdate() {
     }
     std::optional<Json> loaded = LoadJsonFile(m_source, error);
     if (!loaded || !loaded->is_object()) {
-        Log::Error(m_source.string() + ": " + (loaded ? std::string("expected an object of settings") : error.message) +
+        Log::Error(m_source.string() + ": " +
+                   (loaded ? std::string("expected an object of settings") : error.message) +
                    "; using the defaults");
         Completed.Invoke(false, false, 422);
         return;
@@ -54,15 +60,18 @@ const Json* Lookup(const Json& object, std::string_view key) {
 }
 } // namespace
 
-bool RemoteSettings::HasKey(std::string_view key) const { return Lookup(m_values->object, key) != nullptr; }
+bool RemoteSettings::HasKey(std::string_view key) const {
+    return Lookup(m_values->object, key) != nullptr;
+}
 
 float RemoteSettings::GetFloat(std::string_view key, float defaultValue) const {
     const Json* value = Lookup(m_values->object, key);
     if (!value || !value->is_number())
         return defaultValue;
     double number = value->get<double>();
-    return std::isfinite(number) && std::abs(number) <= std::numeric_limits<float>::max() ? static_cast<float>(number)
-                                                                                           : defaultValue;
+    return std::isfinite(number) && std::abs(number) <= std::numeric_limits<float>::max()
+               ? static_cast<float>(number)
+               : defaultValue;
 }
 
 int RemoteSettings::GetInt(std::string_view key, int defaultValue) const {
@@ -71,7 +80,8 @@ int RemoteSettings::GetInt(std::string_view key, int defaultValue) const {
         return defaultValue;
     if (value->is_number_unsigned()) {
         auto number = value->get<uint64_t>();
-        return number <= static_cast<uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(number) : defaultValue;
+        return number <= static_cast<uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(number)
+                                                                                : defaultValue;
     }
     auto number = value->get<int64_t>();
     return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()

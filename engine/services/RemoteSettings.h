@@ -3,15 +3,14 @@
 // the "server" is a JSON object file (keys to numbers or strings); a request reloads it. A missing
 // or broken file leaves every lookup at its default, with one log line per request.
 
+#include "engine/events/Event.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "engine/events/Event.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
 #include "flow/LevelStorage.h"
 
-#include <algorithm>
-
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "flow/StateGameController.h"
+
+#include <algorithm>
 
 namespace Tessmark {
 
@@ -20,7 +20,8 @@ LevelController* TemplateBasedLevelAsset::LoadLevelImmediately() {
         return nullptr;
     if (auto* controller = root->GetComponent<LevelController>())
         return controller;
-    engine::Log::Error("TemplateBasedLevelAsset: the root of " + original->file() + " carries no LevelController");
+    engine::Log::Error("TemplateBasedLevelAsset: the root of " + original->file() +
+                       " carries no LevelController");
     root->scene().Destroy(*root);
     return nullptr;
 }
@@ -34,7 +35,8 @@ void TemplateBasedLevelAsset::UnLoadLevelImmediately(LevelController* level) {
         level->scene().Destroy(level->gameObject());
 }
 
-std::unique_ptr<LevelAsset::IAsyncLevelUnload> TemplateBasedLevelAsset::UnLoadLevelAsync(LevelController* level) {
+std::unique_ptr<LevelAsset::IAsyncLevelUnload>
+TemplateBasedLevelAsset::UnLoadLevelAsync(LevelController* level) {
     UnLoadLevelImmediately(level);
     return std::make_unique<AsyncLevelUnload>();
 }

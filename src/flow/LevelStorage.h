@@ -2,13 +2,13 @@
 // Levels as data: an ordered list of level assets, and the asset kinds that know how to load and
 // unload one level. A level is an object tree whose root carries a LevelController.
 
-#include <memory>
-#include <vector>
-
 #include "engine/content/EnumNames.h"
 #include "engine/content/Template.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Ref.h"
+
+#include <memory>
+#include <vector>
 
 namespace Tessmark {
 
@@ -85,7 +85,9 @@ public:
     int GetLevelIndex(const LevelAsset* levelAsset) const;
     const std::vector<engine::Ref<LevelAsset>>& LevelAssets() const { return levelAssets; }
 
-    static void Reflect(engine::TypeBuilder<LevelStorage>& t) { t.Field("levelAssets", &LevelStorage::levelAssets); }
+    static void Reflect(engine::TypeBuilder<LevelStorage>& t) {
+        t.Field("levelAssets", &LevelStorage::levelAssets);
+    }
 
 private:
     std::vector<engine::Ref<LevelAsset>> levelAssets;

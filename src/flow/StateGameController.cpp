@@ -20,7 +20,8 @@ struct EndWatch {
     EndWatch& operator=(const EndWatch&) = delete;
 
     LevelController::LevelEvent::Handler Handler() {
-        return LevelController::LevelEvent::Handler::Lambda(this, [flag = &ended](LevelController&) { *flag = true; });
+        return LevelController::LevelEvent::Handler::Lambda(
+            this, [flag = &ended](LevelController&) { *flag = true; });
     }
 
     engine::Ref<LevelController> level;
@@ -46,8 +47,8 @@ void StateGameController::StartNextLevel() {
         engine::Log::Warning("LevelStorage is null");
         return;
     }
-    LevelAsset* level =
-        levelStorage->GetLevel(playerAchievedLevel.Value() + 1, Tessmark::LevelStorage::EndOfLevelBehaviour::LoopBack);
+    LevelAsset* level = levelStorage->GetLevel(playerAchievedLevel.Value() + 1,
+                                               Tessmark::LevelStorage::EndOfLevelBehaviour::LoopBack);
     if (!level) {
         engine::Log::Error("StateGameController: the level storage holds no level to start");
         return;

@@ -7,15 +7,15 @@
 //   Prepare --first session begins--> Playing <--Pause()/Resume()--> Pause
 //   Playing/Pause --level ended, seen at the next frame--> GameEnded --next session--> Playing
 
-#include <memory>
-#include <optional>
-
 #include "data/PlayerPrefPersistent.h"
 #include "engine/content/EnumNames.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/events/Event.h"
 #include "flow/LevelStorage.h"
+
+#include <memory>
+#include <optional>
 
 namespace Tessmark {
 
@@ -36,7 +36,6 @@ public:
     virtual void PauseLevel() { LevelPaused.Invoke(*this); }
     virtual void ResumeLevel() { LevelResumed.Invoke(*this); }
     virtual bool IsVictory() const { return true; }
-
 };
 
 class GameSession {
@@ -98,6 +97,8 @@ private:
 
 template <> struct engine::EnumNames<Tessmark::StateGameController::State> {
     using State = Tessmark::StateGameController::State;
-    static constexpr std::pair<State, std::string_view> values[] = {
-        {State::Prepare, "Prepare"}, {State::Playing, "Playing"}, {State::Pause, "Pause"}, {State::GameEnded, "GameEnded"}};
+    static constexpr std::pair<State, std::string_view> values[] = {{State::Prepare, "Prepare"},
+                                                                    {State::Playing, "Playing"},
+                                                                    {State::Pause, "Pause"},
+                                                                    {State::GameEnded, "GameEnded"}};
 };
