@@ -78,17 +78,21 @@ void StateGameController::Resume() {
     SetCurrentState(State::Playing);
 }
 
+// Every wait is checked from the next frame on, as waits are everywhere in the game, so a request
+// made in the same frame as another always finds the runner busy.
 engine::Routine StateGameController::StartGameLoop(engine::Ref<LevelAsset> level) {
     if (currentSession && currentSession->LevelAsset()) {
         auto unload = currentSession->LevelAsset()->UnLoadLevelAsync(currentSession->LevelController());
-        while (!unload->Finished())
+        do
             co_await engine::NextFrame{};
+        while (!unload->Finished());
     }
     if (!level)
         co_return;
     auto load = level->LoadLevelAsync();
-    while (!load->Finished())
+    do
         co_await engine::NextFrame{};
+    while (!load->Finished());
     LevelController* controller = load->GetLevelController();
     if (!controller || !level)
         co_return; // the asset reported why
