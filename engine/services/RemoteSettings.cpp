@@ -37,7 +37,9 @@ void RemoteSettings::RequestUpdate() {
     std::error_code missing;
     if (!std::filesystem::exists(m_source, missing)) {
         Log::Info(m_source.string() + ": no remote settings; using the defaults");
-        Completed.Invoke(false, false, 404);
+        const bool changed = !m_values->object.empty();
+        m_values->object = Json::object();
+        Completed.Invoke(false, changed, 404);
         return;
     }
     std::optional<Json> loaded = LoadJsonFile(m_source, error);

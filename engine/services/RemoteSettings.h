@@ -1,7 +1,8 @@
 #pragma once
 // The platform's remote-settings store: tuning values by key, fetched on request. On this platform
 // the "server" is a JSON object file (keys to numbers or strings); a request reloads it. A missing
-// or broken file leaves every lookup at its default, with one log line per request.
+// file means nothing is published: every lookup answers its default. A broken file is one log line
+// and keeps what the last good request fetched.
 
 #include "engine/events/Event.h"
 
