@@ -113,6 +113,7 @@ void Scene::Step(float unscaledDelta) {
         t.fixedTime += t.fixedDeltaTime;
         RunPhase<kFixedUpdatePhase>();
         RunSystems(FrameStage::PhysicsStep);
+        m_routines.fixedUpdateWaiters.WakeAll();
     }
     t.inFixedStep = false;
     t.deltaTime = frameDelta;
@@ -127,6 +128,7 @@ void Scene::Step(float unscaledDelta) {
     RunSystems(FrameStage::PreRender);
     FlushDestroyed();
     RunSystems(FrameStage::Render);
+    m_routines.endOfFrameWaiters.WakeAll();
 }
 
 template <class Send> void Scene::SendToLiveComponents(Send&& send) {
