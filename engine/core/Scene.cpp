@@ -194,6 +194,7 @@ void Scene::Step(float unscaledDelta) {
             fixed.Enter(t.fixedTime);
             RunPhase<kFixedUpdatePhase>();
             RunSystems(FrameStage::PhysicsStep);
+            m_routines.fixedUpdateWaiters.WakeAll();
         }
     }
     t.interpolationFactor =
@@ -212,6 +213,7 @@ void Scene::Step(float unscaledDelta) {
     FlushDestroyed();
     RunSystems(FrameStage::Render);
     m_systems.CompactIfIdle();
+    m_routines.endOfFrameWaiters.WakeAll();
 }
 
 template <class Send> void Scene::SendToLiveComponents(Send&& send) {
