@@ -7,6 +7,7 @@
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
 #include "rooms/RoomTypes.h"
+#include "ui/AnimatorTypes.h"
 #include "util/UtilTypes.h"
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
@@ -17,5 +18,6 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
+    RegisterAnimatorTypes(registry);
     RegisterRoomTypes(registry);
 }

@@ -2,6 +2,8 @@
 // The ease set of the tween layer in its standard numbering, so authored ease numbers keep their
 // meaning. Unset means the default ease, OutQuad.
 
+#include "engine/content/EnumNames.h"
+
 #include <cstdint>
 
 namespace engine {
@@ -58,3 +60,27 @@ float EaseValue(Ease ease, float t);
 Ease EaseFromNumber(int number);
 
 } // namespace engine
+
+// Content names eases by member name ("OutBack") or by number (27).
+template <> struct engine::EnumNames<engine::Ease> {
+    static constexpr std::pair<engine::Ease, std::string_view> values[] = {
+        {Ease::Unset, "Unset"},           {Ease::Linear, "Linear"},
+        {Ease::InSine, "InSine"},         {Ease::OutSine, "OutSine"},
+        {Ease::InOutSine, "InOutSine"},   {Ease::InQuad, "InQuad"},
+        {Ease::OutQuad, "OutQuad"},       {Ease::InOutQuad, "InOutQuad"},
+        {Ease::InCubic, "InCubic"},       {Ease::OutCubic, "OutCubic"},
+        {Ease::InOutCubic, "InOutCubic"}, {Ease::InQuart, "InQuart"},
+        {Ease::OutQuart, "OutQuart"},     {Ease::InOutQuart, "InOutQuart"},
+        {Ease::InQuint, "InQuint"},       {Ease::OutQuint, "OutQuint"},
+        {Ease::InOutQuint, "InOutQuint"}, {Ease::InExpo, "InExpo"},
+        {Ease::OutExpo, "OutExpo"},       {Ease::InOutExpo, "InOutExpo"},
+        {Ease::InCirc, "InCirc"},         {Ease::OutCirc, "OutCirc"},
+        {Ease::InOutCirc, "InOutCirc"},   {Ease::InElastic, "InElastic"},
+        {Ease::OutElastic, "OutElastic"}, {Ease::InOutElastic, "InOutElastic"},
+        {Ease::InBack, "InBack"},         {Ease::OutBack, "OutBack"},
+        {Ease::InOutBack, "InOutBack"},   {Ease::InBounce, "InBounce"},
+        {Ease::OutBounce, "OutBounce"},   {Ease::InOutBounce, "InOutBounce"},
+        {Ease::Flash, "Flash"},           {Ease::InFlash, "InFlash"},
+        {Ease::OutFlash, "OutFlash"},     {Ease::InOutFlash, "InOutFlash"},
+    };
+};

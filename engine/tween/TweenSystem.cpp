@@ -340,8 +340,8 @@ Tween TweenSystem::RotateLocal(Transform& target, const glm::vec3& eulerDegrees,
     return Tween(this, e.index, e.generation);
 }
 
-Tween TweenSystem::MakeMaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to,
-                                     float duration) {
+Tween TweenSystem::MaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to,
+                                 float duration) {
     const Entry e = Acquire(TweenKind::MaterialFloat, &target, &block, duration);
     Slot& slot = m_slots[static_cast<size_t>(e.index)];
     slot.param = nameId;

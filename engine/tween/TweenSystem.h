@@ -37,8 +37,10 @@ public:
     // `to` when the block has none yet. T is an Object that implements IMaterialPropertyTarget.
     template <class T> Tween MaterialFloat(T& target, int nameId, float to, float duration) {
         static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<IMaterialPropertyTarget, T>);
-        return MakeMaterialFloat(target, static_cast<IMaterialPropertyTarget&>(target), nameId, to, duration);
+        return MaterialFloat(target, static_cast<IMaterialPropertyTarget&>(target), nameId, to, duration);
     }
+    // The same, for a target known only as an Object and its property block (one object).
+    Tween MaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to, float duration);
     // Any float setter of a live Object: Float<&Image::SetFillAmount>(image, from, to, d).
     template <auto Setter, class T> Tween Float(T& target, float from, float to, float duration) {
         static_assert(std::is_base_of_v<Object, T>);
