@@ -55,8 +55,9 @@ int64_t LoadInt64(const float (&in)[4]) {
     return value;
 }
 
+// This form lands exactly on b at t = 1.
 float Lerp(float a, float b, float t) {
-    return a + (b - a) * t;
+    return a * (1.0f - t) + b * t;
 }
 
 float SafeSeconds(float seconds) {
