@@ -6,6 +6,7 @@
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
+#include "logistics/LogisticsTypes.h"
 #include "rooms/RoomTypes.h"
 #include "ui/AnimatorTypes.h"
 #include "util/UtilTypes.h"
@@ -19,5 +20,6 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
     RegisterAnimatorTypes(registry);
+    RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
 }
