@@ -7,14 +7,17 @@
 #include "util/TransformExt.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace Tessmark {
 namespace {
 
 int CountOnAxis(float size, float spacing) {
-    if (!(spacing > 0.0f) || !(size >= 0.0f) || !std::isfinite(size / spacing))
+    const float count = size / spacing;
+    if (!(spacing > 0.0f) || !(size >= 0.0f) || !(count <= static_cast<float>(BoxObjectPlacer::kMaxPoints)))
         return 0;
-    return static_cast<int>(std::nearbyint(size / spacing)); // the default rounding mode: halves to even
+    return static_cast<int>(std::nearbyint(count)); // the default rounding mode: halves to even
 }
 
 } // namespace
@@ -24,7 +27,10 @@ void ObjectPlacer::Reflect(engine::TypeBuilder<ObjectPlacer>& t) {
 }
 
 glm::ivec3 BoxObjectPlacer::PointCounts() const {
-    return {CountOnAxis(size.x, spacing.x), CountOnAxis(size.y, spacing.y), CountOnAxis(size.z, spacing.z)};
+    const glm::ivec3 n(CountOnAxis(size.x, spacing.x), CountOnAxis(size.y, spacing.y),
+                       CountOnAxis(size.z, spacing.z));
+    const int64_t total = int64_t{n.x} * n.y * n.z;
+    return total <= kMaxPoints ? n : glm::ivec3(0);
 }
 
 int BoxObjectPlacer::GetObjectCount() const {
@@ -52,6 +58,13 @@ std::vector<glm::vec3> BoxObjectPlacer::UsedPoints() const {
 
 void BoxObjectPlacer::UpdatePlacing() {
     Utils::TransformExt::DestroyChildren(transform());
+    if (GetObjectCount() == 0 && size != glm::vec3(0.0f)) {
+        engine::Log::Error(
+            "box placer on '" + gameObject().name() +
+            "': size and spacing give no points (spacing must be above 0, size not negative, at most " +
+            std::to_string(kMaxPoints) + " points); nothing is placed");
+        return;
+    }
     if (!objectTemplate) {
         engine::Log::Error("box placer on '" + gameObject().name() +
                            "': objectTemplate is not set; nothing is placed");

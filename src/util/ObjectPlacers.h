@@ -5,7 +5,7 @@
 // BoxObjectPlacer: points on a regular grid centred on `center` in the placer's local space,
 // round(size / spacing) per axis (halves to even); only the outer shell unless fillInterior. An
 // axis whose spacing is 0 or less, or whose size is negative (or not a number), has no points, so
-// the box places nothing.
+// the box places nothing; so does a box of more than kMaxPoints points.
 
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
@@ -35,6 +35,8 @@ public:
 
 class BoxObjectPlacer : public ObjectPlacer {
 public:
+    static constexpr int kMaxPoints = 100000;
+
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
     glm::vec3 spacing{1.0f};
