@@ -6,7 +6,9 @@
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
+#include "logistics/LogisticsTypes.h"
 #include "rooms/RoomTypes.h"
+#include "ui/AnimatorTypes.h"
 #include "util/UtilTypes.h"
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
@@ -17,5 +19,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
+    RegisterAnimatorTypes(registry);
+    RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
 }

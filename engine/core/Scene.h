@@ -83,6 +83,10 @@ public:
     // created and enabled, before their first OnStart. The loader calls it once per loaded file.
     void NotifyLoaded();
 
+    // The scene's one T (a system constructible from Scene&), found among its systems or made and
+    // owned on first use.
+    template <class T> T& Service();
+
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
     void GetRootObjects(std::vector<GameObject*>& out) const;
@@ -167,6 +171,12 @@ private:
     bool m_playing = true;
     bool m_editing = false;
 };
+
+template <class T> T& Scene::Service() {
+    if (T* found = FindSystem<T>())
+        return *found;
+    return CreateSystem<T>(*this);
+}
 
 template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
     for (const auto& object : m_objects) {
