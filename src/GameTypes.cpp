@@ -6,6 +6,8 @@
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
+#include "logistics/LogisticsTypes.h"
+#include "player/PlayerTypes.h"
 #include "rooms/RoomTypes.h"
 #include "util/UtilTypes.h"
 
@@ -18,4 +20,6 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterPlayerTypes(registry);
+    RegisterLogisticsTypes(registry);
 }

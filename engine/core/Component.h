@@ -9,15 +9,20 @@
 //   OnDisable      each time it stops being enabled and active (disabled, object deactivated, destroyed)
 //   OnDestroy      once, when it is destroyed, if OnCreate ran
 //   OnApplicationPause(paused), OnApplicationQuit   when the app is sent to the background, resumes or quits
+//   OnTriggerEnter/Stay/Exit(other), OnCollisionEnter/Stay/Exit(collision)   after a physics step, to
+//                  the live components of each of the two objects in contact: enter once, stay on
+//                  every fixed step while touching, exit once (also when the other collider is
+//                  disabled, deactivated or destroyed). May destroy, deactivate and add bodies; the
+//                  physics world applies such changes after its own step.
 //
 // Hooks are public so the scene can tell at compile time which phases a type overrides; only the
 // overridden per-frame phases cost anything. Within a phase, lower ExecutionOrder runs first, then
 // creation order. Deactivating the object stops the component's routines; disabling alone does not.
 
-#include <cstdint>
-
 #include "engine/core/Object.h"
 #include "engine/routines/Routine.h"
+
+#include <cstdint>
 
 namespace engine {
 
@@ -25,7 +30,9 @@ class GameObject;
 class Transform;
 class Scene;
 class Collider;
+struct Collision;
 struct Time;
+struct ContactDispatch;
 
 class Component : public Object {
 public:
@@ -63,16 +70,21 @@ public:
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionStay(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
 
 private:
     friend class Scene;
     friend class GameObject;
     friend class detail::RoutineScheduler;
+    friend struct ContactDispatch;
 
     GameObject* m_gameObject = nullptr;
     uint64_t m_sequence = 0;
     int m_executionOrder = 0;
     uint8_t m_phaseMask = 0;
+    uint8_t m_contactMask = 0; // ContactKind bits of the contact hooks the type overrides
     bool m_enabled = true;
     bool m_created = false;
     bool m_live = false; // OnEnable ran and OnDisable has not
