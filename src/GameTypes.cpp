@@ -7,6 +7,7 @@
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
 #include "logistics/LogisticsTypes.h"
+#include "player/PlayerTypes.h"
 #include "rooms/RoomTypes.h"
 #include "ui/AnimatorTypes.h"
 #include "util/UtilTypes.h"
@@ -22,4 +23,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterAnimatorTypes(registry);
     RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterPlayerTypes(registry);
 }
