@@ -1,10 +1,15 @@
 #include "engine/content/EngineTypes.h"
 
+#include "engine/animation/AnimationTypes.h"
+#include "engine/navigation/NavigationTypes.h"
+
 namespace engine {
 
 void RegisterEngineTypes(TypeRegistry& registry) {
     registry.Register<GameObject>("GameObject").MethodWithArgument<&GameObject::SetActive, bool>("SetActive");
     registry.Register<Transform>("Transform");
+    RegisterAnimationTypes(registry);
+    RegisterNavigationTypes(registry);
 }
 
 } // namespace engine
