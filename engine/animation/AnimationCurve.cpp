@@ -1,8 +1,8 @@
 #include "engine/animation/AnimationCurve.h"
 
-#include <cmath>
-
 #include "engine/content/TypeRegistry.h"
+
+#include <cmath>
 
 namespace engine {
 

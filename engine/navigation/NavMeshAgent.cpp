@@ -1,13 +1,13 @@
 #include "engine/navigation/NavMeshAgent.h"
 
-#include <cmath>
-
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/navigation/NavigationMesh.h"
 #include "engine/navigation/detail/NavigationWorld.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -42,7 +42,8 @@ NavigationMesh* NavMeshAgent::Mesh() {
         m_Mesh = NavigationMesh::Find(scene());
     if (!m_Mesh && !m_ReportedNoMesh) {
         m_ReportedNoMesh = true;
-        Log::Error("NavMeshAgent on '" + gameObject().name() + "': the scene has no NavigationMesh; the agent stays off the mesh");
+        Log::Error("NavMeshAgent on '" + gameObject().name() +
+                   "': the scene has no NavigationMesh; the agent stays off the mesh");
     }
     return m_Mesh.Get();
 }
@@ -122,7 +123,8 @@ void NavMeshAgent::RequestTarget() {
     const glm::vec3 extents = m_Mesh->searchExtents();
     dtPolyRef ref = 0;
     float snapped[3];
-    if (dtStatusFailed(w.query->findNearestPoly(&m_Destination.x, &extents.x, &w.filter, &ref, snapped)) || !ref) {
+    if (dtStatusFailed(w.query->findNearestPoly(&m_Destination.x, &extents.x, &w.filter, &ref, snapped)) ||
+        !ref) {
         w.crowd->resetMoveTarget(m_Slot);
         return;
     }
@@ -190,12 +192,14 @@ float NavMeshAgent::remainingDistance() const {
     float distance = 0.0f;
     glm::vec3 from = position;
     for (int i = 0; i < agent->ncorners; ++i) {
-        const glm::vec3 corner(agent->cornerVerts[i * 3], agent->cornerVerts[i * 3 + 1], agent->cornerVerts[i * 3 + 2]);
+        const glm::vec3 corner(agent->cornerVerts[i * 3], agent->cornerVerts[i * 3 + 1],
+                               agent->cornerVerts[i * 3 + 2]);
         distance += glm::distance(from, corner);
         from = corner;
     }
     if (!(agent->cornerFlags[agent->ncorners - 1] & DT_STRAIGHTPATH_END))
-        distance += glm::distance(from, glm::vec3(agent->targetPos[0], agent->targetPos[1], agent->targetPos[2]));
+        distance +=
+            glm::distance(from, glm::vec3(agent->targetPos[0], agent->targetPos[1], agent->targetPos[2]));
     return distance;
 }
 

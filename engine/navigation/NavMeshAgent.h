@@ -8,14 +8,13 @@
 // Destinations off the mesh never fail hard: SetDestination returns false and pathStatus() is
 // Invalid when no mesh is near the target, and Partial when it walks to the nearest reachable point.
 
-#include <cstdint>
-#include <string>
-
-#include <glm/glm.hpp>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/navigation/NavMeshPath.h"
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 // a disabled source component is left out, a source on an inactive object is not, since level
 // geometry that is hidden for a while (a locked room's walls) still stands where it will appear.
 
-#include <glm/glm.hpp>
-
 #include "engine/core/Component.h"
+
+#include <glm/glm.hpp>
 
 namespace engine {
 

@@ -1,9 +1,5 @@
 #include "engine/navigation/NavigationMesh.h"
 
-#include <chrono>
-#include <cmath>
-#include <vector>
-
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,8 +7,11 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/detail/NavigationWorld.h"
 
-namespace engine {
+#include <chrono>
+#include <cmath>
+#include <vector>
 
+namespace engine {
 
 namespace {
 
@@ -143,7 +142,8 @@ bool NavigationMesh::SamplePosition(const glm::vec3& position, float maxDistance
     const float extents[3] = {maxDistance, std::fmax(m_Settings.agentHeight, maxDistance), maxDistance};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(m_world->query->findNearestPoly(&position.x, extents, &m_world->filter, &ref, nearest)) ||
+    if (dtStatusFailed(
+            m_world->query->findNearestPoly(&position.x, extents, &m_world->filter, &ref, nearest)) ||
         !ref)
         return false;
     if (HorizontalDistance(nearest, position) > maxDistance)
@@ -160,22 +160,23 @@ bool NavigationMesh::CalculatePath(const glm::vec3& from, const glm::vec3& to, N
     const glm::vec3 extents = searchExtents();
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    if (dtStatusFailed(w.query->findNearestPoly(&from.x, &extents.x, &w.filter, &startRef, start)) || !startRef)
+    if (dtStatusFailed(w.query->findNearestPoly(&from.x, &extents.x, &w.filter, &startRef, start)) ||
+        !startRef)
         return false;
     if (dtStatusFailed(w.query->findNearestPoly(&to.x, &extents.x, &w.filter, &endRef, end)) || !endRef)
         return false;
     int polygonCount = 0;
-    const dtStatus found = w.query->findPath(startRef, endRef, start, end, &w.filter, w.polygons, &polygonCount,
-                                             detail::NavigationWorld::kMaxPathPolygons);
+    const dtStatus found = w.query->findPath(startRef, endRef, start, end, &w.filter, w.polygons,
+                                             &polygonCount, detail::NavigationWorld::kMaxPathPolygons);
     if (dtStatusFailed(found) || polygonCount == 0)
         return false;
-    bool complete =
-        w.polygons[polygonCount - 1] == endRef && !dtStatusDetail(found, DT_PARTIAL_RESULT) && IsOnTarget(end, to);
+    bool complete = w.polygons[polygonCount - 1] == endRef && !dtStatusDetail(found, DT_PARTIAL_RESULT) &&
+                    IsOnTarget(end, to);
     if (w.polygons[polygonCount - 1] != endRef)
         w.query->closestPointOnPoly(w.polygons[polygonCount - 1], end, end, nullptr);
     int cornerCount = 0;
-    if (dtStatusFailed(w.query->findStraightPath(start, end, w.polygons, polygonCount, w.straight, nullptr, nullptr,
-                                                 &cornerCount, NavMeshPath::kMaxCorners)) ||
+    if (dtStatusFailed(w.query->findStraightPath(start, end, w.polygons, polygonCount, w.straight, nullptr,
+                                                 nullptr, &cornerCount, NavMeshPath::kMaxCorners)) ||
         cornerCount == 0)
         return false;
     for (int i = 0; i < cornerCount; ++i)
@@ -231,7 +232,8 @@ void NavigationMesh::MoveAgents() {
             crowdAgent->targetState != DT_CROWDAGENT_TARGET_NONE) {
             // Braking starts early enough to come to rest at the stopping distance.
             const float speedSquared = dtVlenSqr(crowdAgent->vel);
-            const float braking = agent->m_Acceleration > 0.0f ? speedSquared / (2.0f * agent->m_Acceleration) : 0.0f;
+            const float braking =
+                agent->m_Acceleration > 0.0f ? speedSquared / (2.0f * agent->m_Acceleration) : 0.0f;
             if (agent->remainingDistance() <= agent->m_StoppingDistance + braking)
                 w.crowd->resetMoveTarget(slot);
         }
@@ -242,9 +244,11 @@ void NavigationMesh::MoveAgents() {
         if (agent->m_UpdateRotation && vx * vx + vz * vz > 1e-4f) {
             const glm::quat heading = glm::angleAxis(std::atan2(vx, vz), glm::vec3(0.0f, 1.0f, 0.0f));
             const glm::quat current = transform.rotation();
-            const float angle = glm::degrees(2.0f * std::acos(std::fmin(1.0f, std::fabs(glm::dot(current, heading)))));
+            const float angle =
+                glm::degrees(2.0f * std::acos(std::fmin(1.0f, std::fabs(glm::dot(current, heading)))));
             const float step = agent->m_AngularSpeed * delta;
-            transform.SetRotation(angle <= step || angle <= 0.0f ? heading : glm::slerp(current, heading, step / angle));
+            transform.SetRotation(
+                angle <= step || angle <= 0.0f ? heading : glm::slerp(current, heading, step / angle));
         }
     }
 }

@@ -13,14 +13,13 @@
 // zero delta, as when paused, moves nothing), then every agent writes its position (and, if it
 // turns its object, its rotation) to its object. No heap allocation happens in steady play.
 
-#include <memory>
-#include <string>
-
-#include <glm/glm.hpp>
-
 #include "engine/core/Component.h"
 #include "engine/core/FrameSystem.h"
 #include "engine/navigation/NavMeshPath.h"
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
 
 namespace engine {
 
@@ -32,13 +31,13 @@ struct NavigationWorld;
 }
 
 struct NavMeshBuildSettings {
-    float agentRadius = 0.3f;   // metres kept clear of walls and obstacles
-    float agentHeight = 1.8f;   // metres of head room an agent needs
-    float agentMaxClimb = 0.3f; // highest step walked up, metres
+    float agentRadius = 0.3f;    // metres kept clear of walls and obstacles
+    float agentHeight = 1.8f;    // metres of head room an agent needs
+    float agentMaxClimb = 0.3f;  // highest step walked up, metres
     float agentMaxSlope = 45.0f; // steepest walkable slope, degrees
-    float cellSize = 0.1f;      // horizontal voxel size; smaller is finer and slower to build
-    float cellHeight = 0.01f;   // vertical voxel size; also how far the surface height may be off
-    int maxAgents = 256;        // agents the crowd holds at once
+    float cellSize = 0.1f;       // horizontal voxel size; smaller is finer and slower to build
+    float cellHeight = 0.01f;    // vertical voxel size; also how far the surface height may be off
+    int maxAgents = 256;         // agents the crowd holds at once
 
     static void Reflect(TypeBuilder<NavMeshBuildSettings>& t);
 };

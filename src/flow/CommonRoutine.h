@@ -21,9 +21,9 @@
 // - WaitUntil(predicate[, callback]): checks predicate() once per frame from the next frame on;
 //   when it holds, calls callback() if given.
 
+#include "engine/animation/AnimationCurve.h"
 #include "engine/events/Delegate.h"
 #include "engine/routines/Routine.h"
-#include "engine/animation/AnimationCurve.h"
 
 #include <concepts>
 #include <functional>
@@ -122,7 +122,8 @@ private:
     }
 
     template <class F>
-    static engine::Routine LerpAnimationRoutine(float duration, engine::AnimationCurve timeCurve, F callback) {
+    static engine::Routine LerpAnimationRoutine(float duration, engine::AnimationCurve timeCurve,
+                                                F callback) {
         co_await LerpFactorRoutine(
             duration, [&timeCurve, &callback](float factor) { callback(timeCurve.Evaluate(factor)); });
     }

@@ -1,14 +1,13 @@
 #include "engine/navigation/detail/NavMeshBuild.h"
 
-#include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
-#include <Recast.h>
-
-#include <cmath>
-
 #include "engine/core/Scene.h"
 #include "engine/navigation/NavMeshSources.h"
 #include "engine/navigation/NavigationMesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+#include <cmath>
 
 namespace engine::detail {
 
@@ -37,8 +36,8 @@ void NavMeshGeometry::AddBox(const glm::mat4& localToWorld, const glm::vec3& cen
     const int first = static_cast<int>(vertices.size() / 3);
     const glm::vec3 half = size * 0.5f;
     for (int i = 0; i < 8; ++i) {
-        const glm::vec3 corner = center + half * glm::vec3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f,
-                                                           i & 4 ? 1.0f : -1.0f);
+        const glm::vec3 corner =
+            center + half * glm::vec3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
         const glm::vec3 world = glm::vec3(localToWorld * glm::vec4(corner, 1.0f));
         vertices.insert(vertices.end(), {world.x, world.y, world.z});
     }
@@ -47,7 +46,8 @@ void NavMeshGeometry::AddBox(const glm::mat4& localToWorld, const glm::vec3& cen
     static constexpr int kFaces[12][3] = {{2, 6, 7}, {2, 7, 3}, {0, 1, 5}, {0, 5, 4}, {0, 4, 6}, {0, 6, 2},
                                           {1, 3, 7}, {1, 7, 5}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
     auto at = [&](int index) {
-        return glm::vec3(vertices[size_t(index) * 3], vertices[size_t(index) * 3 + 1], vertices[size_t(index) * 3 + 2]);
+        return glm::vec3(vertices[size_t(index) * 3], vertices[size_t(index) * 3 + 1],
+                         vertices[size_t(index) * 3 + 2]);
     };
     for (const auto& face : kFaces) {
         int a = first + face[0], b = first + face[1], c = first + face[2];
@@ -73,7 +73,8 @@ NavMeshGeometry CollectSources(const Scene& scene) {
     return geometry;
 }
 
-NavMeshPtr BuildNavMesh(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings, std::string& error) {
+NavMeshPtr BuildNavMesh(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,
+                        std::string& error) {
     if (geometry.surfaces == 0) {
         error = "no NavMeshSurface in the scene";
         return nullptr;
@@ -123,11 +124,11 @@ NavMeshPtr BuildNavMesh(const NavMeshGeometry& geometry, const NavMeshBuildSetti
     };
     if (!solid || !compact || !contours || !polygons || !detail)
         return fail("allocate its buffers");
-    if (!rcCreateHeightfield(&context, *solid, config.width, config.height, config.bmin, config.bmax, config.cs,
-                             config.ch))
+    if (!rcCreateHeightfield(&context, *solid, config.width, config.height, config.bmin, config.bmax,
+                             config.cs, config.ch))
         return fail("create the height field");
-    if (!rcRasterizeTriangles(&context, verts, vertexCount, geometry.triangles.data(), areas.data(), triangleCount,
-                              *solid, config.walkableClimb))
+    if (!rcRasterizeTriangles(&context, verts, vertexCount, geometry.triangles.data(), areas.data(),
+                              triangleCount, *solid, config.walkableClimb))
         return fail("rasterise the sources");
     rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *solid);
     rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *solid);
@@ -144,8 +145,8 @@ NavMeshPtr BuildNavMesh(const NavMeshGeometry& geometry, const NavMeshBuildSetti
         return fail("build contours");
     if (!rcBuildPolyMesh(&context, *contours, config.maxVertsPerPoly, *polygons))
         return fail("build polygons");
-    if (!rcBuildPolyMeshDetail(&context, *polygons, *compact, config.detailSampleDist, config.detailSampleMaxError,
-                               *detail))
+    if (!rcBuildPolyMeshDetail(&context, *polygons, *compact, config.detailSampleDist,
+                               config.detailSampleMaxError, *detail))
         return fail("build the detail mesh");
     if (polygons->npolys == 0) {
         error = "no walkable area is left once the agent radius is kept clear of obstacles";

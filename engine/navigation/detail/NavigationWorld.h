@@ -1,16 +1,15 @@
 #pragma once
 // The Detour objects behind one NavigationMesh, shared by it and its agents. Internal.
 
+#include "engine/navigation/NavMeshPath.h"
+#include "engine/navigation/detail/NavMeshBuild.h"
+
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-
 #include <memory>
 #include <vector>
-
-#include "engine/navigation/NavMeshPath.h"
-#include "engine/navigation/detail/NavMeshBuild.h"
 
 namespace engine {
 

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "engine/navigation/NavigationTestScene.h"
 
 #include <algorithm>
-
-#include "engine/navigation/NavigationTestScene.h"
+#include <gtest/gtest.h>
 
 namespace {
 

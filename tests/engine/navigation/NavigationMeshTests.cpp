@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/Log.h"
 #include "engine/navigation/NavigationTestScene.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

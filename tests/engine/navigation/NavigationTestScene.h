@@ -1,13 +1,13 @@
 #pragma once
 // A scene with a navigation mesh over a floor, and helpers to put walls and agents in it.
 
-#include <glm/glm.hpp>
-
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Scene.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSources.h"
 #include "engine/navigation/NavigationMesh.h"
+
+#include <glm/glm.hpp>
 
 namespace navigation_test {
 
