@@ -1,6 +1,8 @@
 #include "engine/content/EngineTypes.h"
 
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/animation/AnimationTypes.h"
+#include "engine/navigation/NavigationTypes.h"
 
 namespace engine {
 
@@ -8,6 +10,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     registry.Register<GameObject>("GameObject").MethodWithArgument<&GameObject::SetActive, bool>("SetActive");
     registry.Register<Transform>("Transform");
     RegisterPhysicsTypes(registry);
+    RegisterAnimationTypes(registry);
+    RegisterNavigationTypes(registry);
 }
 
 } // namespace engine

@@ -128,6 +128,13 @@ glm::vec3 Transform::right() const {
     return rotation() * glm::vec3(1, 0, 0);
 }
 
+glm::quat RotationFromEulerDegrees(const glm::vec3& degrees) {
+    const glm::quat yaw = glm::angleAxis(glm::radians(degrees.y), glm::vec3(0, 1, 0));
+    const glm::quat pitch = glm::angleAxis(glm::radians(degrees.x), glm::vec3(1, 0, 0));
+    const glm::quat roll = glm::angleAxis(glm::radians(degrees.z), glm::vec3(0, 0, 1));
+    return glm::normalize(yaw * pitch * roll);
+}
+
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
 }

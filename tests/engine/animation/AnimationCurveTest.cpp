@@ -1,4 +1,4 @@
-#include "flow/AnimationCurve.h"
+#include "engine/animation/AnimationCurve.h"
 
 #include "engine/content/FieldCodec.h"
 #include "engine/content/ReadContext.h"
@@ -7,8 +7,9 @@
 
 namespace {
 
-using Tessmark::AnimationCurve;
-using Tessmark::CurveInterpolation;
+using engine::AnimationCurve;
+using engine::CurveInterpolation;
+using engine::CurveWrapMode;
 
 TEST(AnimationCurveTest, Evaluates) {
     const AnimationCurve none;
@@ -34,16 +35,35 @@ TEST(AnimationCurveTest, Evaluates) {
         EXPECT_FLOAT_EQ(c.curve.Evaluate(c.time), c.expected) << "at " << c.time;
 }
 
+TEST(AnimationCurveTest, WrapsOutsideItsKeys) {
+    AnimationCurve saw({{0.0f, 0.0f}, {2.0f, 2.0f}}, CurveInterpolation::Linear);
+    saw.preWrapMode = CurveWrapMode::Loop;
+    saw.postWrapMode = CurveWrapMode::PingPong;
+    struct Case {
+        float time;
+        float expected;
+    } cases[] = {
+        {-0.5f, 1.5f}, {-2.0f, 0.0f}, // looped before the first key
+        {2.5f, 1.5f},  {4.5f, 0.5f},  // back and forth after the last
+        {1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(saw.Evaluate(c.time), c.expected) << "at " << c.time;
+    const AnimationCurve single({{1.0f, 4.0f}});
+    EXPECT_FLOAT_EQ(single.Evaluate(9.0f), 4.0f);
+}
+
 TEST(AnimationCurveTest, ReadsFromContent) {
     engine::ReadContext context("curve.asset", nullptr);
     AnimationCurve curve;
     const engine::Json authored = engine::Json::parse(
-        R"({"interpolation": "Linear", "keys": [{"time": 0, "value": 1}, {"time": 2, "value": 3, "inTangent": 0.5}]})");
+        R"({"interpolation": "Linear", "postWrapMode": "Loop", "keys": [{"time": 0, "value": 1}, {"time": 2, "value": 3, "inTangent": 0.5}]})");
     ASSERT_TRUE(engine::FieldCodec<AnimationCurve>::Read(authored, curve, context));
     EXPECT_EQ(curve.interpolation, CurveInterpolation::Linear);
     ASSERT_EQ(curve.keys.size(), 2u);
     EXPECT_EQ(curve.keys[1].inTangent, 0.5f);
     EXPECT_FLOAT_EQ(curve.Evaluate(1.0f), 2.0f);
+    EXPECT_FLOAT_EQ(curve.Evaluate(3.0f), 2.0f);
 }
 
 } // namespace
