@@ -121,9 +121,11 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
     Ray ray = ScreenPointToRay(glm::vec2(screen));
-    // The distance along the view axis, as screen z means in WorldToScreenPoint.
-    float along = glm::dot(ray.direction, transform().forward());
-    return ray.origin + ray.direction * (along > 1e-6f ? screen.z / along : screen.z);
+    // Screen z is the depth along the view axis, as WorldToScreenPoint gives it; the ray starts on the near plane.
+    const glm::vec3 forward = transform().forward();
+    const float along = glm::dot(ray.direction, forward);
+    const float startDepth = glm::dot(ray.origin - transform().position(), forward);
+    return ray.origin + ray.direction * ((screen.z - startDepth) / std::max(along, 1e-6f));
 }
 
 Ray Camera::ViewportPointToRay(const glm::vec2& viewport) const {

@@ -43,8 +43,10 @@ struct Builder {
             for (int c = 0; c < columns; ++c) {
                 uint32_t i00 = first + static_cast<uint32_t>(r * (columns + 1) + c);
                 uint32_t i10 = i00 + 1, i01 = i00 + static_cast<uint32_t>(columns + 1), i11 = i01 + 1;
-                glm::vec3 faceNormal =
-                    glm::cross(positions[i01] - positions[i00], positions[i10] - positions[i00]);
+                // Both triangles of the first winding, so a quad that collapses at a pole still tells.
+                const glm::vec3& p00 = positions[i00];
+                glm::vec3 faceNormal = glm::cross(positions[i01] - p00, positions[i11] - p00) +
+                                       glm::cross(positions[i11] - p00, positions[i10] - p00);
                 glm::vec3 outward = normals[i00] + normals[i11];
                 if (glm::dot(faceNormal, outward) >= 0.0f)
                     Quad(i00, i01, i11, i10);
