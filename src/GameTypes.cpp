@@ -1,6 +1,7 @@
 #include "GameTypes.h"
 
 #include "analytics/AnalyticsTypes.h"
+#include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "data/DataTypes.h"
 #include "engine/content/EngineTypes.h"
@@ -18,4 +19,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterCameraTypes(registry);
 }

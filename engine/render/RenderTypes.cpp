@@ -5,6 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/VirtualCamera.h"
 
 namespace engine {
 
@@ -20,6 +21,12 @@ void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Register<Camera>("Camera");
     registry.Register<Light>("Light");
     registry.Register<LightingSettings>("LightingSettings");
+    registry.Register<CameraBlend>("CameraBlend");
+    registry.Register<CustomCameraBlend>("CustomCameraBlend");
+    registry.Register<CameraBlendSettings>("CameraBlendSettings");
+    registry.Register<LensSettings>("LensSettings");
+    registry.Register<VirtualCamera>("VirtualCamera");
+    registry.Register<CameraBrain>("CameraBrain");
 }
 
 } // namespace engine
