@@ -1,6 +1,7 @@
 #include "GameTypes.h"
 
 #include "analytics/AnalyticsTypes.h"
+#include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "data/DataTypes.h"
 #include "engine/content/EngineTypes.h"
@@ -24,4 +25,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
     RegisterPlayerTypes(registry);
+    RegisterCameraTypes(registry);
 }

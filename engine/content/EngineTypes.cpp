@@ -3,6 +3,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/animation/AnimationTypes.h"
 #include "engine/navigation/NavigationTypes.h"
+#include "engine/render/RenderTypes.h"
 
 namespace engine {
 
@@ -12,6 +13,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterPhysicsTypes(registry);
     RegisterAnimationTypes(registry);
     RegisterNavigationTypes(registry);
+    RegisterRenderTypes(registry);
 }
 
 } // namespace engine
