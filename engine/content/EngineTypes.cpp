@@ -1,10 +1,13 @@
 #include "engine/content/EngineTypes.h"
 
+#include "engine/audio/AudioTypes.h"
+
 namespace engine {
 
 void RegisterEngineTypes(TypeRegistry& registry) {
     registry.Register<GameObject>("GameObject").MethodWithArgument<&GameObject::SetActive, bool>("SetActive");
     registry.Register<Transform>("Transform");
+    RegisterAudioTypes(registry);
 }
 
 } // namespace engine
