@@ -1,6 +1,7 @@
 #include "engine/content/EngineTypes.h"
 
 #include "engine/audio/AudioTypes.h"
+#include "engine/ui/UITypes.h"
 
 namespace engine {
 
@@ -8,6 +9,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     registry.Register<GameObject>("GameObject").MethodWithArgument<&GameObject::SetActive, bool>("SetActive");
     registry.Register<Transform>("Transform");
     RegisterAudioTypes(registry);
+    RegisterUITypes(registry);
 }
 
 } // namespace engine
