@@ -6,6 +6,7 @@
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
+#include "player/PlayerJoystickTypes.h"
 #include "rooms/RoomTypes.h"
 #include "util/UtilTypes.h"
 
@@ -18,4 +19,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterPlayerJoystickTypes(registry);
 }
