@@ -123,6 +123,7 @@ TEST_F(JoystickTest, LockingStopsTheCharacterAndOpeningRestoresSteering) {
     using Orvelle::Events::PlayerEventCode;
     Frame({At(InputEventKind::PointerDown, 500, 500)});
     Frame({At(InputEventKind::PointerMove, 700, 500)});
+    Frame({}); // the control hands the direction over in this step, the mover moves in the next
     Frame({});
     const glm::vec3 running = mover->transform().position();
     EXPECT_GT(running.x, 0.0f);
@@ -135,6 +136,7 @@ TEST_F(JoystickTest, LockingStopsTheCharacterAndOpeningRestoresSteering) {
     LevelEventHandler::Invoke(PlayerEventCode::OnOpenControl);
     Frame({At(InputEventKind::PointerMove, 900, 500)});
     Frame({At(InputEventKind::PointerMove, 950, 500)});
+    Frame({});
     Frame({});
     EXPECT_GT(mover->transform().position().x, running.x);
 }
