@@ -8,6 +8,7 @@
 #include "flow/FlowTypes.h"
 #include "player/PlayerJoystickTypes.h"
 #include "rooms/RoomTypes.h"
+#include "ui/UIKitTypes.h"
 #include "util/UtilTypes.h"
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
@@ -20,4 +21,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterFlowTypes(registry);
     RegisterRoomTypes(registry);
     RegisterPlayerJoystickTypes(registry);
+    RegisterUIKitTypes(registry);
 }
