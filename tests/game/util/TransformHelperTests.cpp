@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
+#include "TransformTestSupport.h"
 #include "engine/core/Scene.h"
 #include "util/ParentConstraint.h"
 #include "util/TransformExt.h"
 #include "util/TransformHelper.h"
-#include "TransformTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,7 +46,8 @@ TEST(TransformHelperTest, CloneTransformCopiesWhatTheConstraintNamesInTheGivenSp
     const Case cases[] = {
         {TransformationConstraint::None, Space::World, false, false, false},
         {TransformationConstraint::Position, Space::World, true, false, false},
-        {TransformationConstraint::Rotation | TransformationConstraint::Scale, Space::Self, false, true, true},
+        {TransformationConstraint::Rotation | TransformationConstraint::Scale, Space::Self, false, true,
+         true},
         {TransformationConstraint::All, Space::World, true, true, true},
         {TransformationConstraint::PositionRotation, Space::Self, true, true, false},
     };
@@ -179,6 +179,29 @@ TEST(TransformHelperTest, DestroyChildrenLastFirstAtTheEndOfTheFrame) {
     EXPECT_EQ(parent.childCount(), 0u);
     EXPECT_EQ(destroyed, (std::vector<std::string>{"c", "b", "a"}));
     g_destroyed = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CloneRectTransformTest, CopiesTheWholeRectangleAndTheDepth) {
+    engine::Scene scene;
+    auto& source = scene.CreateGameObject("source").AddComponent<engine::RectTransform>();
+    source.SetPivot({0.2f, 0.8f});
+    source.SetAnchorMin({0.1f, 0.0f});
+    source.SetAnchorMax({0.9f, 0.5f});
+    source.SetSizeDelta({-20, 30});
+    source.SetAnchoredPosition3D({5, -7, 3});
+    auto& copy = scene.CreateGameObject("copy").AddComponent<engine::RectTransform>();
+    Orvelle::Helpers::TransformHelper::CloneRectTransform(copy, source);
+    EXPECT_EQ(copy.pivot(), source.pivot());
+    EXPECT_EQ(copy.anchorMin(), source.anchorMin());
+    EXPECT_EQ(copy.anchorMax(), source.anchorMax());
+    EXPECT_EQ(copy.sizeDelta(), source.sizeDelta());
+    EXPECT_EQ(copy.offsetMin(), source.offsetMin());
+    EXPECT_EQ(copy.offsetMax(), source.offsetMax());
+    EXPECT_EQ(copy.anchoredPosition3D(), source.anchoredPosition3D());
 }
 
 } // namespace
