@@ -9,8 +9,10 @@
 #include "flow/FlowTypes.h"
 #include "logistics/LogisticsTypes.h"
 #include "player/PlayerTypes.h"
+#include "player/PlayerJoystickTypes.h"
 #include "rooms/RoomTypes.h"
 #include "ui/AnimatorTypes.h"
+#include "ui/UIKitTypes.h"
 #include "util/UtilTypes.h"
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
@@ -26,4 +28,6 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterRoomTypes(registry);
     RegisterPlayerTypes(registry);
     RegisterCameraTypes(registry);
+    RegisterPlayerJoystickTypes(registry);
+    RegisterUIKitTypes(registry);
 }

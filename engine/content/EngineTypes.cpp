@@ -4,6 +4,8 @@
 #include "engine/animation/AnimationTypes.h"
 #include "engine/navigation/NavigationTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/ui/UITypes.h"
 
 namespace engine {
 
@@ -14,6 +16,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterAnimationTypes(registry);
     RegisterNavigationTypes(registry);
     RegisterRenderTypes(registry);
+    RegisterAudioTypes(registry);
+    RegisterUITypes(registry);
 }
 
 } // namespace engine

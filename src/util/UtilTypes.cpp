@@ -1,5 +1,6 @@
 #include "util/UtilTypes.h"
 
+#include "util/AudioVolume.h"
 #include "util/FPSRequest.h"
 #include "util/LazyTransform.h"
 #include "util/MinMaxValue.h"
@@ -17,4 +18,7 @@ void RegisterUtilTypes(engine::TypeRegistry& registry) {
         "SceneObjectPoolSO");
     registry.Register<Tessmark::Utils::FPSRequest>("FPSRequest");
     registry.Register<Tessmark::Utils::PersistAcrossScenes>("PersistAcrossScenes");
+    registry.Register<Tessmark::MixerVolumeControl>("MixerVolumeControl");
+    registry.Register<Tessmark::ReferentialSoundClip>("ReferentialSoundClip");
+    registry.Register<Tessmark::ReferentialAudioSource>("ReferentialAudioSource");
 }
