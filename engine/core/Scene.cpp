@@ -89,6 +89,9 @@ Scene::~Scene() {
             root = &root->transform().parent()->gameObject();
         DestroyNow(*root);
     }
+    // Systems go after the objects but while the rest of the scene stands: a system may still take
+    // itself out of the stages as it is destroyed.
+    m_ownedSystems.clear();
     if (CurrentScene() == this)
         CurrentScene() = nullptr;
 }
