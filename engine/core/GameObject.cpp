@@ -1,12 +1,27 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string_view name) : m_scene(&scene) { SetName(name); }
+GameObject::GameObject(Scene& scene, std::string_view name) : m_scene(&scene) {
+    SetName(name);
+}
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component, ComponentTraits traits) {
+    if (m_transform) {
+        if (auto* rect = dynamic_cast<RectTransform*>(component.get());
+            rect && !dynamic_cast<RectTransform*>(m_transform)) {
+            component.release();
+            return m_scene->ReplaceTransform(*this, std::unique_ptr<RectTransform>(rect));
+        }
+        if (dynamic_cast<Transform*>(component.get())) {
+            Log::Error("'" + name() + "' already has a Transform; a second one is not added");
+            return *m_transform;
+        }
+    }
     Component& added = *component;
     added.m_gameObject = this;
     added.m_phaseMask = traits.phaseMask;
@@ -14,6 +29,10 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component, Compon
     m_components.push_back(std::move(component));
     m_scene->OnComponentAdded(added);
     return added;
+}
+
+RectTransform* GameObject::rectTransform() const {
+    return dynamic_cast<RectTransform*>(m_transform);
 }
 
 void GameObject::SetActive(bool active) {
@@ -24,6 +43,8 @@ void GameObject::SetActive(bool active) {
     OnHierarchyChanged(wasActive);
 }
 
-void GameObject::OnHierarchyChanged(bool wasActiveInHierarchy) { m_scene->OnHierarchyActivation(*this, wasActiveInHierarchy); }
+void GameObject::OnHierarchyChanged(bool wasActiveInHierarchy) {
+    m_scene->OnHierarchyActivation(*this, wasActiveInHierarchy);
+}
 
 } // namespace engine

@@ -2,23 +2,26 @@
 // A scene object: a name, tag, layer, active flag, one Transform and any number of components.
 // Created and owned by its Scene; code that keeps one beyond the current call holds a Ref<GameObject>.
 
+#include "engine/core/Component.h"
+#include "engine/core/ComponentTraits.h"
+#include "engine/core/Transform.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/ComponentTraits.h"
-#include "engine/core/Transform.h"
-
 namespace engine {
 
 class Scene;
+class RectTransform;
 
 class GameObject final : public Object {
 public:
     Scene& scene() const { return *m_scene; }
     Transform& transform() const { return *m_transform; }
+    // The transform as a UI rectangle; null for objects with a plain Transform.
+    RectTransform* rectTransform() const;
 
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string_view tag) { m_tag = tag; }
@@ -35,6 +38,8 @@ public:
     bool keepAcrossScenes() const { return m_keepAcrossScenes; }
     void SetKeepAcrossScenes(bool keep) { m_keepAcrossScenes = keep; }
 
+    // A Transform comes with the object: adding another is refused (logged) and returns the one it
+    // has, except that a RectTransform replaces a plain Transform (see RectTransform.h).
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         return static_cast<T&>(
             AddComponent(std::make_unique<T>(std::forward<Args>(args)...), ComponentTraits::Of<T>()));
@@ -95,7 +100,8 @@ template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) c
     return nullptr;
 }
 
-template <class T> void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !m_activeInHierarchy)
         return;
     GetComponents(out);

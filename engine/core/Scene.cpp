@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/detail/PhaseList.h"
 #include "engine/core/detail/SceneWalk.h"
 
@@ -101,20 +102,92 @@ void Scene::MakeCurrent() {
 }
 
 GameObject& Scene::CreateGameObject(std::string_view name, Transform* parent) {
+    return CreateObjectWith(name, parent, std::make_unique<Transform>());
+}
+
+GameObject& Scene::CreateUIObject(std::string_view name, Transform* parent) {
+    return CreateObjectWith(name, parent, std::make_unique<RectTransform>());
+}
+
+GameObject& Scene::CreateObjectWith(std::string_view name, Transform* parent,
+                                    std::unique_ptr<Transform> transform) {
+    PLUMBROOK_ASSERT(!parent || &parent->scene() == this,
+                     "create an object under a parent of the same scene");
+    if (parent && &parent->scene() != this) {
+        Log::Error("'" + std::string(name) + "' not parented: its parent belongs to another scene");
+        parent = nullptr;
+    }
     std::unique_ptr<GameObject> owned(new GameObject(*this, name));
     GameObject& object = *owned;
     object.m_sceneIndex = static_cast<int32_t>(m_objects.size());
     object.m_activeInHierarchy = parent ? parent->gameObject().activeInHierarchy() : true;
     m_objects.push_back(std::move(owned));
-    object.m_transform = &object.AddComponent<Transform>();
+    object.m_transform =
+        &static_cast<Transform&>(object.AddComponent(std::move(transform), ComponentTraits{}));
     if (parent) {
         object.m_transform->m_parent = parent;
         parent->m_children.push_back(object.m_transform);
         // A child of a destroyed object is born destroyed and goes with its parent.
         if (!parent->gameObject().IsAlive())
             MarkDestroyed(object);
+        parent->NotifyChildrenChanged();
     }
     return object;
+}
+
+Transform& Scene::ReplaceTransform(GameObject& object, std::unique_ptr<RectTransform> rect) {
+    Transform& old = *object.m_transform;
+    rect->m_gameObject = &object;
+    rect->m_localPosition = old.m_localPosition;
+    rect->m_localRotation = old.m_localRotation;
+    rect->m_localScale = old.m_localScale;
+    rect->m_parent = old.m_parent;
+    rect->m_children = std::move(old.m_children);
+    old.m_children.clear();
+    for (Transform* child : rect->m_children)
+        child->m_parent = rect.get();
+    if (old.m_parent)
+        std::replace(old.m_parent->m_children.begin(), old.m_parent->m_children.end(), &old,
+                     static_cast<Transform*>(rect.get()));
+    old.m_parent = nullptr;
+    auto& list = object.m_components;
+    auto slot =
+        std::find_if(list.begin(), list.end(), [&](const auto& owned) { return owned.get() == &old; });
+    std::unique_ptr<Component> retired = std::move(*slot);
+    RectTransform& replacement = *rect;
+    *slot = std::move(rect);
+    object.m_transform = &replacement;
+    retired->Unlink();
+    Forget(*retired);
+    OnComponentAdded(replacement);
+    replacement.Invalidate();
+    // Kept until the outermost walk ends, in case the replacement happens inside a hook.
+    WalkScope walk(*this);
+    Bury(std::move(retired));
+    return replacement;
+}
+
+void Scene::SendHierarchyChanged(Transform& transform, HierarchyChange change) {
+    if (m_editing)
+        return;
+    WalkScope walk(*this);
+    auto send = [&](GameObject& object) {
+        detail::ForEachComponent(object.m_components, [&](Component& c) {
+            if (!c.m_created || !c.IsAlive())
+                return;
+            if (change == HierarchyChange::Children)
+                RunHook(c, "OnTransformChildrenChanged", [&] { c.OnTransformChildrenChanged(); });
+            else
+                RunHook(c, "OnTransformParentChanged", [&] { c.OnTransformParentChanged(); });
+        });
+    };
+    if (change == HierarchyChange::Children) {
+        send(transform.gameObject());
+        return;
+    }
+    detail::SubtreeSnapshot subtree(transform.gameObject());
+    for (GameObject* object : subtree.objects())
+        send(*object);
 }
 
 void Scene::AddSystem(FrameStage stage, FrameSystem& system) {
