@@ -2,7 +2,6 @@
 
 #include "events/ActivateOnlyRaiseEvent.h"
 #include "events/EventCode.h"
-#include "events/EventCodeRegistry.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventListeners.h"
 #include "events/LevelEventNotifier.h"
