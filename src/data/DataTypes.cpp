@@ -3,6 +3,7 @@
 #include "data/PreferenceAsset.h"
 #include "data/RangeVariable.h"
 #include "data/Variable.h"
+#include "engine/content/TypeRegistry.h"
 
 void RegisterDataTypes(engine::TypeRegistry& registry) {
     registry.Register<BaseVariable>("BaseVariable");

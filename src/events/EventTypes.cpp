@@ -1,5 +1,6 @@
 #include "events/EventTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "events/ActivateOnlyRaiseEvent.h"
 #include "events/EventCode.h"
 #include "events/EventCodes.h"

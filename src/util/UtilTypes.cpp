@@ -1,5 +1,6 @@
 #include "util/UtilTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "util/FPSRequest.h"
 #include "util/LazyTransform.h"
 #include "util/MinMaxValue.h"
