@@ -2,8 +2,7 @@
 // equivalent: a plain stored value, a change check and a vector of std::function handlers.
 // Every assignment changes the value, so each one dispatches.
 
-#include "data/FloatVariable.h"
-#include "data/IntVariable.h"
+#include "data/Variable.h"
 #include "support/AllocationCounter.h"
 #include "support/Comparison.h"
 

@@ -24,8 +24,9 @@
 // Errors. A hook that throws is logged as one line naming the object, the component's type and the
 // hook ("'door' Door.OnUpdate failed: ..."); the hook counts as having run and the frame goes on
 // with the next component. No hook runs from a destructor of the engine's (Scene::ActivationBatch
-// is closed by an explicit call). Programmer errors are assertions in Debug and Sanitize builds:
-// calling an empty delegate, destroying a Transform, parenting or destroying across scenes.
+// is closed by an explicit call), except scene teardown, whose OnDisable/OnDestroy run guarded. Programmer
+// errors are assertions in Debug and Sanitize builds: calling an empty delegate, destroying a Transform,
+// parenting or destroying across scenes.
 //
 // What each hook may call (every hook may read anything and log):
 //   OnCreate       may: find, add components, create objects, start routines, subscribe.

@@ -13,6 +13,9 @@ float Value();
 float Range(float min, float max);
 // Uniform in [min, max); returns min when max <= min.
 int32_t Range(int32_t min, int32_t max);
+// Uniform in [0, bound), without the bias of a plain modulo, the same on every platform (unlike
+// the standard library's distributions); 0 when bound is 0.
+uint64_t Below(uint64_t bound);
 // Raw 64 bits, for code that needs its own distribution.
 uint64_t Next();
 

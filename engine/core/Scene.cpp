@@ -104,20 +104,56 @@ void Scene::MakeCurrent() {
 }
 
 GameObject& Scene::CreateGameObject(std::string_view name, Transform* parent) {
+    return CreateObjectWith(name, parent, std::make_unique<Transform>());
+}
+
+GameObject& Scene::CreateObjectWith(std::string_view name, Transform* parent,
+                                    std::unique_ptr<Transform> transform) {
+    PLUMBROOK_ASSERT(!parent || &parent->scene() == this,
+                     "create an object under a parent of the same scene");
+    if (parent && &parent->scene() != this) {
+        Log::Error("'" + std::string(name) + "' not parented: its parent belongs to another scene");
+        parent = nullptr;
+    }
     std::unique_ptr<GameObject> owned(new GameObject(*this, name));
     GameObject& object = *owned;
     object.m_sceneIndex = static_cast<int32_t>(m_objects.size());
     object.m_activeInHierarchy = parent ? parent->gameObject().activeInHierarchy() : true;
     m_objects.push_back(std::move(owned));
-    object.m_transform = &object.AddComponent<Transform>();
+    object.m_transform =
+        &static_cast<Transform&>(object.AddComponent(std::move(transform), ComponentTraits{}));
     if (parent) {
         object.m_transform->m_parent = parent;
         parent->m_children.push_back(object.m_transform);
         // A child of a destroyed object is born destroyed and goes with its parent.
         if (!parent->gameObject().IsAlive())
             MarkDestroyed(object);
+        parent->NotifyChildrenChanged();
     }
     return object;
+}
+
+void Scene::SendHierarchyChanged(Transform& transform, HierarchyChange change) {
+    if (m_editing)
+        return;
+    WalkScope walk(*this);
+    auto send = [&](GameObject& object) {
+        detail::ForEachComponent(object.m_components, [&](Component& c) {
+            if (!c.m_created || !c.IsAlive())
+                return;
+            if (change == HierarchyChange::Children)
+                RunHook(c, "OnTransformChildrenChanged", [&] { c.OnTransformChildrenChanged(); });
+            else
+                RunHook(c, "OnTransformParentChanged", [&] { c.OnTransformParentChanged(); });
+        });
+    };
+    if (change == HierarchyChange::Children) {
+        send(transform.gameObject());
+        return;
+    }
+    detail::SubtreeSnapshot subtree(transform.gameObject());
+    for (GameObject* object : subtree.objects())
+        send(*object);
 }
 
 void Scene::AddSystem(FrameStage stage, FrameSystem& system) {

@@ -112,9 +112,19 @@ public:
 
     detail::RoutineScheduler& routines() { return m_routines; }
 
+    // The stamp of the latest transform change in the scene (see Transform::ChangedSince).
+    uint64_t transformStamp() const { return m_transformStamp; }
+
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
+
+    enum class HierarchyChange { Parent, Children };
+    GameObject& CreateObjectWith(std::string_view name, Transform* parent,
+                                 std::unique_ptr<Transform> transform);
+    void SendHierarchyChanged(Transform& transform, HierarchyChange change);
+    uint64_t NextTransformStamp() { return ++m_transformStamp; }
 
     void ActivateComponent(Component& component);
     void DeactivateComponent(Component& component);
@@ -166,6 +176,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> m_buriedObjects;
     std::vector<std::unique_ptr<Component>> m_buriedComponents;
     uint64_t m_nextSequence = 1;
+    uint64_t m_transformStamp = 0;
     int m_batchDepth = 0;
     int m_walkDepth = 0;
     bool m_playing = true;

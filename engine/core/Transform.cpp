@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
@@ -9,10 +10,22 @@
 namespace engine {
 
 void Transform::Invalidate() {
+    InvalidateWith(scene().NextTransformStamp());
+}
+
+void Transform::InvalidateWith(uint64_t stamp) {
     m_dirty = true;
     ++m_version;
+    m_changeStamp = stamp;
     for (Transform* child : m_children)
-        child->Invalidate();
+        child->InvalidateWith(stamp);
+}
+
+void Transform::NotifyParentChanged() {
+    scene().SendHierarchyChanged(*this, Scene::HierarchyChange::Parent);
+}
+void Transform::NotifyChildrenChanged() {
+    scene().SendHierarchyChanged(*this, Scene::HierarchyChange::Children);
 }
 
 void Transform::DetachFromParent() {
@@ -36,6 +49,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     glm::quat worldRotation = rotation();
     glm::vec3 worldScale = lossyScale();
     bool wasActive = gameObject().activeInHierarchy();
+    Transform* oldParent = m_parent;
     DetachFromParent();
     m_parent = parent;
     if (parent)
@@ -49,6 +63,35 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     Invalidate();
     gameObject().OnHierarchyChanged(wasActive);
+    if (oldParent)
+        oldParent->NotifyChildrenChanged();
+    if (parent)
+        parent->NotifyChildrenChanged();
+    NotifyParentChanged();
+}
+
+void Transform::SetSiblingIndex(size_t index) {
+    if (!m_parent)
+        return;
+    auto& siblings = m_parent->m_children;
+    const size_t from = GetSiblingIndex();
+    const size_t to = std::min(index, siblings.size() - 1);
+    if (from == to)
+        return;
+    if (from < to)
+        std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(from),
+                    siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                    siblings.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    else
+        std::rotate(siblings.begin() + static_cast<std::ptrdiff_t>(to),
+                    siblings.begin() + static_cast<std::ptrdiff_t>(from),
+                    siblings.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    m_parent->NotifyChildrenChanged();
+}
+
+void Transform::SetAsLastSibling() {
+    if (m_parent)
+        SetSiblingIndex(m_parent->m_children.size() - 1);
 }
 
 size_t Transform::GetSiblingIndex() const {
@@ -84,13 +127,24 @@ void Transform::SetLocalPose(const glm::vec3& position, const glm::quat& rotatio
     Invalidate();
 }
 
-const glm::mat4& Transform::localToWorldMatrix() const {
-    if (m_dirty) {
-        glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
-                          glm::scale(glm::mat4(1.0f), m_localScale);
-        m_localToWorld = m_parent ? m_parent->localToWorldMatrix() * local : local;
-        m_dirty = false;
+void Transform::RefreshWorld() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
+                      glm::scale(glm::mat4(1.0f), m_localScale);
+    if (m_parent) {
+        m_localToWorld = m_parent->localToWorldMatrix() * local;
+        m_worldRotation = glm::normalize(m_parent->m_worldRotation * m_localRotation);
+        m_lossyScale = m_parent->m_lossyScale * m_localScale;
+    } else {
+        m_localToWorld = local;
+        m_worldRotation = m_localRotation;
+        m_lossyScale = m_localScale;
     }
+    m_dirty = false;
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (m_dirty)
+        RefreshWorld();
     return m_localToWorld;
 }
 
@@ -103,11 +157,15 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    return m_parent ? glm::normalize(m_parent->rotation() * m_localRotation) : m_localRotation;
+    if (m_dirty)
+        RefreshWorld();
+    return m_worldRotation;
 }
 
 glm::vec3 Transform::lossyScale() const {
-    return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale;
+    if (m_dirty)
+        RefreshWorld();
+    return m_lossyScale;
 }
 
 void Transform::SetPosition(const glm::vec3& worldPosition) {
@@ -116,6 +174,13 @@ void Transform::SetPosition(const glm::vec3& worldPosition) {
 
 void Transform::SetRotation(const glm::quat& worldRotation) {
     SetLocalRotation(m_parent ? glm::inverse(m_parent->rotation()) * worldRotation : worldRotation);
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& worldPosition, const glm::quat& worldRotation) {
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(worldPosition) : worldPosition;
+    m_localRotation =
+        glm::normalize(m_parent ? glm::inverse(m_parent->rotation()) * worldRotation : worldRotation);
+    Invalidate();
 }
 
 glm::vec3 Transform::forward() const {

@@ -6,12 +6,12 @@
 // the code listeners; a listener whose target was destroyed is skipped. Reading the field again (an
 // override) replaces the authored listeners.
 
-#include <string>
-#include <vector>
-
 #include "engine/content/FieldCodec.h"
 #include "engine/core/Ref.h"
 #include "engine/events/Event.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -35,7 +35,6 @@ public:
 
     size_t bindingCount() const { return m_bindings.size(); }
     size_t listenerCount() const { return m_listeners.Count(); }
-    void AddBinding(Binding binding) { m_bindings.push_back(std::move(binding)); }
     const std::vector<Binding>& bindings() const { return m_bindings; }
 
 private:

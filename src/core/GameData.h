@@ -3,13 +3,11 @@
 // own reference to the value assets they use; the fields read through GameData are saving, the
 // first-time guidance and the few values the Parts name.
 
-#include <string>
-
-#include "data/FloatVariable.h"
-#include "data/IntVariable.h"
-#include "data/PPrefBool.h"
-#include "data/PPrefFloat.h"
+#include "data/PreferenceAsset.h"
+#include "data/Variable.h"
 #include "engine/content/TypeRegistry.h"
+
+#include <string>
 
 namespace Orvelle::GameData {
 

@@ -1,18 +1,9 @@
 #include "data/DataTypes.h"
 
-#include "data/BoolVariable.h"
-#include "data/FloatVariable.h"
-#include "data/IntVariable.h"
-#include "data/PPrefBool.h"
-#include "data/PPrefFloat.h"
-#include "data/PPrefInt.h"
-#include "data/PPrefString.h"
-#include "data/RangeFloatVariable.h"
-#include "data/RangeIntVariable.h"
-#include "data/RangeVector3Variable.h"
-#include "data/SceneObjectVariable.h"
-#include "data/StringVariable.h"
-#include "data/Vector3Variable.h"
+#include "data/PreferenceAsset.h"
+#include "data/RangeVariable.h"
+#include "data/Variable.h"
+#include "engine/content/TypeRegistry.h"
 
 void RegisterDataTypes(engine::TypeRegistry& registry) {
     registry.Register<BaseVariable>("BaseVariable");

@@ -1,5 +1,5 @@
 #pragma once
-// Shared shape of the preference assets (PPrefBool, PPrefInt, PPrefFloat, PPrefString): a value
+// The preference assets (PPrefBool, PPrefInt, PPrefFloat, PPrefString) and their shared shape: a value
 // kept in engine::Preferences() under the authored key, verbatim, with the authored default for an
 // absent key.
 // - Nothing is cached: every Get asks the store and every Set writes to it at once, so two assets
@@ -9,15 +9,16 @@
 //   never stops the others or reaches the caller, and the value is already stored.
 // - Clear deletes the key and raises nothing.
 
-#include <string>
-#include <utility>
-
-#include "engine/core/Log.h"
-#include "engine/events/Event.h"
 #include "engine/content/Asset.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/events/Event.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/Storage.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
 
 template <class T> class PreferenceAsset : public engine::Asset {
 public:
@@ -70,4 +71,32 @@ private:
             data);
     }
     static void Ignore(const ValueChangedData&) {}
+};
+
+// Stored as the integer 1 (true) or 0 (false); only a stored 1 reads as true.
+class PPrefBool : public PreferenceAsset<bool> {
+protected:
+    bool Read(const engine::PreferenceStore& store) const override;
+    void Write(engine::PreferenceStore& store, const bool& value) override;
+};
+
+class PPrefInt : public PreferenceAsset<int32_t> {
+protected:
+    int32_t Read(const engine::PreferenceStore& store) const override;
+    void Write(engine::PreferenceStore& store, const int32_t& value) override;
+};
+
+// Unlike the other preferences, Set raises only when the value changed (a NaN always counts as a
+// change).
+class PPrefFloat : public PreferenceAsset<float> {
+protected:
+    float Read(const engine::PreferenceStore& store) const override;
+    void Write(engine::PreferenceStore& store, const float& value) override;
+    bool ShouldRaise(const float& oldValue, const float& newValue) const override;
+};
+
+class PPrefString : public PreferenceAsset<std::string> {
+protected:
+    std::string Read(const engine::PreferenceStore& store) const override;
+    void Write(engine::PreferenceStore& store, const std::string& value) override;
 };

@@ -12,13 +12,24 @@
 // - CreateRangeReference returns the reference by value: the caller owns it, keeps it where its
 //   listeners can find it, and moves rather than copies it.
 
-#include <utility>
-
-#include "data/BaseRangeVariable.h"
 #include "data/ValueDataChanged.h"
 #include "data/ValueEquality.h"
+#include "engine/content/Asset.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/events/Event.h"
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <utility>
+
+// Common base of every range asset (a pair of bounds that maps values to fractions).
+
+class BaseRangeVariable : public engine::Asset {
+public:
+    ~BaseRangeVariable() override = 0;
+};
+
+inline BaseRangeVariable::~BaseRangeVariable() = default;
 
 template <class T> class RangeVariable;
 
@@ -29,7 +40,8 @@ public:
     ChangedEvent onValueChanged;
 
     RangeVariableReference(const RangeVariable<T>& rangeSO, T value)
-        : m_RangeSO(&rangeSO), m_Value(std::move(value)), m_InverseLerpValue(rangeSO.CalcInverseLerpValue(m_Value)) {
+        : m_RangeSO(&rangeSO), m_Value(std::move(value)),
+          m_InverseLerpValue(rangeSO.CalcInverseLerpValue(m_Value)) {
         onValueChanged.Subscribe(ChangedEvent::Handler::template Of<&Ignore>());
     }
     RangeVariableReference(const RangeVariableReference&) = delete;
@@ -88,4 +100,32 @@ private:
     T m_MaxValue{};
     T m_RuntimeMinValue{};
     T m_RuntimeMaxValue{};
+};
+
+class RangeFloatVariable : public RangeVariable<float> {
+public:
+    float CalcInverseLerpValue(const float& value) const override;
+    float CalcInterpolatedValue(float weight) const override;
+    // Both bounds are in range.
+    bool IsOutOfRange(const float& value) const override;
+};
+
+class RangeIntVariable : public RangeVariable<int32_t> {
+public:
+    float CalcInverseLerpValue(const int32_t& value) const override;
+    // Interpolates in floats and truncates toward zero: 0..10 at weight 0.99 gives 9.
+    int32_t CalcInterpolatedValue(float weight) const override;
+    // Both bounds are in range.
+    bool IsOutOfRange(const int32_t& value) const override;
+};
+
+// A range along the segment from minValue to maxValue. Values off the segment (beside its line,
+// before min or past max) are out of range and have the fraction 0; a zero-length segment holds
+// only min.
+
+class RangeVector3Variable : public RangeVariable<glm::vec3> {
+public:
+    float CalcInverseLerpValue(const glm::vec3& value) const override;
+    glm::vec3 CalcInterpolatedValue(float weight) const override;
+    bool IsOutOfRange(const glm::vec3& value) const override;
 };

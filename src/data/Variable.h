@@ -9,13 +9,27 @@
 // - Reading is a field read and a change allocates nothing, so tuning values may be read and
 //   written every frame.
 
-#include <utility>
-
-#include "data/BaseVariable.h"
 #include "data/ValueDataChanged.h"
 #include "data/ValueEquality.h"
+#include "engine/content/Asset.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/events/Event.h"
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <string>
+#include <utility>
+
+// Common base of every observable variable asset, so content and tools can treat them alike.
+
+class BaseVariable : public engine::Asset {
+public:
+    ~BaseVariable() override = 0;
+};
+
+inline BaseVariable::~BaseVariable() = default;
 
 template <class T> class Variable : public BaseVariable {
 public:
@@ -42,9 +56,20 @@ public:
     }
 
 protected:
-    virtual bool IsEquals(const T& valueA, const T& valueB) const { return Orvelle::ValueEquals(valueA, valueB); }
+    virtual bool IsEquals(const T& valueA, const T& valueB) const {
+        return Orvelle::ValueEquals(valueA, valueB);
+    }
 
 private:
     T initialValue{};
     T runtimeValue{};
 };
+
+class BoolVariable : public Variable<bool> {};
+class IntVariable : public Variable<int32_t> {};
+class FloatVariable : public Variable<float> {};
+class StringVariable : public Variable<std::string> {};
+class Vector3Variable : public Variable<glm::vec3> {};
+// A shared reference to a scene object. Two values are equal when they name the same object, so
+// assigning the object already held raises nothing; the value reads empty once the object is gone.
+class SceneObjectVariable : public Variable<engine::Ref<engine::GameObject>> {};

@@ -1,7 +1,7 @@
 #pragma once
 // The event codes of the level event bus.
 
-#include "events/EventCodeValue.h"
+#include "events/EventCode.h"
 
 #include <cstdint>
 #include <string_view>

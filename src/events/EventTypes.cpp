@@ -1,10 +1,10 @@
 #include "events/EventTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "events/ActivateOnlyRaiseEvent.h"
 #include "events/ContactCallbacks.h"
 #include "events/ContactEvents.h"
 #include "events/EventCode.h"
-#include "events/EventCodeRegistry.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventListeners.h"
 #include "events/LevelEventNotifier.h"

@@ -1,5 +1,8 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+class TypeRegistry;
+}
 
 // Registers the event components and structs with the registry, and the event-code enumerations
 // with the event-code registry.

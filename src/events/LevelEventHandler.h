@@ -11,7 +11,7 @@
 //   subscription scoped to it); components pass themselves, so they need not unregister.
 // - Raising allocates nothing; listeners may raise further codes, which run to completion first.
 
-#include "events/EventCodeValue.h"
+#include "events/EventCode.h"
 #include "events/ParameterEvent.h"
 
 #include <type_traits>

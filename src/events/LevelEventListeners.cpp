@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "events/EventCodeRegistry.h"
+#include "events/EventCode.h"
 #include "events/LevelEventHandler.h"
 
 #include <stdexcept>

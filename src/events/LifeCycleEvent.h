@@ -34,7 +34,13 @@ public:
     void OnDisable() override { Raise(onDeactivatedEvent, onDeactivated); }
     void OnDestroy() override { Raise(onRemovedEvent, onRemoved); }
 
-    static void Reflect(engine::TypeBuilder<LifeCycleEvent>& t);
+    static void Reflect(engine::TypeBuilder<LifeCycleEvent>& t) {
+        t.Field("onCreatedEvent", &LifeCycleEvent::onCreatedEvent)
+            .Field("onActivatedEvent", &LifeCycleEvent::onActivatedEvent)
+            .Field("onStartedEvent", &LifeCycleEvent::onStartedEvent)
+            .Field("onDeactivatedEvent", &LifeCycleEvent::onDeactivatedEvent)
+            .Field("onRemovedEvent", &LifeCycleEvent::onRemovedEvent);
+    }
 
 private:
     void Raise(engine::SceneEvent& sceneBound, StepEvent& step) {

@@ -5,7 +5,7 @@
 
 #include "core/IToiletRoom.h"
 #include "core/SaveableBehaviour.h"
-#include "data/IntVariable.h"
+#include "data/Variable.h"
 #include "engine/events/SceneEvent.h"
 #include "engine/tween/Tween.h"
 #include "rooms/RoomParts.h"

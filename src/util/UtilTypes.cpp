@@ -1,6 +1,7 @@
 #include "util/UtilTypes.h"
 
 #include "util/AudioVolume.h"
+#include "engine/content/TypeRegistry.h"
 #include "util/FPSRequest.h"
 #include "util/LazyTransform.h"
 #include "util/MinMaxValue.h"

@@ -1,5 +1,8 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+class TypeRegistry;
+}
 
 // Registers the content-facing utility types: components and storable value types.
 void RegisterUtilTypes(engine::TypeRegistry& registry);

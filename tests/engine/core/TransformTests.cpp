@@ -1,8 +1,15 @@
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/EngineTypes.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
-
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,7 +97,7 @@ TEST_F(TransformTest, ACycleOrAnotherScenesParentIsRefused) {
     parent.SetParent(&child);
     EXPECT_EQ(parent.parent(), nullptr);
     EXPECT_TRUE(child.IsChildOf(parent));
-
+#ifdef NDEBUG // with assertions on, mixing scenes stops the program (see the death tests)
     engine::Scene other;
     Transform& stranger = other.CreateGameObject("stranger").transform();
     engine::LogCapture log;
@@ -98,6 +105,126 @@ TEST_F(TransformTest, ACycleOrAnotherScenesParentIsRefused) {
     EXPECT_EQ(child.parent(), &parent);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
     EXPECT_TRUE(log.Contains("'child' cannot be parented to 'stranger'"));
+#endif
+}
+
+TEST_F(TransformTest, WorldRotationAndScaleFollowTheirAncestorsFromTheCache) {
+    ExpectSameRotation(child.rotation(), Yaw(90));
+    ExpectNear(child.lossyScale(), glm::vec3(2));
+    parent.SetLocalPose({0, 0, 0}, Yaw(-90), glm::vec3(3));
+    ExpectSameRotation(child.rotation(), Yaw(-90));
+    ExpectNear(child.lossyScale(), glm::vec3(3));
+
+    child.SetPositionAndRotation({4, 5, 6}, Yaw(30));
+    ExpectNear(child.position(), {4, 5, 6});
+    ExpectSameRotation(child.rotation(), Yaw(30));
+}
+
+TEST_F(TransformTest, ChangedSinceTellsASystemWhichTransformsMoved) {
+    Transform& still = scene.CreateGameObject("still").transform();
+    const uint64_t synced = scene.transformStamp();
+    EXPECT_FALSE(child.ChangedSince(synced));
+    EXPECT_FALSE(still.ChangedSince(synced));
+
+    parent.SetPosition({0, 1, 0});
+    EXPECT_TRUE(parent.ChangedSince(synced));
+    EXPECT_TRUE(child.ChangedSince(synced)) << "a moved ancestor moves the child";
+    EXPECT_FALSE(still.ChangedSince(synced));
+    EXPECT_FALSE(child.ChangedSince(scene.transformStamp()));
+}
+
+// Notes the hierarchy notifications it receives.
+class HierarchyWatcher : public engine::Component {
+public:
+    void OnTransformParentChanged() override { ++parentChanges; }
+    void OnTransformChildrenChanged() override { ++childrenChanges; }
+    int parentChanges = 0, childrenChanges = 0;
+};
+
+std::vector<std::string> ChildNames(const Transform& t) {
+    std::vector<std::string> names;
+    for (Transform* child : t.children())
+        names.push_back(child->gameObject().name());
+    return names;
+}
+
+TEST(TransformHierarchy, SiblingOrderSettersAndHierarchyNotifications) {
+    engine::Scene scene;
+    engine::GameObject& panel = scene.CreateGameObject("panel");
+    HierarchyWatcher& panelWatcher = panel.AddComponent<HierarchyWatcher>();
+    for (const char* name : {"a", "b", "c", "d"})
+        scene.CreateGameObject(name, &panel.transform());
+    EXPECT_EQ(panelWatcher.childrenChanges, 4);
+    Transform& a = *panel.transform().GetChild(0);
+    Transform& d = *panel.transform().GetChild(3);
+
+    struct Move {
+        const char* what;
+        std::function<void()> move;
+        std::vector<std::string> order;
+    };
+    const Move moves[] = {
+        {"a last", [&] { a.SetAsLastSibling(); }, {"b", "c", "d", "a"}},
+        {"d first", [&] { d.SetAsFirstSibling(); }, {"d", "b", "c", "a"}},
+        {"a to 1", [&] { a.SetSiblingIndex(1); }, {"d", "a", "b", "c"}},
+        {"past the end", [&] { d.SetSiblingIndex(99); }, {"a", "b", "c", "d"}},
+    };
+    int expectedChanges = panelWatcher.childrenChanges;
+    for (const Move& m : moves) {
+        m.move();
+        EXPECT_EQ(ChildNames(panel.transform()), m.order) << m.what;
+        EXPECT_EQ(panelWatcher.childrenChanges, ++expectedChanges) << m.what;
+    }
+    EXPECT_EQ(d.GetSiblingIndex(), 3u);
+
+    HierarchyWatcher& moved = a.gameObject().AddComponent<HierarchyWatcher>();
+    a.SetParent(&d);
+    EXPECT_EQ(moved.parentChanges, 1);
+    EXPECT_EQ(panelWatcher.childrenChanges, expectedChanges + 1);
+}
+
+TEST(TransformHierarchy, AnObjectKeepsOneTransform) {
+    engine::Scene scene;
+    engine::GameObject& plain = scene.CreateGameObject("plain");
+    engine::LogCapture log;
+
+    Transform& same = plain.AddComponent<Transform>();
+    EXPECT_EQ(&same, &plain.transform());
+    EXPECT_TRUE(log.Contains("'plain' already has a Transform"));
+    size_t transforms = 0;
+    for (const auto& c : plain.components())
+        transforms += dynamic_cast<Transform*>(c.get()) != nullptr;
+    EXPECT_EQ(transforms, 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RectTransform, ContentMakesARectObjectAndRefusesASecondTransform) {
+    engine::TypeRegistry registry;
+    engine::RegisterEngineTypes(registry);
+    engine::AssetDatabase assets(registry);
+    engine::Scene scene;
+    engine::SceneLoader loader(scene, assets);
+    engine::LogCapture log;
+    const engine::Json rect = {
+        {"id", "panel"},
+        {"position", {1, 2, 3}},
+        {"components",
+         {{{"type", "RectTransform"}, {"fields", {{"m_Pivot", {0, 1}}, {"m_SizeDelta", {300, 40}}}}},
+          {{"type", "Transform"}}}}};
+    loader.LoadDocument({{"format", "plumbrook.scene"}, {"version", 1}, {"objects", {rect}}}, "ui.json");
+
+    std::vector<engine::GameObject*> roots;
+    scene.GetRootObjects(roots);
+    ASSERT_EQ(roots.size(), 1u);
+    engine::RectTransform* panel = roots[0]->rectTransform();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->pivot(), glm::vec2(0, 1));
+    EXPECT_EQ(panel->sizeDelta(), glm::vec2(300, 40));
+    ExpectNear(panel->position(), {1, 2, 3});
+    EXPECT_TRUE(log.Contains("'panel' already has a Transform"));
 }
 
 } // namespace

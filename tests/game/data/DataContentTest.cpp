@@ -1,28 +1,25 @@
-#include <gtest/gtest.h>
-
-#include "data/BoolVariable.h"
-#include "data/FloatVariable.h"
-#include "data/IntVariable.h"
-#include "data/RangeFloatVariable.h"
-#include "data/StringVariable.h"
-#include "data/Vector3Variable.h"
+#include "data/RangeVariable.h"
+#include "data/Variable.h"
 #include "engine/core/Log.h"
 #include "game/data/AssetFolder.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 class DataContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        datatest::WriteAssets(folder.Path(), {
-                                                 {"BoolVariable", "is_open", {{"initialValue", true}}},
-                                                 {"IntVariable", "room_price", {{"initialValue", 50}}},
-                                                 {"FloatVariable", "speed", {{"initialValue", 3.5}}},
-                                                 {"StringVariable", "title", {{"initialValue", "Plumbrook"}}},
-                                                 {"Vector3Variable", "offset", {{"initialValue", {1, 2, 3}}}},
-                                                 {"RangeFloatVariable", "progress", {{"m_MinValue", 2}, {"m_MaxValue", 6}}},
-                                             });
+        datatest::WriteAssets(folder.Path(),
+                              {
+                                  {"BoolVariable", "is_open", {{"initialValue", true}}},
+                                  {"IntVariable", "room_price", {{"initialValue", 50}}},
+                                  {"FloatVariable", "speed", {{"initialValue", 3.5}}},
+                                  {"StringVariable", "title", {{"initialValue", "Plumbrook"}}},
+                                  {"Vector3Variable", "offset", {{"initialValue", {1, 2, 3}}}},
+                                  {"RangeFloatVariable", "progress", {{"m_MinValue", 2}, {"m_MaxValue", 6}}},
+                              });
     }
     test::TempDir folder{"data-content"};
 };

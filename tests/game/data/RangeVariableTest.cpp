@@ -1,19 +1,18 @@
-#include <gtest/gtest.h>
+#include "data/RangeVariable.h"
 
+#include "engine/content/AssetDatabase.h"
+
+#include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
 #include <vector>
-
-#include "data/RangeFloatVariable.h"
-#include "data/RangeIntVariable.h"
-#include "data/RangeVector3Variable.h"
-#include "engine/content/AssetDatabase.h"
 
 namespace {
 
 using Orvelle::Events::ValueDataChanged;
 
-template <class R> R& MakeRange(engine::AssetDatabase& database, typename R::ValueType min, typename R::ValueType max) {
+template <class R>
+R& MakeRange(engine::AssetDatabase& database, typename R::ValueType min, typename R::ValueType max) {
     R& range = database.Create<R>("range" + std::to_string(database.entries().size()));
     range.SetMinValue(min);
     range.SetMaxValue(max);

@@ -1,16 +1,12 @@
-#include <gtest/gtest.h>
+#include "data/Variable.h"
+
+#include "engine/core/Scene.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
 #include <vector>
-
-#include "data/FloatVariable.h"
-#include "data/IntVariable.h"
-#include "data/SceneObjectVariable.h"
-#include "data/StringVariable.h"
-#include "data/Vector3Variable.h"
-#include "engine/core/Scene.h"
 
 namespace {
 

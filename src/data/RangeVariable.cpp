@@ -1,10 +1,41 @@
-#include "data/RangeVector3Variable.h"
+#include "data/RangeVariable.h"
+
+#include "data/RangeMath.h"
 
 #include <algorithm>
 #include <glm/geometric.hpp>
 #include <limits>
 
-#include "data/RangeMath.h"
+float RangeFloatVariable::CalcInverseLerpValue(const float& value) const {
+    return Orvelle::RangeMath::InverseLerp(minValue(), maxValue(), value);
+}
+
+float RangeFloatVariable::CalcInterpolatedValue(float weight) const {
+    return Orvelle::RangeMath::Lerp(minValue(), maxValue(), weight);
+}
+
+bool RangeFloatVariable::IsOutOfRange(const float& value) const {
+    return value < minValue() || value > maxValue();
+}
+
+float RangeIntVariable::CalcInverseLerpValue(const int32_t& value) const {
+    return Orvelle::RangeMath::InverseLerp(static_cast<float>(minValue()), static_cast<float>(maxValue()),
+                                           static_cast<float>(value));
+}
+
+int32_t RangeIntVariable::CalcInterpolatedValue(float weight) const {
+    const float value =
+        Orvelle::RangeMath::Lerp(static_cast<float>(minValue()), static_cast<float>(maxValue()), weight);
+    // Near the ends of the int range the float rounds past them; converting that would be undefined.
+    const double saturated =
+        std::clamp(static_cast<double>(value), double(std::numeric_limits<int32_t>::min()),
+                   double(std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(saturated);
+}
+
+bool RangeIntVariable::IsOutOfRange(const int32_t& value) const {
+    return value < minValue() || value > maxValue();
+}
 
 namespace {
 

@@ -1,5 +1,0 @@
-#pragma once
-
-#include "data/Variable.h"
-
-class FloatVariable : public Variable<float> {};
