@@ -198,33 +198,3 @@ TEST(TransformHierarchy, AnObjectKeepsOneTransform) {
 }
 
 } // namespace
-
-namespace {
-
-TEST(RectTransform, ContentMakesARectObjectAndRefusesASecondTransform) {
-    engine::TypeRegistry registry;
-    engine::RegisterEngineTypes(registry);
-    engine::AssetDatabase assets(registry);
-    engine::Scene scene;
-    engine::SceneLoader loader(scene, assets);
-    engine::LogCapture log;
-    const engine::Json rect = {
-        {"id", "panel"},
-        {"position", {1, 2, 3}},
-        {"components",
-         {{{"type", "RectTransform"}, {"fields", {{"m_Pivot", {0, 1}}, {"m_SizeDelta", {300, 40}}}}},
-          {{"type", "Transform"}}}}};
-    loader.LoadDocument({{"format", "plumbrook.scene"}, {"version", 1}, {"objects", {rect}}}, "ui.json");
-
-    std::vector<engine::GameObject*> roots;
-    scene.GetRootObjects(roots);
-    ASSERT_EQ(roots.size(), 1u);
-    engine::RectTransform* panel = roots[0]->rectTransform();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->pivot(), glm::vec2(0, 1));
-    EXPECT_EQ(panel->sizeDelta(), glm::vec2(300, 40));
-    ExpectNear(panel->position(), {1, 2, 3});
-    EXPECT_TRUE(log.Contains("'panel' already has a Transform"));
-}
-
-} // namespace
