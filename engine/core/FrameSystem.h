@@ -4,13 +4,13 @@
 //   Input systems, start pending components, then per owed fixed step: OnFixedUpdate + PhysicsStep
 //   systems (which deliver trigger callbacks); start pending components, OnUpdate, routines,
 //   Navigation systems, Tween systems, Animation systems, OnLateUpdate, PreRender systems (virtual
-//   cameras), deferred destruction, Render systems.
+//   cameras), deferred destruction, Render systems, FrameEnd systems (writing storage behind).
 
 namespace engine {
 
 class Scene;
 
-enum class FrameStage { Input, PhysicsStep, Navigation, Tween, Animation, PreRender, Render };
+enum class FrameStage { Input, PhysicsStep, Navigation, Tween, Animation, PreRender, Render, FrameEnd };
 
 class FrameSystem {
 public:

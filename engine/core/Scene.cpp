@@ -127,6 +127,7 @@ void Scene::Step(float unscaledDelta) {
     RunSystems(FrameStage::PreRender);
     FlushDestroyed();
     RunSystems(FrameStage::Render);
+    RunSystems(FrameStage::FrameEnd);
 }
 
 template <class Send> void Scene::SendToLiveComponents(Send&& send) {

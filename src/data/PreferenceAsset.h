@@ -2,22 +2,22 @@
 // Shared shape of the preference assets (PPrefBool, PPrefInt, PPrefFloat, PPrefString): a value
 // kept in engine::Preferences() under the authored key, verbatim, with the authored default for an
 // absent key.
-// - Nothing is cached: every Get asks the store and every Set writes to it at once, so two assets
-//   with the same key always agree.
+// - Nothing is cached: every Get asks the store and every Set goes to it at once, so two assets
+//   with the same key always agree. The store writes the file behind, at the end of the frame.
 // - Set reads the old value, writes, then raises onValueChanged (when ShouldRaise agrees). The event
 //   starts with one handler that does nothing; a handler that throws is logged and skipped, so it
 //   never stops the others or reaches the caller, and the value is already stored.
 // - Clear deletes the key and raises nothing.
 
-#include <string>
-#include <utility>
-
-#include "engine/core/Log.h"
-#include "engine/events/Event.h"
 #include "engine/content/Asset.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/events/Event.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/Storage.h"
+
+#include <string>
+#include <utility>
 
 template <class T> class PreferenceAsset : public engine::Asset {
 public:

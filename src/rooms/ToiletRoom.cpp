@@ -51,12 +51,14 @@ engine::Transform* ToiletRoom::customerDestinationExitTransform() {
 }
 
 void ToiletRoom::CleanRoom(IStaff& staff) {
-    if (auto* cleaning = SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
+    if (auto* cleaning =
+            SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
         cleaning->CleanRoom(staff);
 }
 
 void ToiletRoom::FillToiletPaper(IStaff& staff) {
-    if (auto* paper = SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
+    if (auto* paper =
+            SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
         paper->FillToiletPaper(staff);
 }
 
@@ -85,9 +87,11 @@ bool ToiletRoom::TryGoIntoToiletRoom(ICustomer& customer) {
 void ToiletRoom::OnUsingToilet(ICustomer&) {}
 
 void ToiletRoom::OnUsingToiletCompleted(ICustomer& customer) {
-    if (auto* cleaning = SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
+    if (auto* cleaning =
+            SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
         cleaning->MakeMessyRoom();
-    if (auto* paper = SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
+    if (auto* paper =
+            SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
         paper->ConsumeToiletPaper(customer);
 }
 
@@ -117,13 +121,17 @@ void ToiletRoom::Load(const std::string& filePath) {
         UnlockRoom();
 }
 
-void ToiletRoom::Save(const std::string& filePath) {
-    engine::SaveFile file = engine::SaveFiles().Open(filePath);
+void ToiletRoom::WriteSavedValues(engine::SaveFile& file) const {
     file.SetBool(IsUnlocked_Key, m_IsUnlocked);
     file.SetBool(IsMessed_Key, m_IsMessed);
     file.SetInt(PaidMoney_Key, m_PaidMoney);
     file.SetInt(ToiletPaper_Key, m_ToiletPaper);
     file.SetInt(TotalToiletFee_Key, m_TotalToiletFee);
+}
+
+void ToiletRoom::Save(const std::string& filePath) {
+    engine::SaveFile file = engine::SaveFiles().Open(filePath);
+    WriteSavedValues(file);
     // A save that did not reach the disk is not reported as completed.
     if (file.Commit())
         RaiseSaveCompletedEvent();

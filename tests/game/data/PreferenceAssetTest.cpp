@@ -1,11 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
-#include <memory>
-#include <stdexcept>
-#include <vector>
-
 #include "data/PPrefBool.h"
 #include "data/PPrefFloat.h"
 #include "data/PPrefInt.h"
@@ -16,13 +8,21 @@
 #include "game/data/AssetFolder.h"
 #include "support/TempDir.h"
 
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
 namespace {
 
 template <class P> struct EventLog {
     using Data = typename P::ValueChangedData;
     explicit EventLog(P& asset) {
-        asset.onValueChanged.Subscribe(
-            engine::Delegate<void(const Data&)>::Lambda(this, [this](const Data& data) { records.push_back(data); }));
+        asset.onValueChanged.Subscribe(engine::Delegate<void(const Data&)>::Lambda(
+            this, [this](const Data& data) { records.push_back(data); }));
     }
     std::vector<Data> records;
 };
@@ -30,20 +30,21 @@ template <class P> struct EventLog {
 class PreferenceAssetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        datatest::WriteAssets(content.Path(), {
-                                                  {"PPrefInt", "money", {{"key", "PLAYER_MONEY"}, {"defaultValue", 30}}},
-                                                  {"PPrefInt", "money_view", {{"key", "PLAYER_MONEY"}, {"defaultValue", 0}}},
-                                                  {"PPrefFloat", "cleaning", {{"key", "CLEANING"}, {"defaultValue", 3.0}}},
-                                                  {"PPrefBool", "first_time", {{"key", "FIRST_TIME"}, {"defaultValue", true}}},
-                                                  {"PPrefString", "name", {{"key", "NAME"}, {"defaultValue", "guest"}}},
-                                              });
+        datatest::WriteAssets(
+            content.Path(), {
+                                {"PPrefInt", "money", {{"key", "PLAYER_MONEY"}, {"defaultValue", 30}}},
+                                {"PPrefInt", "money_view", {{"key", "PLAYER_MONEY"}, {"defaultValue", 0}}},
+                                {"PPrefFloat", "cleaning", {{"key", "CLEANING"}, {"defaultValue", 3.0}}},
+                                {"PPrefBool", "first_time", {{"key", "FIRST_TIME"}, {"defaultValue", true}}},
+                                {"PPrefString", "name", {{"key", "NAME"}, {"defaultValue", "guest"}}},
+                            });
         database = datatest::LoadAssets(content.Path());
     }
     template <class P> P& Asset(const char* id) { return *database->Find<P>(id); }
 
     test::TempDir data{"data-prefs"};
     test::TempDir content{"data-prefs-content"};
-    engine::ScopedStorage storage{data.Path()};
+    std::optional<engine::ScopedStorage> storage{std::in_place, data.Path()};
     std::unique_ptr<engine::AssetDatabase> database;
 };
 
@@ -123,7 +124,8 @@ TEST_F(PreferenceAssetTest, AssetsSharingAKeyAgreeButOnlyTheWriterRaises) {
 
 TEST_F(PreferenceAssetTest, ValuesSurviveARestart) {
     Asset<PPrefInt>("money").Set(45);
-    engine::ScopedStorage restarted(data.Path());
+    storage.reset();
+    storage.emplace(data.Path());
     EXPECT_EQ(Asset<PPrefInt>("money").Get(), 45);
 }
 

@@ -1,14 +1,15 @@
-#include <algorithm>
-
 #include "game/LevelFixture.h"
 #include "rooms/ToiletRoom.h"
+
+#include <algorithm>
 
 namespace {
 
 using LevelRoomTest = LevelFixture;
 
 ToiletRoom* RoomNamed(const std::vector<ToiletRoom*>& rooms, const std::string& name) {
-    auto it = std::find_if(rooms.begin(), rooms.end(), [&](ToiletRoom* r) { return r->gameObject().name() == name; });
+    auto it = std::find_if(rooms.begin(), rooms.end(),
+                           [&](ToiletRoom* r) { return r->gameObject().name() == name; });
     return it == rooms.end() ? nullptr : *it;
 }
 
@@ -40,8 +41,10 @@ TEST_F(LevelRoomTest, BoughtRoomIsSavedOnPauseAndRevealedAgainAfterARestart) {
     ASSERT_NE(room, nullptr);
     std::vector<std::string> order;
     auto* journal = &order;
-    room->onLoadCompleted().Subscribe(engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("loaded"); }));
-    room->OnUnlockRoom.AddListener(engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
+    room->onLoadCompleted().Subscribe(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("loaded"); }));
+    room->OnUnlockRoom.AddListener(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
     room->OnUnlockRoomCompleted.AddListener(
         engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("revealed"); }));
     Frames(1);
@@ -60,12 +63,32 @@ TEST_F(LevelRoomTest, BoughtRoomIsSavedOnPauseAndRevealedAgainAfterARestart) {
 TEST_F(LevelRoomTest, ResumingTheAppDoesNotSave) {
     Frames(1);
     ToiletRoom* room = All<ToiletRoom>().front();
-    room->UnlockRoom();
+    int saves = 0;
+    room->onSaveCompleted().Subscribe(engine::Delegate<void()>::Lambda(&saves, [&saves] { ++saves; }));
     scene->SendApplicationPause(false);
-    StartGame();
+    EXPECT_EQ(saves, 0);
+    scene->SendApplicationPause(true);
+    EXPECT_EQ(saves, 1);
+}
+
+// A kill at any frame keeps what the rooms held at the end of the last whole frame, although no
+// pause or quit saved them; writing behind is no save and raises nothing.
+TEST_F(LevelRoomTest, ChangedRoomsReachTheDiskAtTheEndOfTheFrame) {
     Frames(1);
-    for (ToiletRoom* fresh : All<ToiletRoom>())
-        EXPECT_FALSE(fresh->isUnlocked());
+    std::vector<ToiletRoom*> rooms = All<ToiletRoom>();
+    int saves = 0;
+    for (ToiletRoom* room : rooms)
+        room->onSaveCompleted().Subscribe(engine::Delegate<void()>::Lambda(&saves, [&saves] { ++saves; }));
+    rooms[0]->SetPaidMoney(20);
+    rooms[1]->SetTotalToiletFee(35);
+    Frames(1);
+    EXPECT_EQ(saves, 0);
+
+    test::TempDir killed{"level-killed"};
+    std::filesystem::copy(dataDir.Path(), killed.Path() / "data", std::filesystem::copy_options::recursive);
+    engine::Storage afterKill(killed.Path() / "data");
+    EXPECT_EQ(afterKill.SaveFiles().Open(rooms[0]->FilePath()).GetInt(ToiletRoom::PaidMoney_Key, 0), 20);
+    EXPECT_EQ(afterKill.SaveFiles().Open(rooms[1]->FilePath()).GetInt(ToiletRoom::TotalToiletFee_Key, 0), 35);
 }
 
 TEST_F(LevelRoomTest, QuittingSavesEveryRoom) {
