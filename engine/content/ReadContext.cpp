@@ -11,6 +11,7 @@ void ReadContext::Error(std::string_view message) {
         line += ": " + m_path;
     line += ": ";
     line += message;
+    line = detail::BoundedLogLine(std::move(line));
     if (!m_quiet)
         Log::Error(line);
     m_errors.push_back(std::move(line));
@@ -21,6 +22,8 @@ ReadContext::Scope::Scope(ReadContext& context, std::string_view segment)
     context.m_path = detail::JoinJsonPath(context.m_path, segment);
 }
 
-ReadContext::Scope::~Scope() { m_context.m_path.resize(m_length); }
+ReadContext::Scope::~Scope() {
+    m_context.m_path.resize(m_length);
+}
 
 } // namespace engine

@@ -7,7 +7,8 @@
 //    "components": [{"type": "ToiletRoom", "id": "optional", "fields": {...}}],
 //    "children": [ ...object nodes... ]}
 // A template instance node (in a scene, or inside another template):
-//   {"template": "customer", "id": "c1", "name": ..., "active": ..., "position": ..., "rotation": ..., "scale": ...,
+//   {"template": "customer", "id": "c1", "name": ..., "active": ..., "position": ..., "rotation": ...,
+//   "scale": ...,
 //    "overrides": [{"target": "local object id", "component": "TypeName", "fields": {...}}]}
 //
 // Ids: a component without an id is known as "objectId:TypeName" (the first of that type). Inside an
@@ -19,14 +20,14 @@
 // Every object of a file is built, posed and every field read before the first component is created.
 // Problems are logged as one line each ("file: json.path: problem") and loading goes on.
 
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Scene.h"
+
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/content/AssetDatabase.h"
-#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -43,16 +44,21 @@ public:
                             Transform* parent = nullptr);
 
     void SetQuiet(bool quiet) { m_quiet = quiet; }
+    // A few templates that each hold several instances of the next multiply quickly; a load that
+    // would build more objects than this reports it and leaves the rest out instead of eating all
+    // memory. A template that contains itself, directly or through others, is always refused.
+    static constexpr size_t kDefaultObjectLimit = 100000;
+    void SetObjectLimit(size_t limit) { m_objectLimit = limit; }
     const std::vector<std::string>& errors() const { return m_errors; }
 
     // Where each built component's field values came from, for the content tool.
     struct Provenance {
         Component* component;
         const TypeInfo* type;
-        std::string file;               // the file whose JSON holds the node
-        Json::json_pointer fieldsNode;  // the component's "fields" in that file (own components)
+        std::string file;                // the file whose JSON holds the node
+        Json::json_pointer fieldsNode;   // the component's "fields" in that file (own components)
         Json::json_pointer instanceNode; // the instance node in the scene file (template components)
-        std::string localId;            // the object's id relative to the outermost instance
+        std::string localId;             // the object's id relative to the outermost instance
         bool fromTemplate = false;
     };
     const std::vector<Provenance>& provenance() const { return m_provenance; }
@@ -67,8 +73,8 @@ private:
         std::string scope;
     };
     struct BuildSite {
-        std::string file;       // label of the file whose JSON is being walked
-        std::string prefix;     // id prefix of the instance being built ("" at scene level)
+        std::string file;   // label of the file whose JSON is being walked
+        std::string prefix; // id prefix of the instance being built ("" at scene level)
         Json::json_pointer pointer;
         std::string jsonPath;
         const Json* instanceOrigin = nullptr; // set while inside a template instance
@@ -111,7 +117,10 @@ private:
     std::vector<Provenance> m_provenance;
     std::vector<std::string> m_errors;
     std::string m_currentScope;
-    int m_instanceDepth = 0;
+    class InstantiationScope;
+    std::vector<const Template*> m_instantiating; // outermost first
+    size_t m_objectsBuilt = 0;
+    size_t m_objectLimit = kDefaultObjectLimit;
     bool m_quiet = false;
 };
 
