@@ -7,8 +7,7 @@
 //    "components": [{"type": "ToiletRoom", "id": "optional", "fields": {...}}],
 //    "children": [ ...object nodes... ]}
 // A template instance node (in a scene, or inside another template):
-//   {"template": "customer", "id": "c1", "name": ..., "active": ..., "position": ..., "rotation": ...,
-//   "scale": ...,
+//   {"template": "customer", "id": "c1", "name": ..., "active": ..., "position": ..., "rotation": ..., "scale": ...,
 //    "overrides": [{"target": "local object id", "component": "TypeName", "fields": {...}}]}
 //
 // Ids: a component without an id is known as "objectId:TypeName" (the first of that type). Inside an
@@ -20,14 +19,14 @@
 // Every object of a file is built, posed and every field read before the first component is created.
 // Problems are logged as one line each ("file: json.path: problem") and loading goes on.
 
-#include "engine/content/AssetDatabase.h"
-#include "engine/core/Scene.h"
-
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 
@@ -55,10 +54,10 @@ public:
     struct Provenance {
         Component* component;
         const TypeInfo* type;
-        std::string file;                // the file whose JSON holds the node
-        Json::json_pointer fieldsNode;   // the component's "fields" in that file (own components)
+        std::string file;               // the file whose JSON holds the node
+        Json::json_pointer fieldsNode;  // the component's "fields" in that file (own components)
         Json::json_pointer instanceNode; // the instance node in the scene file (template components)
-        std::string localId;             // the object's id relative to the outermost instance
+        std::string localId;            // the object's id relative to the outermost instance
         bool fromTemplate = false;
     };
     const std::vector<Provenance>& provenance() const { return m_provenance; }
@@ -73,8 +72,8 @@ private:
         std::string scope;
     };
     struct BuildSite {
-        std::string file;   // label of the file whose JSON is being walked
-        std::string prefix; // id prefix of the instance being built ("" at scene level)
+        std::string file;       // label of the file whose JSON is being walked
+        std::string prefix;     // id prefix of the instance being built ("" at scene level)
         Json::json_pointer pointer;
         std::string jsonPath;
         const Json* instanceOrigin = nullptr; // set while inside a template instance

@@ -37,8 +37,7 @@ const Json& SceneLoader::ArrayMember(const Json& node, const char* name, const s
     if (!member)
         return empty;
     if (!member->is_array()) {
-        Report(file, JoinJsonPath(jsonPath, name),
-               "expected an array, found " + detail::DescribeJson(*member));
+        Report(file, JoinJsonPath(jsonPath, name), "expected an array, found " + detail::DescribeJson(*member));
         return empty;
     }
     return *member;

@@ -9,15 +9,15 @@
 //   never stops the others or reaches the caller, and the value is already stored.
 // - Clear deletes the key and raises nothing.
 
-#include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
-#include "engine/core/Log.h"
-#include "engine/events/Event.h"
-#include "engine/storage/PreferenceStore.h"
-#include "engine/storage/Storage.h"
-
 #include <string>
 #include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/events/Event.h"
+#include "engine/content/Asset.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/storage/PreferenceStore.h"
+#include "engine/storage/Storage.h"
 
 template <class T> class PreferenceAsset : public engine::Asset {
 public:

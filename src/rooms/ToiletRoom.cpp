@@ -51,14 +51,12 @@ engine::Transform* ToiletRoom::customerDestinationExitTransform() {
 }
 
 void ToiletRoom::CleanRoom(IStaff& staff) {
-    if (auto* cleaning =
-            SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
+    if (auto* cleaning = SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
         cleaning->CleanRoom(staff);
 }
 
 void ToiletRoom::FillToiletPaper(IStaff& staff) {
-    if (auto* paper =
-            SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
+    if (auto* paper = SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
         paper->FillToiletPaper(staff);
 }
 
@@ -87,11 +85,9 @@ bool ToiletRoom::TryGoIntoToiletRoom(ICustomer& customer) {
 void ToiletRoom::OnUsingToilet(ICustomer&) {}
 
 void ToiletRoom::OnUsingToiletCompleted(ICustomer& customer) {
-    if (auto* cleaning =
-            SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
+    if (auto* cleaning = SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
         cleaning->MakeMessyRoom();
-    if (auto* paper =
-            SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
+    if (auto* paper = SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
         paper->ConsumeToiletPaper(customer);
 }
 

@@ -3,16 +3,16 @@
 // staff (IToiletRoom), the holder of its five saved values, and the conductor of its unlock
 // reveal. Everything else is delegated to sibling components through the contracts in RoomParts.h.
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "core/IToiletRoom.h"
 #include "core/SaveableBehaviour.h"
 #include "data/IntVariable.h"
 #include "engine/events/SceneEvent.h"
 #include "rooms/RoomParts.h"
 #include "rooms/ToiletRoomCustomerManager.h"
-
-#include <cstdint>
-#include <string_view>
-#include <vector>
 
 class ToiletRoom : public SaveableBehaviour, public IToiletRoom {
 public:
@@ -69,9 +69,8 @@ protected:
 
 private:
     enum Sibling : uint8_t { kCleaning, kPaper, kFees, kQueue };
-    template <class Contract>
-    Contract* SiblingAs(const engine::Ref<engine::Component>& reference, Sibling which,
-                        const char* fieldName) const;
+    template <class Contract> Contract* SiblingAs(const engine::Ref<engine::Component>& reference, Sibling which,
+                                                  const char* fieldName) const;
     ToiletRoomCustomerManager* Queue() const;
     void ReportMissing(Sibling which, const char* fieldName) const;
 

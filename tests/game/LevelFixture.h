@@ -32,8 +32,7 @@ protected:
         scene->MakeCurrent();
         scene->AddSystem(engine::FrameStage::FrameEnd, storageFlush);
         engine::SceneLoader loader(*scene, *assets);
-        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",
-                                    "level.json"));
+        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json", "level.json"));
         ASSERT_TRUE(loader.errors().empty()) << loader.errors().front();
     }
 

@@ -21,8 +21,8 @@ namespace {
 template <class P> struct EventLog {
     using Data = typename P::ValueChangedData;
     explicit EventLog(P& asset) {
-        asset.onValueChanged.Subscribe(engine::Delegate<void(const Data&)>::Lambda(
-            this, [this](const Data& data) { records.push_back(data); }));
+        asset.onValueChanged.Subscribe(
+            engine::Delegate<void(const Data&)>::Lambda(this, [this](const Data& data) { records.push_back(data); }));
     }
     std::vector<Data> records;
 };
@@ -30,14 +30,13 @@ template <class P> struct EventLog {
 class PreferenceAssetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        datatest::WriteAssets(
-            content.Path(), {
-                                {"PPrefInt", "money", {{"key", "PLAYER_MONEY"}, {"defaultValue", 30}}},
-                                {"PPrefInt", "money_view", {{"key", "PLAYER_MONEY"}, {"defaultValue", 0}}},
-                                {"PPrefFloat", "cleaning", {{"key", "CLEANING"}, {"defaultValue", 3.0}}},
-                                {"PPrefBool", "first_time", {{"key", "FIRST_TIME"}, {"defaultValue", true}}},
-                                {"PPrefString", "name", {{"key", "NAME"}, {"defaultValue", "guest"}}},
-                            });
+        datatest::WriteAssets(content.Path(), {
+                                                  {"PPrefInt", "money", {{"key", "PLAYER_MONEY"}, {"defaultValue", 30}}},
+                                                  {"PPrefInt", "money_view", {{"key", "PLAYER_MONEY"}, {"defaultValue", 0}}},
+                                                  {"PPrefFloat", "cleaning", {{"key", "CLEANING"}, {"defaultValue", 3.0}}},
+                                                  {"PPrefBool", "first_time", {{"key", "FIRST_TIME"}, {"defaultValue", true}}},
+                                                  {"PPrefString", "name", {{"key", "NAME"}, {"defaultValue", "guest"}}},
+                                              });
         database = datatest::LoadAssets(content.Path());
     }
     template <class P> P& Asset(const char* id) { return *database->Find<P>(id); }

@@ -1,15 +1,14 @@
+#include <algorithm>
+
 #include "game/LevelFixture.h"
 #include "rooms/ToiletRoom.h"
-
-#include <algorithm>
 
 namespace {
 
 using LevelRoomTest = LevelFixture;
 
 ToiletRoom* RoomNamed(const std::vector<ToiletRoom*>& rooms, const std::string& name) {
-    auto it = std::find_if(rooms.begin(), rooms.end(),
-                           [&](ToiletRoom* r) { return r->gameObject().name() == name; });
+    auto it = std::find_if(rooms.begin(), rooms.end(), [&](ToiletRoom* r) { return r->gameObject().name() == name; });
     return it == rooms.end() ? nullptr : *it;
 }
 
@@ -41,10 +40,8 @@ TEST_F(LevelRoomTest, BoughtRoomIsSavedOnPauseAndRevealedAgainAfterARestart) {
     ASSERT_NE(room, nullptr);
     std::vector<std::string> order;
     auto* journal = &order;
-    room->onLoadCompleted().Subscribe(
-        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("loaded"); }));
-    room->OnUnlockRoom.AddListener(
-        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
+    room->onLoadCompleted().Subscribe(engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("loaded"); }));
+    room->OnUnlockRoom.AddListener(engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
     room->OnUnlockRoomCompleted.AddListener(
         engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("revealed"); }));
     Frames(1);
