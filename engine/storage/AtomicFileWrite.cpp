@@ -91,6 +91,13 @@ std::optional<StorageFolder> StorageFolder::Open(const std::filesystem::path& ro
     std::filesystem::path path = root;
     for (const std::filesystem::path& part : relative) {
         path /= part;
+        if (part == ".." || part.empty()) {
+            failure = path.string() + " leaves the folder it is under; refused";
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (part == ".")
+            continue;
         int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT && create) {
             // The new folder's entry is synced in its parent, or a power cut could lose it with the file.
