@@ -87,8 +87,10 @@ void Storage::Opened::FinishInterruptedCommit(const StorageFolder& root) {
     std::optional<Json> entries;
     if (read.status == ReadStatus::Read)
         entries = UnsealDocument(read.text, kCommitJournalFormat, problem);
-    if (entries && !entries->is_object())
-        entries.reset(), problem = "entries are not an object";
+    if (entries && !entries->is_object()) {
+        entries.reset();
+        problem = "entries are not an object";
+    }
     if (!entries) {
         // The journal is only ever put in place whole, so this is damage; the files themselves
         // still hold the last finished commit.

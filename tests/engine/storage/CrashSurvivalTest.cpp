@@ -24,9 +24,14 @@ extern char** environ;
 
 namespace {
 
-// Each kill costs a process start, a load and a few durable commits; the default keeps the test
-// to seconds on a small machine. PLUMBROOK_CRASH_KILLS=1000 (or more) runs the full probe.
-constexpr int kDefaultKills = 300;
+// Each kill costs a process start, a load and a few durable commits, most of it waiting for the
+// disk; the default keeps the test near ten seconds on a small machine (fewer under the sanitizers,
+// whose process start is slow). PLUMBROOK_CRASH_KILLS=1000 (or more) runs the full probe.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultKills = 120;
+#else
+constexpr int kDefaultKills = 200;
+#endif
 constexpr int kMostFramesAwaited = 2;
 constexpr int kLongestDelayMicroseconds = 2000;
 
