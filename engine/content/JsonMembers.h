@@ -17,6 +17,23 @@ inline std::string JoinJsonPath(const std::string& path, std::string_view segmen
     return path + (segment.starts_with('[') ? "" : ".") + std::string(segment);
 }
 
+// Content problems quote names and values from the file, which can be of any length and hold
+// line breaks; a report stays one line of bounded length.
+inline constexpr size_t kMaxContentLogLine = 400;
+inline std::string BoundedLogLine(std::string line) {
+    if (line.size() > kMaxContentLogLine) {
+        size_t cut = kMaxContentLogLine;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0u) == 0x80u)
+            --cut; // never split a UTF-8 sequence
+        line.resize(cut);
+        line += "...";
+    }
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return line;
+}
+
 // The member itself, or null when the node is not an object or has no such member.
 inline const Json* FindMember(const Json& node, const char* name) {
     auto it = node.find(name);

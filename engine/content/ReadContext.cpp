@@ -11,6 +11,7 @@ void ReadContext::Error(std::string_view message) {
         line += ": " + m_path;
     line += ": ";
     line += message;
+    line = detail::BoundedLogLine(std::move(line));
     if (!m_quiet)
         Log::Error(line);
     m_errors.push_back(std::move(line));

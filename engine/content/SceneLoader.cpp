@@ -3,11 +3,13 @@
 #include "engine/content/JsonMembers.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
 constexpr int kContentVersion = 1;
-constexpr int kMaxInstanceDepth = 16; // a template that contains itself would otherwise never end
+constexpr size_t kMaxInstanceDepth = 16;
 
 using detail::FindMember;
 using detail::JoinJsonPath;
@@ -95,8 +97,23 @@ GameObject* SceneLoader::Instantiate(const Template& original, const glm::vec3& 
     return InstantiateTemplate(original, parent, &pose);
 }
 
+// Keeps the chain of templates being instantiated, restored however the instantiation ends.
+class SceneLoader::InstantiationScope {
+public:
+    InstantiationScope(std::vector<const Template*>& chain, const Template& original) : m_chain(chain) {
+        m_chain.push_back(&original);
+    }
+    ~InstantiationScope() { m_chain.pop_back(); }
+    InstantiationScope(const InstantiationScope&) = delete;
+    InstantiationScope& operator=(const InstantiationScope&) = delete;
+
+private:
+    std::vector<const Template*>& m_chain;
+};
+
 GameObject* SceneLoader::InstantiateTemplate(const Template& original, Transform* parent, const Pose* pose) {
     Scene::ActivationBatch batch(m_scene);
+    InstantiationScope instantiating(m_instantiating, original);
     BuildSite site;
     site.file = original.file();
     site.prefix = original.contentId() + "#" + std::to_string(original.NextInstanceNumber()) + "/";
@@ -124,6 +141,14 @@ GameObject* SceneLoader::BuildObject(const Json& node, Transform* parent, const 
         {"id", "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"},
         site.file, site.jsonPath);
 
+    if (m_objectsBuilt >= m_objectLimit) {
+        if (m_objectsBuilt++ == m_objectLimit)
+            Report(site.file, site.jsonPath,
+                   "more than " + std::to_string(m_objectLimit) +
+                       " objects in one load; the rest is left out");
+        return nullptr;
+    }
+    ++m_objectsBuilt;
     std::string localId = TextMember(node, "id", site.file, site.jsonPath);
     GameObject& object = m_scene.CreateGameObject(localId, parent);
     if (!localId.empty()) {
@@ -197,7 +222,15 @@ GameObject* SceneLoader::BuildInstance(const Json& node, Transform* parent, cons
         Report(site.file, JoinJsonPath(site.jsonPath, "template"), "broken reference '" + templateId + "'");
         return nullptr;
     }
-    if (m_instanceDepth >= kMaxInstanceDepth) {
+    if (std::find(m_instantiating.begin(), m_instantiating.end(), original) != m_instantiating.end()) {
+        std::string chain;
+        for (const Template* outer : m_instantiating)
+            chain += outer->contentId() + " -> ";
+        Report(site.file, JoinJsonPath(site.jsonPath, "template"),
+               "template '" + templateId + "' instantiates itself (" + chain + templateId + "); left out");
+        return nullptr;
+    }
+    if (m_instantiating.size() >= kMaxInstanceDepth) {
         Report(site.file, site.jsonPath, "templates nest deeper than " + std::to_string(kMaxInstanceDepth));
         return nullptr;
     }
@@ -220,9 +253,11 @@ GameObject* SceneLoader::BuildInstance(const Json& node, Transform* parent, cons
     inner.instancePointer = site.instanceOrigin ? site.instancePointer : site.pointer;
     inner.instancePrefix = site.instanceOrigin ? site.instancePrefix : inner.prefix;
 
-    ++m_instanceDepth;
-    GameObject* root = BuildObject(original->root(), parent, inner);
-    --m_instanceDepth;
+    GameObject* root = nullptr;
+    {
+        InstantiationScope instantiating(m_instantiating, *original);
+        root = BuildObject(original->root(), parent, inner);
+    }
     if (!root)
         return nullptr;
 

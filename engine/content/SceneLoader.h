@@ -43,6 +43,11 @@ public:
                             Transform* parent = nullptr);
 
     void SetQuiet(bool quiet) { m_quiet = quiet; }
+    // A few templates that each hold several instances of the next multiply quickly; a load that
+    // would build more objects than this reports it and leaves the rest out instead of eating all
+    // memory. A template that contains itself, directly or through others, is always refused.
+    static constexpr size_t kDefaultObjectLimit = 100000;
+    void SetObjectLimit(size_t limit) { m_objectLimit = limit; }
     const std::vector<std::string>& errors() const { return m_errors; }
 
     // Where each built component's field values came from, for the content tool.
@@ -111,7 +116,10 @@ private:
     std::vector<Provenance> m_provenance;
     std::vector<std::string> m_errors;
     std::string m_currentScope;
-    int m_instanceDepth = 0;
+    class InstantiationScope;
+    std::vector<const Template*> m_instantiating; // outermost first
+    size_t m_objectsBuilt = 0;
+    size_t m_objectLimit = kDefaultObjectLimit;
     bool m_quiet = false;
 };
 

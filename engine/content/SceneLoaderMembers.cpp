@@ -11,7 +11,8 @@ namespace engine {
 using detail::JoinJsonPath;
 
 void SceneLoader::Report(const std::string& file, const std::string& jsonPath, const std::string& problem) {
-    std::string line = file + (jsonPath.empty() ? "" : ": " + jsonPath) + ": " + problem;
+    std::string line =
+        detail::BoundedLogLine(file + (jsonPath.empty() ? "" : ": " + jsonPath) + ": " + problem);
     if (!m_quiet)
         Log::Error(line);
     m_errors.push_back(std::move(line));

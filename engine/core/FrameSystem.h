@@ -4,7 +4,7 @@
 //   Input systems, start pending components, then per owed fixed step: OnFixedUpdate + PhysicsStep
 //   systems (which deliver trigger callbacks); start pending components, OnUpdate, routines,
 //   Navigation systems, Tween systems, Animation systems, OnLateUpdate, PreRender systems (virtual
-//   cameras), deferred destruction, Render systems.
+//   cameras), deferred destruction, Render systems, FrameEnd systems (writing storage behind).
 //
 // RunStage may call: anything on the scene and its objects, including hooks of components (through
 //   RunHook, so a throwing hook is logged), creating, destroying, adding and removing systems.
@@ -17,7 +17,7 @@ namespace engine {
 
 class Scene;
 
-enum class FrameStage { Input, PhysicsStep, Navigation, Tween, Animation, PreRender, Render };
+enum class FrameStage { Input, PhysicsStep, Navigation, Tween, Animation, PreRender, Render, FrameEnd };
 
 class FrameSystem {
 public:

@@ -251,8 +251,10 @@ void Scene::Step(float unscaledDelta) {
     RunSystems(FrameStage::PreRender);
     FlushDestroyed();
     RunSystems(FrameStage::Render);
-    m_systems.CompactIfIdle();
     m_routines.endOfFrameWaiters.WakeAll();
+    // Last, so what the frame's routines changed is written with the rest of the frame.
+    RunSystems(FrameStage::FrameEnd);
+    m_systems.CompactIfIdle();
 }
 
 template <class Send> void Scene::SendToLiveComponents(Send&& send) {

@@ -1,6 +1,7 @@
 #include "engine/storage/AtomicFileWrite.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -13,41 +14,15 @@ std::string Describe(std::string_view action, const std::filesystem::path& path,
     return std::string(action) + " " + path.string() + ": " + std::generic_category().message(error);
 }
 
-std::filesystem::path FolderOf(const std::filesystem::path& file) {
-    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+std::string Describe(std::string_view action, const StorageFolder& folder, std::string_view name,
+                     int error = errno) {
+    return Describe(action, folder.Path() / name, error);
 }
 
-// A failed fsync may already have dropped the dirty pages, so it is reported, never retried.
-bool SyncFolder(const std::filesystem::path& folder, std::string& failure) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        failure = Describe("cannot open folder", folder);
-        return false;
-    }
-    // Some file systems cannot sync a folder at all; their renames are as durable as they get.
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    if (!synced)
-        failure = Describe("cannot sync folder", folder);
-    ::close(fd);
-    return synced;
-}
-
-// Each new folder's entry is synced in its parent, or a power cut could lose the folder with the file.
-bool CreateFolders(const std::filesystem::path& folder, std::string& failure) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(folder, ignored))
-        return true;
-    const std::filesystem::path parent = FolderOf(folder);
-    if (parent != folder && !CreateFolders(parent, failure))
-        return false;
-    if (::mkdir(folder.c_str(), 0777) != 0) {
-        const int error = errno;
-        if (error != EEXIST || !std::filesystem::is_directory(folder, ignored)) {
-            failure = Describe("cannot create folder", folder, error);
-            return false;
-        }
-    }
-    return SyncFolder(parent, failure);
+// Some file systems cannot sync a folder at all; their renames are as durable as they get. A
+// failed fsync may already have dropped the dirty pages, so it is reported, never retried.
+bool SyncDescriptor(int fd) {
+    return ::fsync(fd) == 0 || errno == EINVAL;
 }
 
 bool WriteAll(int fd, std::string_view contents) {
@@ -65,62 +40,268 @@ bool WriteAll(int fd, std::string_view contents) {
     return true;
 }
 
-bool WriteSynced(const std::filesystem::path& path, std::string_view contents, std::string& failure) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// A stale temporary left by a killed writer is removed first; the new one is created exclusively,
+// so a link planted under its name is never followed.
+bool WriteSyncedTemporary(const StorageFolder& folder, const std::string& temporary,
+                          std::string_view contents, std::string& failure) {
+    if (::unlinkat(folder.Descriptor(), temporary.c_str(), 0) != 0 && errno != ENOENT) {
+        failure = Describe("cannot remove the stale", folder, temporary);
+        return false;
+    }
+    const int fd = ::openat(folder.Descriptor(), temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        failure = Describe("cannot create", path);
+        failure = Describe("cannot create", folder, temporary);
         return false;
     }
     bool ok = WriteAll(fd, contents);
     if (!ok)
-        failure = Describe("cannot write", path);
-    else if (!(ok = ::fsync(fd) == 0))
-        failure = Describe("cannot sync", path);
+        failure = Describe("cannot write", folder, temporary);
+    else if (!(ok = SyncDescriptor(fd)))
+        failure = Describe("cannot sync", folder, temporary);
     if (::close(fd) != 0 && ok) {
-        failure = Describe("cannot close", path);
+        failure = Describe("cannot close", folder, temporary);
         ok = false;
     }
     return ok;
 }
 
+std::string KeepsItsContent(std::string_view name) {
+    return "; " + std::string(name) + " keeps its content";
+}
+
 } // namespace
 
-std::filesystem::path TemporaryFileOf(const std::filesystem::path& file) {
-    std::filesystem::path temporary = file;
-    return temporary += ".tmp";
+std::optional<StorageFolder> StorageFolder::Open(const std::filesystem::path& root,
+                                                 const std::filesystem::path& relative, bool create,
+                                                 std::string& failure) {
+    if (create) {
+        std::error_code error;
+        std::filesystem::create_directories(root, error);
+        if (error) {
+            failure = "cannot create folder " + root.string() + ": " + error.message();
+            return std::nullopt;
+        }
+    }
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        failure = Describe("cannot open folder", root);
+        return std::nullopt;
+    }
+    std::filesystem::path path = root;
+    for (const std::filesystem::path& part : relative) {
+        path /= part;
+        if (part == ".." || part.empty()) {
+            failure = path.string() + " leaves the folder it is under; refused";
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (part == ".")
+            continue;
+        int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create) {
+            // The new folder's entry is synced in its parent, or a power cut could lose it with the file.
+            if ((::mkdirat(fd, part.c_str(), 0777) == 0 || errno == EEXIST) && SyncDescriptor(fd))
+                next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            else
+                failure = Describe("cannot create folder", path);
+        }
+        const int error = errno;
+        ::close(fd);
+        if (next < 0) {
+            if (error == ELOOP || error == ENOTDIR)
+                failure = path.string() + " is a link or not a folder; refused";
+            else if (failure.empty())
+                failure = Describe("cannot open folder", path, error);
+            return std::nullopt;
+        }
+        fd = next;
+    }
+    return StorageFolder(fd, std::move(path));
 }
 
-std::filesystem::path PreviousGenerationOf(const std::filesystem::path& file) {
-    std::filesystem::path previous = file;
-    return previous += ".prev";
+StorageFolder::StorageFolder(StorageFolder&& other) noexcept
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+    other.m_fd = -1;
 }
 
-bool ReplaceFileDurably(const std::filesystem::path& file, std::string_view contents, std::string& failure) {
-    const std::filesystem::path folder = FolderOf(file);
-    if (!CreateFolders(folder, failure))
-        return false;
-    const std::filesystem::path temporary = TemporaryFileOf(file);
-    if (!WriteSynced(temporary, contents, failure)) {
-        ::unlink(temporary.c_str());
+StorageFolder& StorageFolder::operator=(StorageFolder&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+StorageFolder::~StorageFolder() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::string TemporaryNameOf(std::string_view name) {
+    return std::string(name) + ".tmp";
+}
+
+std::string PreviousGenerationNameOf(std::string_view name) {
+    return std::string(name) + ".prev";
+}
+
+FileRead ReadStoredFile(const StorageFolder& folder, std::string_view name) {
+    FileRead result;
+    const std::string file(name);
+    const int fd =
+        ::openat(folder.Descriptor(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            result.status = ReadStatus::Missing;
+        } else if (error == ELOOP) {
+            result.status = ReadStatus::NotAFile;
+            result.problem = "it is a symbolic link";
+        } else {
+            result.status = ReadStatus::Failed;
+            result.problem = Describe("cannot open", folder, file, error);
+        }
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.status = ReadStatus::Failed;
+        result.problem = Describe("cannot examine", folder, file);
+    } else if (!S_ISREG(info.st_mode)) {
+        result.status = ReadStatus::NotAFile;
+        result.problem = "it is not a regular file";
+    } else if (static_cast<uintmax_t>(info.st_size) > kMaxStoredFileSize) {
+        result.status = ReadStatus::NotAFile;
+        result.problem = "it is larger than " + std::to_string(kMaxStoredFileSize) + " bytes";
+    } else {
+        result.status = ReadStatus::Read;
+        char chunk[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                result.status = ReadStatus::Failed;
+                result.problem = Describe("cannot read", folder, file);
+                result.text.clear();
+                break;
+            }
+            if (got == 0)
+                break;
+            result.text.append(chunk, static_cast<size_t>(got));
+            if (result.text.size() > kMaxStoredFileSize) {
+                result.status = ReadStatus::NotAFile;
+                result.problem = "it is larger than " + std::to_string(kMaxStoredFileSize) + " bytes";
+                result.text.clear();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+bool ReplaceFileDurably(const StorageFolder& folder, std::string_view name, std::string_view contents,
+                        Generations generations, std::string& failure) {
+    const int dir = folder.Descriptor();
+    const std::string file(name);
+    const std::string temporary = TemporaryNameOf(name);
+    if (!WriteSyncedTemporary(folder, temporary, contents, failure)) {
+        ::unlinkat(dir, temporary.c_str(), 0);
+        failure += KeepsItsContent(name);
         return false;
     }
-    // A missing file is no error: it was never written, or a kill came between the two renames and
-    // the previous generation, which is then the newest content, must stay where it is.
-    const std::filesystem::path previous = PreviousGenerationOf(file);
-    const bool rotated = ::rename(file.c_str(), previous.c_str()) == 0;
-    if (!rotated && errno != ENOENT) {
-        failure = Describe("cannot keep the previous generation of", file);
-        ::unlink(temporary.c_str());
+    // The current content gets a second name before the new one takes its place, and becomes the
+    // previous generation only after that: a failure or a kill at any step leaves both
+    // generations on disk. A missing file is no error: it was never written.
+    const std::string previous = PreviousGenerationNameOf(name);
+    const std::string linkedPrevious = previous + ".new";
+    bool linked = false;
+    if (generations == Generations::KeepPrevious) {
+        ::unlinkat(dir, linkedPrevious.c_str(), 0);
+        linked = ::linkat(dir, file.c_str(), dir, linkedPrevious.c_str(), 0) == 0;
+        if (!linked && errno != ENOENT) {
+            failure =
+                Describe("cannot keep the previous generation of", folder, file) + KeepsItsContent(name);
+            ::unlinkat(dir, temporary.c_str(), 0);
+            return false;
+        }
+    }
+    if (::renameat(dir, temporary.c_str(), dir, file.c_str()) != 0) {
+        failure = Describe("cannot rename the new content over", folder, file) + KeepsItsContent(name);
+        ::unlinkat(dir, temporary.c_str(), 0);
+        if (linked)
+            ::unlinkat(dir, linkedPrevious.c_str(), 0);
         return false;
     }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        failure = Describe("cannot rename the new content over", file);
-        if (rotated)
-            ::rename(previous.c_str(), file.c_str());
-        ::unlink(temporary.c_str());
+    if (linked && ::renameat(dir, linkedPrevious.c_str(), dir, previous.c_str()) != 0) {
+        failure = Describe("cannot keep the previous generation of", folder, file) +
+                  "; the new content is in place and the generation before the last is kept instead";
         return false;
     }
-    return SyncFolder(folder, failure);
+    if (!SyncDescriptor(dir)) {
+        failure = Describe("cannot sync the folder of", folder, file) +
+                  "; the new content is in place but may not survive a power cut";
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFileDurably(const StorageFolder& folder, std::string_view name, std::string& failure) {
+    const std::string file(name);
+    if (::unlinkat(folder.Descriptor(), file.c_str(), 0) != 0) {
+        if (errno == ENOENT)
+            return true;
+        failure = Describe("cannot remove", folder, file);
+        return false;
+    }
+    if (!SyncDescriptor(folder.Descriptor())) {
+        failure = Describe("cannot sync the folder after removing", folder, file);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> KeepAside(const StorageFolder& folder, std::string_view name,
+                                     std::string& failure) {
+    const std::string file(name);
+    auto copyName = [&file](unsigned long n) {
+        return n == 1 ? file + ".corrupt" : file + "." + std::to_string(n) + ".corrupt";
+    };
+    auto taken = [&](unsigned long n) {
+        struct stat info {};
+        return ::fstatat(folder.Descriptor(), copyName(n).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    // Copies are numbered densely, so the first free number is found by doubling and then halving:
+    // a folder full of old copies costs a few dozen look-ups. The rename itself refuses to replace,
+    // so no earlier copy is ever lost, whatever else is in the folder.
+    unsigned long free = 1;
+    if (taken(1)) {
+        unsigned long used = 1;
+        while (taken(used * 2))
+            used *= 2;
+        free = used * 2;
+        while (free - used > 1) {
+            const unsigned long middle = used + (free - used) / 2;
+            (taken(middle) ? used : free) = middle;
+        }
+    }
+    for (unsigned long n = free;; ++n) {
+        const std::string copy = copyName(n);
+        if (::renameat2(folder.Descriptor(), file.c_str(), folder.Descriptor(), copy.c_str(),
+                        RENAME_NOREPLACE) == 0) {
+            SyncDescriptor(folder.Descriptor());
+            return copy;
+        }
+        if (errno != EEXIST) {
+            failure = Describe("cannot rename aside", folder, file);
+            return std::nullopt;
+        }
+    }
 }
 
 } // namespace engine

@@ -9,105 +9,130 @@
 namespace engine {
 namespace {
 
-// One generation on disk: missing, loaded (entries set) or damaged (problem set).
+enum class State { Missing, Loaded, Damaged, Unreadable };
+
 struct Generation {
-    bool missing = false;
-    std::optional<StoredEntries> entries;
+    State state = State::Missing;
+    StoredEntries entries;
     std::string problem;
 };
 
-Generation Damaged(std::string problem) {
+Generation ReadGeneration(const StorageFolder& folder, std::string_view name, const FileFormat& format) {
+    FileRead read = ReadStoredFile(folder, name);
     Generation generation;
-    generation.problem = std::move(problem);
-    return generation;
-}
-
-Generation ReadGeneration(const std::filesystem::path& path, const FileFormat& format) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        Generation missing;
-        missing.missing = true;
-        return missing;
+    generation.problem = std::move(read.problem);
+    switch (read.status) {
+    case ReadStatus::Missing:
+        return generation;
+    case ReadStatus::Failed:
+        generation.state = State::Unreadable;
+        return generation;
+    case ReadStatus::NotAFile:
+        generation.state = State::Damaged;
+        return generation;
+    case ReadStatus::Read:
+        break;
     }
-    if (status.type() != std::filesystem::file_type::regular)
-        return Damaged(error ? "cannot be examined: " + error.message() : "not a regular file");
-    JsonError readError;
-    std::optional<std::string> text = ReadTextFile(path, readError);
-    if (!text)
-        return Damaged(readError.message);
-    Generation generation;
-    if (std::optional<Json> entries = UnsealDocument(*text, format, generation.problem))
-        generation.entries = DecodeEntries(*entries, generation.problem);
+    generation.state = State::Damaged;
+    if (std::optional<Json> entries = UnsealDocument(read.text, format, generation.problem))
+        if (std::optional<StoredEntries> decoded = DecodeEntries(*entries, generation.problem)) {
+            generation.state = State::Loaded;
+            generation.entries = std::move(*decoded);
+        }
     return generation;
 }
 
 // The phrase for the log line telling where the damaged generation went.
-std::string KeepAside(const std::filesystem::path& damaged) {
-    const std::filesystem::path copy = CorruptCopyOf(damaged);
-    std::error_code error;
-    std::filesystem::rename(damaged, copy, error);
-    if (error)
-        return "could not rename it aside (" + error.message() + ")";
-    return "kept it as " + copy.string();
+std::string PutAside(const StorageFolder& folder, std::string_view name) {
+    std::string failure;
+    if (std::optional<std::string> copy = KeepAside(folder, name, failure))
+        return "kept it as " + (folder.Path() / *copy).string();
+    return "could not rename it aside (" + failure + ")";
 }
 
 } // namespace
 
-std::filesystem::path CorruptCopyOf(const std::filesystem::path& damaged) {
-    auto candidate = [&damaged](int n) {
-        std::filesystem::path copy = damaged;
-        return copy += n == 1 ? std::string(".corrupt") : "." + std::to_string(n) + ".corrupt";
-    };
-    // Bounded so a folder full of old copies cannot stall a load; the last one is then reused.
-    constexpr int kMaxCopies = 100;
-    std::error_code error;
-    int n = 1;
-    while (n < kMaxCopies && std::filesystem::exists(std::filesystem::symlink_status(candidate(n), error)))
-        ++n;
-    return candidate(n);
-}
-
-DurableJsonFile::DurableJsonFile(std::filesystem::path file, FileFormat format,
-                                 std::shared_ptr<WriteFailureLog> failures)
-    : m_file(std::move(file)), m_format(format), m_failures(std::move(failures)) {}
+DurableJsonFile::DurableJsonFile(std::filesystem::path root, std::filesystem::path folder, std::string name,
+                                 FileFormat format, std::shared_ptr<WriteFailureLog> failures)
+    : m_root(std::move(root)), m_folder(std::move(folder)), m_name(std::move(name)), m_format(format),
+      m_failures(std::move(failures)) {}
 
 StoredEntries DurableJsonFile::Load() {
-    Generation current = ReadGeneration(m_file, m_format);
-    if (current.entries)
-        return std::move(*current.entries);
-
-    const std::filesystem::path previousFile = PreviousGenerationOf(m_file);
-    Generation previous = ReadGeneration(previousFile, m_format);
-    const std::string name = m_file.string();
-    if (current.missing) {
-        if (previous.entries)
-            Log::Info(name + " is missing; loaded its previous generation");
-        else if (!previous.missing)
-            Log::Error(name + " is missing and its previous generation is damaged (" + previous.problem +
-                       "); " + KeepAside(previousFile) + "; using defaults");
-        return previous.entries.value_or(StoredEntries{});
+    const std::string file = File().string();
+    std::string failure;
+    std::optional<StorageFolder> folder = StorageFolder::Open(m_root, m_folder, false, failure);
+    if (!folder) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(File(), error).type() == std::filesystem::file_type::not_found)
+            return {};
+        Log::Error(file + " is not read: " + failure + "; it is not saved over in this run; using defaults");
+        m_writable = false;
+        return {};
     }
 
-    const std::string damage = name + " is damaged (" + current.problem + "); " + KeepAside(m_file);
-    if (previous.entries)
-        Log::Error(damage + "; loaded the previous generation");
-    else if (previous.missing)
-        Log::Error(damage + "; using defaults");
-    else
-        Log::Error(damage + "; its previous generation is damaged too (" + previous.problem + "); " +
-                   KeepAside(previousFile) + "; using defaults");
-    return previous.entries.value_or(StoredEntries{});
+    Generation current = ReadGeneration(*folder, m_name, m_format);
+    if (current.state == State::Loaded)
+        return std::move(current.entries);
+
+    const std::string previousName = PreviousGenerationNameOf(m_name);
+    Generation previous = ReadGeneration(*folder, previousName, m_format);
+    const std::string fallback =
+        previous.state == State::Loaded ? "loaded its previous generation" : "using defaults";
+    switch (current.state) {
+    case State::Missing:
+        if (previous.state == State::Loaded)
+            Log::Info(file + " is missing; " + fallback);
+        else if (previous.state == State::Damaged)
+            Log::Error(file + " is missing and its previous generation is damaged (" + previous.problem +
+                       "); " + PutAside(*folder, previousName) + "; using defaults");
+        break;
+    case State::Unreadable:
+        m_writable = false;
+        Log::Error(file + " cannot be read (" + current.problem +
+                   "); it is left as it is and not saved over in " + "this run; " + fallback);
+        break;
+    case State::Damaged: {
+        const std::string damage =
+            file + " is damaged (" + current.problem + "); " + PutAside(*folder, m_name);
+        if (previous.state == State::Damaged)
+            Log::Error(damage + "; its previous generation is damaged too (" + previous.problem + "); " +
+                       PutAside(*folder, previousName) + "; using defaults");
+        else
+            Log::Error(damage + "; " + fallback);
+        break;
+    }
+    case State::Loaded:
+        break;
+    }
+    if (previous.state == State::Unreadable && current.state != State::Missing)
+        Log::Error(file + ": its previous generation cannot be read either (" + previous.problem + ")");
+    return previous.state == State::Loaded ? std::move(previous.entries) : StoredEntries{};
 }
 
-bool DurableJsonFile::Save(const StoredEntries& entries) {
+std::string DurableJsonFile::Seal(const StoredEntries& entries) const {
+    return SealDocument(m_format, EncodeEntries(entries));
+}
+
+bool DurableJsonFile::Write(std::string_view sealed) {
+    if (!m_writable)
+        return false;
     std::string failure;
-    if (!ReplaceFileDurably(m_file, SealDocument(m_format, EncodeEntries(entries)), failure)) {
-        m_failures->Failed(m_file, failure);
+    std::optional<StorageFolder> folder = StorageFolder::Open(m_root, m_folder, true, failure);
+    if (!folder || !ReplaceFileDurably(*folder, m_name, sealed, Generations::KeepPrevious, failure)) {
+        m_failures->Failed(File(), failure);
         return false;
     }
-    m_failures->Succeeded(m_file);
+    m_failures->Succeeded(File());
     return true;
+}
+
+bool DurableJsonFile::Holds(std::string_view sealed) const {
+    std::string failure;
+    std::optional<StorageFolder> folder = StorageFolder::Open(m_root, m_folder, false, failure);
+    if (!folder)
+        return false;
+    const FileRead read = ReadStoredFile(*folder, m_name);
+    return read.status == ReadStatus::Read && read.text == sealed;
 }
 
 } // namespace engine

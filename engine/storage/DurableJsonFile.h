@@ -8,30 +8,43 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace engine {
 
-// Where a damaged generation is kept, so later saves never overwrite what someone may want to examine.
-std::filesystem::path CorruptCopyOf(const std::filesystem::path& damaged);
-
 class DurableJsonFile {
 public:
-    DurableJsonFile(std::filesystem::path file, FileFormat format, std::shared_ptr<WriteFailureLog> failures);
+    // The file `name` in the folder `folder` (relative, may be empty) under the data directory `root`.
+    DurableJsonFile(std::filesystem::path root, std::filesystem::path folder, std::string name,
+                    FileFormat format, std::shared_ptr<WriteFailureLog> failures);
 
-    // The newest generation that loads; empty when there is none. A damaged generation is renamed to
-    // its corrupt copy and reported in one log line; a fresh install logs nothing.
+    // The newest generation that loads; empty when there is none. Only content found damaged is
+    // renamed aside (and reported in one log line). A file that exists but cannot be read is
+    // reported, left alone and never written over in this run; a fresh install logs nothing.
     StoredEntries Load();
 
-    // Replaces the whole file; on failure the file keeps its content and the reason is logged once
-    // per failing streak.
-    bool Save(const StoredEntries& entries);
+    // False once the newest content could not be read, so a save would destroy it unseen.
+    bool IsWritable() const { return m_writable; }
 
-    const std::filesystem::path& File() const { return m_file; }
+    std::string Seal(const StoredEntries& entries) const;
+
+    // Replaces the whole file with sealed text; on failure the old content stays and the reason
+    // is logged once per failing streak.
+    bool Write(std::string_view sealed);
+
+    // Whether the newest generation on disk holds exactly this text.
+    bool Holds(std::string_view sealed) const;
+
+    std::filesystem::path File() const { return m_root / m_folder / m_name; }
+    std::filesystem::path RelativePath() const { return m_folder / m_name; }
 
 private:
-    std::filesystem::path m_file;
+    std::filesystem::path m_root;
+    std::filesystem::path m_folder;
+    std::string m_name;
     FileFormat m_format;
     std::shared_ptr<WriteFailureLog> m_failures;
+    bool m_writable = true;
 };
 
 } // namespace engine

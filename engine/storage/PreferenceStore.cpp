@@ -1,9 +1,12 @@
 #include "engine/storage/PreferenceStore.h"
 
+#include "engine/core/Log.h"
+
 namespace engine {
 
-PreferenceStore::PreferenceStore(std::filesystem::path file)
-    : m_file(std::move(file), kPreferencesFormat, std::make_shared<WriteFailureLog>()),
+PreferenceStore::PreferenceStore(const std::filesystem::path& root)
+    : m_file(root, {}, std::string(kPreferencesFileName), kPreferencesFormat,
+             std::make_shared<WriteFailureLog>()),
       m_entries(m_file.Load()) {}
 
 int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
@@ -29,22 +32,22 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
-    if (auto found = m_entries.find(key); found != m_entries.end())
+    if (auto found = m_entries.find(key); found != m_entries.end()) {
         m_entries.erase(found);
-    m_file.Save(m_entries);
+        m_changed = true;
+    }
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
     return m_entries.contains(key);
 }
 
-const std::filesystem::path& PreferenceStore::File() const {
-    return m_file.File();
-}
-
 void PreferenceStore::Set(std::string_view key, StoredValue value) {
-    m_entries.insert_or_assign(std::string(key), std::move(value));
-    m_file.Save(m_entries);
+    if (!IsValidUtf8(key)) {
+        Log::Error("preference key " + QuotedForLog(key) + " refused: it is not valid UTF-8");
+        return;
+    }
+    m_changed = AssignValue(m_entries, key, std::move(value)) || m_changed;
 }
 
 } // namespace engine

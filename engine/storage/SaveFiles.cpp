@@ -1,6 +1,7 @@
 #include "engine/storage/SaveFiles.h"
 
 #include "engine/core/Log.h"
+#include "engine/storage/Storage.h"
 
 #include <string>
 
@@ -18,7 +19,7 @@ bool IsHexDigit(char c) {
 }
 
 bool IsWellFormedPrefix(std::string_view prefix) {
-    if (prefix.empty() || !IsLetter(prefix.front()))
+    if (prefix.empty() || prefix.size() > kMaxSavePrefixLength || !IsLetter(prefix.front()))
         return false;
     for (char c : prefix)
         if (!IsLetter(c) && !IsDigit(c) && c != '_')
@@ -36,34 +37,14 @@ std::string RefusalReason(std::string_view relativePath) {
     if (slash == std::string_view::npos)
         return "it has no folder prefix";
     if (!IsWellFormedPrefix(relativePath.substr(0, slash)))
-        return "the folder prefix must be a letter followed by letters, digits or underscores";
+        return "the folder prefix must be a letter followed by at most " +
+               std::to_string(kMaxSavePrefixLength - 1) + " letters, digits or underscores";
     const std::string_view id = relativePath.substr(slash + 1);
     if (id.empty())
         return "the asset id is empty";
     if (!IsWellFormedGuid(id))
         return "the asset id is not a GUID (8-4-4-4-12 hex digits)";
     return {};
-}
-
-// The path as it can safely appear inside one log line: quoted, control bytes escaped, length capped.
-std::string Quoted(std::string_view text) {
-    constexpr size_t kMaxShown = 120;
-    std::string quoted = "\"";
-    for (char c : text.substr(0, kMaxShown)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            quoted += "\\x";
-            quoted += "0123456789abcdef"[byte >> 4];
-            quoted += "0123456789abcdef"[byte & 0xF];
-        } else {
-            quoted += c;
-        }
-    }
-    quoted += text.size() > kMaxShown ? "\"..." : "\"";
-    return quoted;
 }
 
 std::string ToLower(std::string_view text) {
@@ -87,42 +68,55 @@ bool IsWellFormedGuid(std::string_view text) {
     return true;
 }
 
-SaveFile::SaveFile(DurableJsonFile file) : m_file(std::move(file)), m_entries(m_file->Load()) {}
-
 bool SaveFile::GetBool(std::string_view key, bool defaultValue) const {
-    return ValueOr(m_entries, key, defaultValue);
+    return m_document ? ValueOr(m_document->entries, key, defaultValue) : defaultValue;
 }
 
 int32_t SaveFile::GetInt(std::string_view key, int32_t defaultValue) const {
-    return ValueOr(m_entries, key, defaultValue);
+    return m_document ? ValueOr(m_document->entries, key, defaultValue) : defaultValue;
 }
 
 void SaveFile::SetBool(std::string_view key, bool value) {
-    if (IsValid())
-        m_entries.insert_or_assign(std::string(key), value);
+    if (m_document)
+        m_document->changed = AssignValue(m_document->entries, key, value) || m_document->changed;
 }
 
 void SaveFile::SetInt(std::string_view key, int32_t value) {
-    if (IsValid())
-        m_entries.insert_or_assign(std::string(key), value);
+    if (m_document)
+        m_document->changed = AssignValue(m_document->entries, key, value) || m_document->changed;
 }
 
 bool SaveFile::Commit() {
-    return IsValid() && m_file->Save(m_entries);
+    if (!m_document || !m_document->owner)
+        return false;
+    m_document->changed = true;
+    return m_document->owner->Flush() && !m_document->changed;
 }
 
-SaveFileStore::SaveFileStore(std::filesystem::path rootDirectory)
-    : m_root(std::move(rootDirectory)), m_failures(std::make_shared<WriteFailureLog>()) {}
+SaveFileStore::SaveFileStore(std::filesystem::path dataDirectory, Storage& owner)
+    : m_dataDirectory(std::move(dataDirectory)), m_root(m_dataDirectory / kSavesFolderName), m_owner(&owner),
+      m_failures(std::make_shared<WriteFailureLog>()) {}
 
 SaveFile SaveFileStore::Open(std::string_view relativePath) {
     if (const std::string reason = RefusalReason(relativePath); !reason.empty()) {
-        Log::Error("save file path " + Quoted(relativePath) + " refused: " + reason);
+        Log::Error("save file path " + QuotedForLog(relativePath) + " refused: " + reason);
         return SaveFile();
     }
     const size_t slash = relativePath.find('/');
-    const std::filesystem::path file =
-        m_root / relativePath.substr(0, slash) / (ToLower(relativePath.substr(slash + 1)) + ".json");
-    return SaveFile(DurableJsonFile(file, kSaveFileFormat, m_failures));
+    const std::string_view prefix = relativePath.substr(0, slash);
+    std::string name = ToLower(relativePath.substr(slash + 1)) + ".json";
+    std::string key = std::string(prefix) + "/" + name;
+    if (auto found = m_documents.find(key); found != m_documents.end())
+        return SaveFile(found->second);
+    auto document = std::make_shared<detail::SaveDocument>(detail::SaveDocument{
+        DurableJsonFile(m_dataDirectory, std::filesystem::path(kSavesFolderName) / prefix, std::move(name),
+                        kSaveFileFormat, m_failures),
+        {},
+        false,
+        m_owner});
+    document->entries = document->file.Load();
+    m_documents.emplace(std::move(key), document);
+    return SaveFile(std::move(document));
 }
 
 } // namespace engine

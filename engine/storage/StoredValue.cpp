@@ -68,7 +68,84 @@ struct EncodeValue {
     Json operator()(const std::string& value) const { return {{"string", value}}; }
 };
 
+bool SameValue(const StoredValue& a, const StoredValue& b) {
+    if (a.index() != b.index())
+        return false;
+    if (const float* x = std::get_if<float>(&a))
+        return std::bit_cast<uint32_t>(*x) == std::bit_cast<uint32_t>(std::get<float>(b));
+    return a == b;
+}
+
 } // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        uint32_t point = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            point = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            point = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            point = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u)
+                return false;
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        const uint32_t smallest = length == 2 ? 0x80u : length == 3 ? 0x800u : 0x10000u;
+        if (point < smallest || point > 0x10FFFFu || (point >= 0xD800u && point <= 0xDFFFu))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string QuotedForLog(std::string_view text) {
+    constexpr size_t kMaxShown = 120;
+    std::string quoted = "\"";
+    for (char c : text.substr(0, kMaxShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            quoted += "\\x";
+            quoted += "0123456789abcdef"[byte >> 4];
+            quoted += "0123456789abcdef"[byte & 0xF];
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += text.size() > kMaxShown ? "\"..." : "\"";
+    return quoted;
+}
+
+bool AssignValue(StoredEntries& entries, std::string_view key, StoredValue value) {
+    if (auto found = entries.find(key); found != entries.end()) {
+        if (SameValue(found->second, value))
+            return false;
+        found->second = std::move(value);
+        return true;
+    }
+    entries.emplace(std::string(key), std::move(value));
+    return true;
+}
 
 Json EncodeEntries(const StoredEntries& entries) {
     Json encoded = Json::object();

@@ -25,6 +25,18 @@ Json EncodeEntries(const StoredEntries& entries);
 // nullopt, with a one-line problem, when any entry is not a well-formed typed value.
 std::optional<StoredEntries> DecodeEntries(const Json& entries, std::string& problem);
 
+// Keys must be valid UTF-8: JSON cannot hold anything else, and two keys that differ only in
+// invalid bytes would collapse into one on disk.
+bool IsValidUtf8(std::string_view text);
+
+// The text as it can safely appear inside one log line: quoted, control and non-ASCII bytes
+// escaped, length capped.
+std::string QuotedForLog(std::string_view text);
+
+// Stores the value under the key; true when that changed what the entries hold (a float counts as
+// changed unless its bits are equal). An existing key is updated without allocating.
+bool AssignValue(StoredEntries& entries, std::string_view key, StoredValue value);
+
 // The value under the key when it holds a T, otherwise the fallback.
 template <class T> T ValueOr(const StoredEntries& entries, std::string_view key, T fallback) {
     auto found = entries.find(key);

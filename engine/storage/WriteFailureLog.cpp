@@ -8,8 +8,7 @@ namespace engine {
 
 void WriteFailureLog::Failed(const std::filesystem::path& file, std::string_view reason) {
     if (m_failing.insert(file).second)
-        Log::Error("cannot save " + file.string() + ": " + std::string(reason) +
-                   "; it keeps its previous content");
+        Log::Error("cannot save " + file.string() + ": " + std::string(reason));
 }
 
 void WriteFailureLog::Succeeded(const std::filesystem::path& file) {

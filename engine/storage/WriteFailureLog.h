@@ -9,7 +9,7 @@ namespace engine {
 
 class WriteFailureLog {
 public:
-    // Logs the failure unless this file is already known to be failing.
+    // Logs the failure unless this file is already known to be failing. The reason says what is on disk.
     void Failed(const std::filesystem::path& file, std::string_view reason);
     void Succeeded(const std::filesystem::path& file);
 

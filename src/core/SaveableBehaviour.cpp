@@ -3,12 +3,34 @@
 #include "core/AssetGUIDGenerator.h"
 #include "core/GameReference.h"
 
-void SaveableBehaviour::Load(const std::string&) { RaiseLoadCompletedEvent(); }
-void SaveableBehaviour::Save(const std::string&) { RaiseSaveCompletedEvent(); }
+void SaveableBehaviour::Load(const std::string&) {
+    RaiseLoadCompletedEvent();
+}
+void SaveableBehaviour::Save(const std::string&) {
+    RaiseSaveCompletedEvent();
+}
+
+void SaveableBehaviour::WriteSavedValues(engine::SaveFile&) const {}
 
 void SaveableBehaviour::OnStart() {
-    if (IsSaveProgressOn())
-        Load(FilePath());
+    if (!IsSaveProgressOn())
+        return;
+    Load(FilePath());
+    m_writeBehind = engine::SaveFiles().Open(FilePath());
+}
+
+void SaveableBehaviour::OnLateUpdate() {
+    WriteBehind();
+}
+void SaveableBehaviour::OnDisable() {
+    WriteBehind();
+}
+
+// Setting a value the file already holds is no change, so a frame in which nothing changed
+// writes nothing.
+void SaveableBehaviour::WriteBehind() {
+    if (m_writeBehind.IsValid() && IsSaveProgressOn())
+        WriteSavedValues(m_writeBehind);
 }
 
 void SaveableBehaviour::OnApplicationPause(bool paused) {
@@ -26,8 +48,12 @@ void SaveableBehaviour::OnValidate() {
         AssignID(false);
 }
 
-void SaveableBehaviour::RegenerateAssetID() { AssignID(false); }
-void SaveableBehaviour::GenerateNewAssetID() { AssignID(true); }
+void SaveableBehaviour::RegenerateAssetID() {
+    AssignID(false);
+}
+void SaveableBehaviour::GenerateNewAssetID() {
+    AssignID(true);
+}
 
 void SaveableBehaviour::AssignID(bool isNew) {
     if (IdleArcade::AssetGUIDGenerator* generator = IdleArcade::AssetGUIDGenerator::Instance())
@@ -49,7 +75,8 @@ bool IsSaveProgressOn() {
     if (!reference || !reference->gameData()) {
         static bool reported = false;
         if (!reported)
-            engine::Log::Error("no GameReference with GameData in the scene; progress is not saved or loaded");
+            engine::Log::Error(
+                "no GameReference with GameData in the scene; progress is not saved or loaded");
         reported = true;
         return false;
     }

@@ -3,11 +3,17 @@
 // assetID. While GameData.isSaveProgress is on, the state is loaded when the component first
 // starts and saved whenever the app is paused and when it quits; otherwise nothing is read or
 // written and onLoadCompleted is never raised.
-
-#include <string>
+// Between those saves, the values are also written behind: at the end of every frame (and when
+// the component is disabled) the saved values go into the save file, and a value that changed is
+// written with the preferences when the storage flushes that frame. A process killed at any frame
+// thus keeps the state of the end of one frame. That write is no save: it raises nothing, and
+// onSaveCompleted keeps meaning that Save ran.
 
 #include "core/ISaveable.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/storage/SaveFiles.h"
+
+#include <string>
 
 class SaveableBehaviour : public engine::Component, public ISaveable {
 public:
@@ -23,6 +29,8 @@ public:
     void Save(const std::string& filePath) override;
 
     void OnStart() override;
+    void OnLateUpdate() override;
+    void OnDisable() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     // Every placed saveable object gets an id while it is authored.
@@ -33,17 +41,24 @@ public:
     void RegenerateAssetID();
     void GenerateNewAssetID();
 
-    static void Reflect(engine::TypeBuilder<SaveableBehaviour>& t) { t.Field("m_AssetID", &SaveableBehaviour::m_AssetID); }
+    static void Reflect(engine::TypeBuilder<SaveableBehaviour>& t) {
+        t.Field("m_AssetID", &SaveableBehaviour::m_AssetID);
+    }
 
 protected:
     void RaiseLoadCompletedEvent();
     void RaiseSaveCompletedEvent();
+    // The values that Save writes; also what is written behind at the end of every frame.
+    virtual void WriteSavedValues(engine::SaveFile& file) const;
 
     std::string m_AssetID;
     std::string prefix;
 
 private:
     void AssignID(bool isNew);
+    void WriteBehind();
+
+    engine::SaveFile m_writeBehind; // valid once the state was loaded
     engine::Event<void()> m_onLoadCompleted;
     engine::Event<void()> m_onSaveCompleted;
 };

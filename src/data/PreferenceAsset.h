@@ -2,8 +2,8 @@
 // The preference assets (PPrefBool, PPrefInt, PPrefFloat, PPrefString) and their shared shape: a value
 // kept in engine::Preferences() under the authored key, verbatim, with the authored default for an
 // absent key.
-// - Nothing is cached: every Get asks the store and every Set writes to it at once, so two assets
-//   with the same key always agree.
+// - Nothing is cached: every Get asks the store and every Set goes to it at once, so two assets
+//   with the same key always agree. The store writes the file behind, at the end of the frame.
 // - Set reads the old value, writes, then raises onValueChanged (when ShouldRaise agrees). The event
 //   starts with one handler that does nothing; a handler that throws is logged and skipped, so it
 //   never stops the others or reaches the caller, and the value is already stored.

@@ -4,7 +4,7 @@
 // nothing is dragged). The anchor trails the finger at the drag radius, so reversing the drag turns
 // at once. While nothing is dragged, arrows and WASD give the direction instead.
 
-#include "data/FloatVariable.h"
+#include "data/Variable.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/events/Event.h"

@@ -149,13 +149,17 @@ void ToiletRoom::Load(const std::string& filePath) {
         UnlockRoom();
 }
 
-void ToiletRoom::Save(const std::string& filePath) {
-    engine::SaveFile file = engine::SaveFiles().Open(filePath);
+void ToiletRoom::WriteSavedValues(engine::SaveFile& file) const {
     file.SetBool(IsUnlocked_Key, m_IsUnlocked);
     file.SetBool(IsMessed_Key, m_IsMessed);
     file.SetInt(PaidMoney_Key, m_PaidMoney);
     file.SetInt(ToiletPaper_Key, m_ToiletPaper);
     file.SetInt(TotalToiletFee_Key, m_TotalToiletFee);
+}
+
+void ToiletRoom::Save(const std::string& filePath) {
+    engine::SaveFile file = engine::SaveFiles().Open(filePath);
+    WriteSavedValues(file);
     // A save that did not reach the disk is not reported as completed.
     if (file.Commit())
         RaiseSaveCompletedEvent();

@@ -67,6 +67,9 @@ public:
 
     static void Reflect(engine::TypeBuilder<ToiletRoom>& t);
 
+protected:
+    void WriteSavedValues(engine::SaveFile& file) const override;
+
 private:
     enum Sibling : uint8_t { kCleaning, kPaper, kFees, kQueue, kAnimator };
     template <class Contract>

@@ -1,10 +1,7 @@
 #pragma once
 // Loads the real level headless, the way the game does: every content asset, then the level
-// scene, with save files and preferences in a temporary data folder.
-
-#include <gtest/gtest.h>
-
-#include <memory>
+// scene, with save files and preferences in a temporary data folder that is written behind at
+// the end of every frame, as the game's host does.
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
@@ -12,21 +9,28 @@
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
 class LevelFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 64.0f;
 
     void SetUp() override { StartGame(); }
 
-    // A fresh launch on the same data folder: new assets, new scene.
+    // A fresh launch on the same data folder: new storage, new assets, new scene.
     void StartGame() {
         scene.reset();
+        storage.reset();
+        storage.emplace(dataDir.Path());
         assets = std::make_unique<engine::AssetDatabase>();
         assets->MakeCurrent();
         engine::ContentReport report = assets->LoadDirectory(PLUMBROOK_CONTENT_DIR);
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
         scene = std::make_unique<engine::Scene>();
         scene->MakeCurrent();
+        scene->AddSystem(engine::FrameStage::FrameEnd, storageFlush);
         engine::SceneLoader loader(*scene, *assets);
         ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json", "level.json"));
         ASSERT_TRUE(loader.errors().empty()) << loader.errors().front();
@@ -41,7 +45,8 @@ protected:
     }
 
     test::TempDir dataDir{"level"};
-    engine::ScopedStorage storage{dataDir.Path()};
+    std::optional<engine::ScopedStorage> storage;
+    engine::StorageFlushSystem storageFlush;
     std::unique_ptr<engine::AssetDatabase> assets;
     std::unique_ptr<engine::Scene> scene;
 };

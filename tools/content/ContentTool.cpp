@@ -1,14 +1,15 @@
 #include "ContentTool.h"
 
-#include <fstream>
-#include <map>
-#include <memory>
-#include <vector>
-
+#include "JsonRewrite.h"
 #include "core/SaveableBehaviour.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFileWrite.h"
+
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace content_tool {
 namespace {
@@ -81,20 +82,29 @@ struct Workspace {
     int problems = 0;
 };
 
+bool IsText(const Json& entry, const char* name, const std::string& expected) {
+    const auto member = entry.find(name);
+    return member != entry.end() && member->is_string() && member->get_ref<const std::string&>() == expected;
+}
+
+// A malformed override (the loader has reported it already) is passed over, never matched.
 Json& OverrideFieldsFor(Json& instance, const std::string& target, const std::string& component) {
     Json& overrides = instance["overrides"];
     if (!overrides.is_array())
         overrides = Json::array();
     for (Json& entry : overrides)
-        if (entry.value("target", std::string()) == target && entry.value("component", std::string()) == component)
-            return entry["fields"];
+        if (entry.is_object() && IsText(entry, "target", target) && IsText(entry, "component", component)) {
+            Json& fields = entry["fields"];
+            if (!fields.is_object())
+                fields = Json::object();
+            return fields;
+        }
     overrides.push_back({{"target", target}, {"component", component}, {"fields", Json::object()}});
     return overrides.back()["fields"];
 }
 
 // Writes back the fields that authoring code changed since `before` was taken.
-void RecordChanges(LoadedScene& loaded, const engine::SceneLoader::Provenance& origin,
-                   const Json& before) {
+void RecordChanges(LoadedScene& loaded, const engine::SceneLoader::Provenance& origin, const Json& before) {
     Json after = engine::WriteObjectFields(*origin.type, *origin.component);
     for (const auto& [name, value] : after.items()) {
         if (before.contains(name) && before[name] == value)
@@ -109,21 +119,21 @@ void RecordChanges(LoadedScene& loaded, const engine::SceneLoader::Provenance& o
     }
 }
 
-bool WriteJson(const fs::path& file, const Json& document) {
-    fs::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << document.dump(2) << '\n';
-        if (!out) {
-            engine::Log::Error(file.generic_string() + ": cannot be written");
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, file, error);
-    if (error) {
-        engine::Log::Error(file.generic_string() + ": cannot be replaced: " + error.message());
+// Splices the changes into the file's own text, then replaces the file the way the stores do: never
+// through a link below the content folder, durably, the old content intact on any failure.
+bool WriteJson(const fs::path& root, const fs::path& file, const Json& document) {
+    const std::string label = fs::relative(file, root).generic_string();
+    engine::JsonError readError;
+    std::optional<std::string> original = engine::ReadTextFile(file, readError);
+    std::optional<std::string> text = original ? RewritePreservingLayout(*original, document) : std::nullopt;
+    if (!text)
+        text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    std::string failure;
+    std::optional<engine::StorageFolder> folder =
+        engine::StorageFolder::Open(root, file.parent_path().lexically_relative(root), false, failure);
+    if (!folder || !engine::ReplaceFileDurably(*folder, file.filename().string(), *text,
+                                               engine::Generations::ReplaceOnly, failure)) {
+        engine::Log::Error(label + ": cannot be written: " + failure);
         return false;
     }
     return true;
@@ -134,7 +144,7 @@ void WriteBack(Workspace& workspace, bool write) {
         if (loaded->changed) {
             engine::Log::Info(loaded->label + ": " + (write ? "updated" : "would be updated"));
             if (write)
-                WriteJson(loaded->file, loaded->document);
+                WriteJson(workspace.root, loaded->file, loaded->document);
         }
     const auto& entries = workspace.database.entries();
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -153,7 +163,7 @@ void WriteBack(Workspace& workspace, bool write) {
         std::string label = fs::relative(entry.file, workspace.root).generic_string();
         engine::Log::Info(label + ": " + (write ? "updated" : "would be updated"));
         if (write)
-            WriteJson(entry.file, entry.document);
+            WriteJson(workspace.root, entry.file, entry.document);
     }
 }
 
@@ -207,7 +217,8 @@ int ChangeAssetId(const Options& options, const std::string& objectId, IdAction 
             ++changed;
         }
     if (changed == 0) {
-        engine::Log::Error("no saveable object with id '" + objectId + "' in " + options.contentDirectory.generic_string());
+        engine::Log::Error("no saveable object with id '" + objectId + "' in " +
+                           options.contentDirectory.generic_string());
         return 1;
     }
     WriteBack(workspace, options.write);

@@ -1,20 +1,22 @@
 // plumbrook-content: checks and maintains the authored content folder.
 
+#include "ContentTool.h"
+#include "GameTypes.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "ContentTool.h"
-#include "GameTypes.h"
-
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  plumbrook-content validate DIR [--dry-run]   check every file; assign missing asset ids\n"
-                 "  plumbrook-content regenerate-id DIR OBJECT    new asset id for OBJECT, the old one released\n"
-                 "  plumbrook-content new-id DIR OBJECT           new asset id for OBJECT, the old one kept reserved\n");
+    std::fprintf(
+        stderr,
+        "usage:\n"
+        "  plumbrook-content validate DIR [--dry-run]   check every file; assign missing asset ids\n"
+        "  plumbrook-content regenerate-id DIR OBJECT    new asset id for OBJECT, the old one released\n"
+        "  plumbrook-content new-id DIR OBJECT           new asset id for OBJECT, the old one kept "
+        "reserved\n");
     return 2;
 }
 
@@ -37,7 +39,8 @@ int main(int argc, char** argv) {
         return problems == 0 ? 0 : 1;
     }
     if ((command == "regenerate-id" || command == "new-id") && argc == 4) {
-        auto action = command == "new-id" ? content_tool::IdAction::GenerateNew : content_tool::IdAction::Regenerate;
+        auto action =
+            command == "new-id" ? content_tool::IdAction::GenerateNew : content_tool::IdAction::Regenerate;
         return content_tool::ChangeAssetId(options, argv[3], action) == 0 ? 0 : 1;
     }
     return Usage();

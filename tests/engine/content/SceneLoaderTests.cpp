@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "ContentTestTypes.h"
 #include "engine/content/SceneLoader.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -214,5 +214,81 @@ INSTANTIATE_TEST_SUITE_P(
                                R"({"format": "plumbrook.scene", "version": 1, "objects": {}})",
                                "bad.json: objects: expected an array of objects"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+Json TemplateOf(const std::string& id, const Json& children) {
+    return {{"format", "plumbrook.template"},
+            {"version", 1},
+            {"id", id},
+            {"root", {{"id", "root"}, {"children", children}}}};
+}
+
+Json InstancesOf(const std::string& id, int count) {
+    Json instances = Json::array();
+    for (int i = 0; i < count; ++i)
+        instances.push_back({{"id", "i" + std::to_string(i)}, {"template", id}});
+    return instances;
+}
+
+// A template that contains itself, directly or through others, is reported and left out; and no
+// load builds an unbounded number of objects, even from templates that do end.
+TEST(TemplateRecursion, IsReportedAndEveryLoadStaysBounded) {
+    struct Case {
+        const char* label;
+        std::vector<Json> templates;
+        const char* instantiated;
+        const char* reported;
+    };
+    std::vector<Json> wide;
+    for (int level = 0; level < 6; ++level)
+        wide.push_back(
+            TemplateOf("t" + std::to_string(level), InstancesOf("t" + std::to_string(level + 1), 10)));
+    wide.push_back(TemplateOf("t6", Json::array()));
+    const Case cases[] = {
+        {"itself",
+         {TemplateOf("loop", InstancesOf("loop", 2))},
+         "loop",
+         "instantiates itself (loop -> loop)"},
+        {"through another",
+         {TemplateOf("a", InstancesOf("b", 3)), TemplateOf("b", InstancesOf("a", 3))},
+         "a",
+         "instantiates itself (a -> b -> a)"},
+        {"a million objects", wide, "t0", "more than 5000 objects in one load"},
+    };
+    test::RegisterContentTestTypes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TempDir dir{"template-recursion"};
+        for (const Json& original : c.templates)
+            test::WriteFile(dir.Path() / (original["id"].get<std::string>() + ".json"), original);
+        engine::AssetDatabase assets;
+        assets.LoadDirectory(dir.Path());
+        for (bool fromScene : {false, true}) {
+            engine::Scene scene;
+            engine::SceneLoader loader(scene, assets);
+            loader.SetObjectLimit(5000);
+            engine::LogCapture log;
+            if (fromScene)
+                loader.LoadDocument(SceneOf({{{"template", c.instantiated}}}), "level.json");
+            else
+                loader.Instantiate(*assets.FindTemplate(c.instantiated));
+            ASSERT_FALSE(loader.errors().empty());
+            EXPECT_NE(loader.errors().front().find(c.reported), std::string::npos) << loader.errors().front();
+            EXPECT_LE(scene.objectCount(), 5000u);
+            EXPECT_LE(loader.errors().size(), 20u) << "one line per cut, not one per object";
+        }
+    }
+}
+
+TEST_F(SceneLoaderTest, AProblemQuotingHugeContentIsOneBoundedLine) {
+    engine::LogCapture log;
+    Load({{{"id", "a"}, {std::string(5000, 'x') + "\nfake: line", 1}}});
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_LE(log.Lines()[0].text.size(), 410u);
+    EXPECT_EQ(log.Lines()[0].text.find('\n'), std::string::npos);
+}
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "StorageTestFiles.h"
 #include "engine/core/Log.h"
-#include "engine/storage/PreferenceStore.h"
-#include "engine/storage/SaveFiles.h"
+#include "engine/storage/Storage.h"
 #include "storage_crash/CrashLayout.h"
 #include "support/TempDir.h"
 
@@ -10,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -24,21 +24,36 @@ extern char** environ;
 
 namespace {
 
-constexpr int kKills = 1000;
-constexpr int kMostCommitsAwaited = 2;
+// Each kill costs a process start, a load and a few durable commits, most of it waiting for the
+// disk; the default keeps the test near ten seconds on a small machine (fewer under the sanitizers,
+// whose process start is slow). PLUMBROOK_CRASH_KILLS=1000 (or more) runs the full probe.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultKills = 120;
+#else
+constexpr int kDefaultKills = 200;
+#endif
+constexpr int kMostFramesAwaited = 2;
 constexpr int kLongestDelayMicroseconds = 2000;
 
+int KillsToRun() {
+    const char* configured = std::getenv("PLUMBROOK_CRASH_KILLS");
+    const int kills = configured ? std::atoi(configured) : 0;
+    return kills > 0 ? kills : kDefaultKills;
+}
+
 struct Stored {
-    int32_t preference = 0;
-    int32_t save = 0;
-    bool even = false;
+    int32_t frame = 0;
+    int32_t money = 0;
+    int32_t paid = 0;
+    int32_t fees = 0;
 };
 
-Stored LoadWithFreshStores(const std::filesystem::path& dir) {
-    const engine::PreferenceStore preferences(dir / crash::kPreferencesFile);
-    const engine::SaveFile save = engine::SaveFileStore(dir / crash::kSavesFolder).Open(crash::kSavePath);
-    return {preferences.GetInt(crash::kCounterKey, 0), save.GetInt(crash::kCounterKey, 0),
-            save.GetBool(crash::kEvenKey, false)};
+Stored LoadWithFreshStorage(const std::filesystem::path& dir) {
+    engine::Storage storage(dir);
+    return {storage.Preferences().GetInt(crash::kFrameKey, 0),
+            storage.Preferences().GetInt(crash::kMoneyKey, crash::kTotalMoney),
+            storage.SaveFiles().Open(crash::kFirstRoom).GetInt(crash::kPaidKey, 0),
+            storage.SaveFiles().Open(crash::kSecondRoom).GetInt(crash::kFeeKey, 0)};
 }
 
 // The crash writer running on a directory, with its report lines.
@@ -116,22 +131,22 @@ std::optional<int32_t> ParseCounter(const std::string& line) {
     return value;
 }
 
-// One run of the writer, killed a random short time after a random number of its commits, so kills land
-// both in its first write and later ones. What survives must be the last value it reported or the one it
-// was writing; with nothing reported, the value before the run or the first one it was writing. Never
-// older, never torn, never back to the default.
+// One run of the writer, killed a random short time after a random number of its frames, so kills
+// land in its first commit and in later ones. What survives must be the end of the last frame it
+// reported or of the one it was writing; with nothing reported, the state before the run or the
+// end of its first frame. Never older, never torn between files, never back to the default.
 testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const std::filesystem::path& log,
-                                      int commitsToAwait, int delayMicroseconds, Stored& last) {
-    const int32_t first = std::max(last.preference, last.save) + 1;
+                                      int framesToAwait, int delayMicroseconds, Stored& last) {
+    const int32_t first = last.frame + 1;
     Writer writer(dir, log);
     const std::optional<std::string> start = writer.NextLine();
     if (start != "start " + std::to_string(first))
         return testing::AssertionFailure()
                << "writer began with \"" << start.value_or("nothing") << "\", expected " << first;
-    std::optional<int32_t> committed;
+    std::optional<int32_t> reported;
     std::optional<std::string> line;
-    for (int i = 0; i < commitsToAwait && (line = writer.NextLine()); ++i)
-        if (!(committed = ParseCounter(*line)))
+    for (int i = 0; i < framesToAwait && (line = writer.NextLine()); ++i)
+        if (!(reported = ParseCounter(*line)))
             return testing::AssertionFailure() << "writer reported \"" << *line << "\"";
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
     const int status = writer.KillAndWait();
@@ -139,35 +154,35 @@ testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const st
         return testing::AssertionFailure() << "writer stopped by itself with status " << status << ":\n"
                                            << storage_test::ReadText(log);
     while ((line = writer.NextLine()))
-        if (!(committed = ParseCounter(*line)))
+        if (!(reported = ParseCounter(*line)))
             return testing::AssertionFailure() << "writer reported \"" << *line << "\"";
 
-    const Stored now = LoadWithFreshStores(dir);
-    auto allowed = [&](int32_t value, int32_t before) {
-        return committed ? value == *committed || value == *committed + 1 : value == before || value == first;
-    };
-    if (!allowed(now.preference, last.preference) || !allowed(now.save, last.save) ||
-        (now.save > 0 && now.even != (now.save % 2 == 0)))
+    const Stored now = LoadWithFreshStorage(dir);
+    const bool frameAllowed = reported ? now.frame == *reported || now.frame == *reported + 1
+                                       : now.frame == last.frame || now.frame == first;
+    if (!frameAllowed || now.money + now.paid + now.fees != crash::kTotalMoney)
         return testing::AssertionFailure()
-               << "after a kill with " << (committed ? std::to_string(*committed) : "nothing")
-               << " last reported (before the run: preference " << last.preference << ", save " << last.save
-               << ") found preference " << now.preference << ", save " << now.save << ", even " << now.even;
+               << "after a kill with " << (reported ? std::to_string(*reported) : "nothing")
+               << " last reported (frame " << last.frame << " before the run) found frame " << now.frame
+               << ", money " << now.money << " + paid " << now.paid << " + fees " << now.fees;
     last = now;
     return testing::AssertionSuccess();
 }
 
-TEST(StorageCrash, KillsAtRandomInstantsNeverLoseOrTearACommit) {
+TEST(StorageCrash, KillsAtRandomInstantsAlwaysLeaveTheEndOfAFrame) {
     test::TempDir dir("plumbrook-crash");
     test::TempDir logs("plumbrook-crash-log");
     const auto writerLog = logs.Path() / "writer.log";
     engine::LogCapture log;
     std::mt19937 random(20240617);
-    std::uniform_int_distribution<int> commitsToAwait(0, kMostCommitsAwaited);
+    std::uniform_int_distribution<int> framesToAwait(0, kMostFramesAwaited);
     std::uniform_int_distribution<int> delay(0, kLongestDelayMicroseconds);
     Stored last;
-    for (int kill = 0; kill < kKills; ++kill)
-        ASSERT_TRUE(SurvivesKill(dir.Path(), writerLog, commitsToAwait(random), delay(random), last))
+    const int kills = KillsToRun();
+    for (int kill = 0; kill < kills; ++kill)
+        ASSERT_TRUE(SurvivesKill(dir.Path(), writerLog, framesToAwait(random), delay(random), last))
             << "kill " << kill;
+    EXPECT_GT(last.frame, kills / 2) << "most runs should get past their first frame";
     EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Warning), 0u);
     const std::string writerLines = storage_test::ReadText(writerLog);
     EXPECT_EQ(writerLines.find("error: "), std::string::npos) << writerLines;

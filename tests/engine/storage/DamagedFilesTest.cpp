@@ -1,8 +1,6 @@
 #include "StorageTestFiles.h"
 #include "engine/core/Log.h"
-#include "engine/storage/AtomicFileWrite.h"
-#include "engine/storage/PreferenceStore.h"
-#include "engine/storage/SaveFiles.h"
+#include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
 #include <functional>
@@ -12,6 +10,7 @@ namespace {
 
 using engine::Json;
 using storage_test::ReadText;
+using storage_test::WithSuffix;
 using storage_test::WriteText;
 
 struct Damage {
@@ -74,8 +73,17 @@ const Damage kDamages[] = {
      "not a typed value"},
 };
 
-std::filesystem::path WithSuffix(std::filesystem::path path, std::string_view suffix) {
-    return path += suffix;
+// One flush per value, so each becomes a generation of its own.
+void WriteCounters(const std::filesystem::path& dir, std::initializer_list<int> values) {
+    engine::Storage storage(dir);
+    for (int value : values) {
+        storage.Preferences().SetInt("counter", value);
+        ASSERT_TRUE(storage.Flush());
+    }
+}
+
+int CounterAfterStart(const std::filesystem::path& dir) {
+    return engine::Storage(dir).Preferences().GetInt("counter", -1);
 }
 
 // Replaces a file's content with its damaged form and returns that form.
@@ -94,77 +102,87 @@ TEST(DamagedFiles, FallBackToThePreviousGenerationThenDefaultsAndKeepTheDamage) 
             SCOPED_TRACE(std::string(damage.label) + " / " + kPreviousNames[static_cast<int>(previous)]);
             test::TempDir dir;
             const auto file = dir.Path() / "preferences.json";
-            const auto previousFile = engine::PreviousGenerationOf(file);
-            {
-                engine::PreferenceStore store(file);
-                if (previous != Previous::Absent)
-                    store.SetInt("counter", 1);
-                store.SetInt("counter", 2);
-            }
+            const auto previousFile = WithSuffix(file, ".prev");
+            if (previous == Previous::Absent)
+                WriteCounters(dir.Path(), {2});
+            else
+                WriteCounters(dir.Path(), {1, 2});
             const std::string damagedMain = DamageFile(file, damage);
             const std::string damagedPrevious =
                 previous == Previous::DamagedToo ? DamageFile(previousFile, damage) : "";
 
             engine::LogCapture log;
-            engine::PreferenceStore store(file);
-            EXPECT_EQ(store.GetInt("counter", -1), previous == Previous::Intact ? 1 : -1);
-            ASSERT_EQ(log.Lines().size(), 1u);
-            EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Error);
-            EXPECT_TRUE(log.Contains(file.string()));
-            EXPECT_TRUE(log.Contains(damage.problem)) << log.Lines()[0].text;
-            EXPECT_EQ(ReadText(WithSuffix(file, ".corrupt")), damagedMain);
-            EXPECT_FALSE(std::filesystem::exists(file));
-            if (previous == Previous::DamagedToo) {
-                EXPECT_EQ(ReadText(WithSuffix(previousFile, ".corrupt")), damagedPrevious);
-            }
+            {
+                engine::Storage storage(dir.Path());
+                EXPECT_EQ(storage.Preferences().GetInt("counter", -1), previous == Previous::Intact ? 1 : -1);
+                ASSERT_EQ(log.Lines().size(), 1u);
+                EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Error);
+                EXPECT_TRUE(log.Contains(file.string()));
+                EXPECT_TRUE(log.Contains(damage.problem)) << log.Lines()[0].text;
+                EXPECT_EQ(ReadText(WithSuffix(file, ".corrupt")), damagedMain);
+                EXPECT_FALSE(std::filesystem::exists(file));
+                if (previous == Previous::DamagedToo) {
+                    EXPECT_EQ(ReadText(WithSuffix(previousFile, ".corrupt")), damagedPrevious);
+                }
 
-            // Later saves never overwrite the kept copy.
-            store.SetInt("counter", 7);
-            EXPECT_EQ(engine::PreferenceStore(file).GetInt("counter", -1), 7);
+                // Later saves never overwrite the kept copy.
+                storage.Preferences().SetInt("counter", 7);
+                ASSERT_TRUE(storage.Flush());
+            }
+            EXPECT_EQ(CounterAfterStart(dir.Path()), 7);
             EXPECT_EQ(ReadText(WithSuffix(file, ".corrupt")), damagedMain);
             EXPECT_EQ(log.Lines().size(), 1u);
         }
     }
 }
 
-TEST(DamagedFiles, EachDamagedCopyIsKeptUnderItsOwnName) {
+// Copies are never reused, however many there are already: the hundredth and later ones too.
+TEST(DamagedFiles, EachDamagedCopyIsKeptUnderAFreshName) {
     test::TempDir dir;
     const auto file = dir.Path() / "preferences.json";
+    constexpr int kEarlierCopies = 130;
+    for (int n = 1; n <= kEarlierCopies; ++n)
+        WriteText(n == 1 ? WithSuffix(file, ".corrupt")
+                         : WithSuffix(file, "." + std::to_string(n) + ".corrupt"),
+                  "copy " + std::to_string(n));
     engine::LogCapture log;
-    engine::PreferenceStore(file).SetInt("counter", 1);
+    WriteCounters(dir.Path(), {1});
     WriteText(file, "first damage");
-    engine::PreferenceStore(file).SetInt("counter", 2);
+    WriteCounters(dir.Path(), {2});
     WriteText(file, "second damage");
-    EXPECT_EQ(engine::PreferenceStore(file).GetInt("counter", -1), -1);
-    EXPECT_EQ(ReadText(WithSuffix(file, ".corrupt")), "first damage");
-    EXPECT_EQ(ReadText(WithSuffix(file, ".2.corrupt")), "second damage");
+    EXPECT_EQ(CounterAfterStart(dir.Path()), -1);
+    for (int n = 1; n <= kEarlierCopies; ++n)
+        ASSERT_EQ(ReadText(n == 1 ? WithSuffix(file, ".corrupt")
+                                  : WithSuffix(file, "." + std::to_string(n) + ".corrupt")),
+                  "copy " + std::to_string(n));
+    EXPECT_EQ(ReadText(WithSuffix(file, "." + std::to_string(kEarlierCopies + 1) + ".corrupt")),
+              "first damage");
+    EXPECT_EQ(ReadText(WithSuffix(file, "." + std::to_string(kEarlierCopies + 2) + ".corrupt")),
+              "second damage");
     EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST(DamagedFiles, MissingFileWithAPreviousGenerationLoadsItWithoutError) {
     test::TempDir dir;
     const auto file = dir.Path() / "preferences.json";
-    {
-        engine::PreferenceStore store(file);
-        store.SetInt("counter", 1);
-        store.SetInt("counter", 2);
-    }
-    // What a kill between moving the file to its previous generation and renaming the new one leaves.
+    WriteCounters(dir.Path(), {1, 2});
     std::filesystem::remove(file);
     engine::LogCapture log;
-    engine::PreferenceStore store(file);
-    EXPECT_EQ(store.GetInt("counter", -1), 1);
-    store.SetInt("counter", 3);
-    EXPECT_EQ(engine::PreferenceStore(file).GetInt("counter", -1), 3);
+    {
+        engine::Storage storage(dir.Path());
+        EXPECT_EQ(storage.Preferences().GetInt("counter", -1), 1);
+        storage.Preferences().SetInt("counter", 3);
+    }
+    EXPECT_EQ(CounterAfterStart(dir.Path()), 3);
     EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Warning), 0u);
 }
 
 TEST(DamagedFiles, SaveFilesFallBackTheSameWay) {
     test::TempDir dir;
-    const std::string path = "ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e";
-    const auto file = dir.Path() / "ToiletRoom" / "3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e.json";
+    const auto file = storage_test::RoomFile(dir.Path());
     {
-        engine::SaveFile save = engine::SaveFileStore(dir.Path()).Open(path);
+        engine::Storage storage(dir.Path());
+        engine::SaveFile save = storage.SaveFiles().Open(storage_test::kRoomPath);
         save.SetInt("counter", 1);
         ASSERT_TRUE(save.Commit());
         save.SetInt("counter", 2);
@@ -172,7 +190,8 @@ TEST(DamagedFiles, SaveFilesFallBackTheSameWay) {
     }
     WriteText(file, ReadText(file).substr(0, 20));
     engine::LogCapture log;
-    EXPECT_EQ(engine::SaveFileStore(dir.Path()).Open(path).GetInt("counter", -1), 1);
+    engine::Storage storage(dir.Path());
+    EXPECT_EQ(storage.SaveFiles().Open(storage_test::kRoomPath).GetInt("counter", -1), 1);
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Contains(file.string()));
     EXPECT_TRUE(std::filesystem::exists(WithSuffix(file, ".corrupt")));

@@ -1,6 +1,6 @@
-#include "engine/storage/PreferenceStore.h"
-
+#include "StorageTestFiles.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
 #include <bit>
@@ -14,10 +14,10 @@ using namespace std::string_view_literals;
 
 TEST(PreferenceStore, ValuesKeepTheirTypeAcrossReloads) {
     test::TempDir dir;
-    const auto file = dir.Path() / "preferences.json";
     const std::string_view awkwardText = "line\nbreak \"quoted\" \\ caf\xc3\xa9 \0 end"sv;
     {
-        engine::PreferenceStore store(file);
+        engine::Storage storage(dir.Path());
+        engine::PreferenceStore& store = storage.Preferences();
         store.SetInt("lowest", std::numeric_limits<int32_t>::min());
         store.SetInt("highest", std::numeric_limits<int32_t>::max());
         store.SetFloat("volume", 0.75f);
@@ -26,7 +26,8 @@ TEST(PreferenceStore, ValuesKeepTheirTypeAcrossReloads) {
         store.SetInt("retyped", 5);
         store.SetString("retyped", "now text");
     }
-    const engine::PreferenceStore store(file);
+    engine::Storage storage(dir.Path());
+    const engine::PreferenceStore& store = storage.Preferences();
     EXPECT_EQ(store.GetInt("lowest", 0), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(store.GetInt("highest", 0), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(store.GetFloat("volume", 0.0f), 0.75f);
@@ -43,34 +44,46 @@ TEST(PreferenceStore, ValuesKeepTheirTypeAcrossReloads) {
     EXPECT_FALSE(store.HasKey("absent"));
 }
 
-TEST(PreferenceStore, FreshInstallReadsDefaultsSilentlyAndCreatesFoldersOnFirstWrite) {
+TEST(PreferenceStore, FreshInstallReadsDefaultsSilentlyAndWritesOnlyWhatChanged) {
     test::TempDir dir;
-    const auto file = dir.Path() / "not" / "yet" / "preferences.json";
+    const auto data = dir.Path() / "not" / "yet";
+    const auto file = data / "preferences.json";
     engine::LogCapture log;
-    engine::PreferenceStore store(file);
+    engine::Storage storage(data);
+    engine::PreferenceStore& store = storage.Preferences();
     EXPECT_EQ(store.GetInt("counter", 4), 4);
-    EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+    EXPECT_TRUE(storage.Flush());
+    EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, so nothing is written";
 
     store.SetInt("counter", 5);
-    EXPECT_EQ(engine::PreferenceStore(file).GetInt("counter", 0), 5);
+    EXPECT_TRUE(store.HasChanges());
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a set is written behind, at the flush";
+    EXPECT_TRUE(storage.Flush());
+    EXPECT_FALSE(store.HasChanges());
+    const std::string written = storage_test::ReadText(file);
+    store.SetInt("counter", 5);
+    EXPECT_FALSE(store.HasChanges()) << "setting the value a key holds is no change";
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(store.File(), file);
+    EXPECT_NE(written.find("\"counter\""), std::string::npos);
 }
 
 TEST(PreferenceStore, DeletedKeysStayDeleted) {
     test::TempDir dir;
-    const auto file = dir.Path() / "preferences.json";
-    engine::PreferenceStore store(file);
-    store.SetInt("kept", 1);
-    store.SetInt("dropped", 2);
-    store.DeleteKey("dropped");
-    store.DeleteKey("never there");
-    EXPECT_FALSE(store.HasKey("dropped"));
-
-    const engine::PreferenceStore reloaded(file);
-    EXPECT_FALSE(reloaded.HasKey("dropped"));
-    EXPECT_EQ(reloaded.GetInt("dropped", -1), -1);
-    EXPECT_EQ(reloaded.GetInt("kept", 0), 1);
+    {
+        engine::Storage storage(dir.Path());
+        engine::PreferenceStore& store = storage.Preferences();
+        store.SetInt("kept", 1);
+        store.SetInt("dropped", 2);
+        ASSERT_TRUE(storage.Flush());
+        store.DeleteKey("dropped");
+        store.DeleteKey("never there");
+        EXPECT_FALSE(store.HasKey("dropped"));
+    }
+    engine::Storage reloaded(dir.Path());
+    EXPECT_FALSE(reloaded.Preferences().HasKey("dropped"));
+    EXPECT_EQ(reloaded.Preferences().GetInt("dropped", -1), -1);
+    EXPECT_EQ(reloaded.Preferences().GetInt("kept", 0), 1);
 }
 
 TEST(PreferenceStore, FloatsRoundTripBitExactly) {
@@ -87,16 +100,44 @@ TEST(PreferenceStore, FloatsRoundTripBitExactly) {
         0xffc12345, // negative NaN with a payload
     };
     test::TempDir dir;
-    const auto file = dir.Path() / "preferences.json";
     {
-        engine::PreferenceStore store(file);
+        engine::Storage storage(dir.Path());
         for (uint32_t bits : patterns)
-            store.SetFloat(std::to_string(bits), std::bit_cast<float>(bits));
+            storage.Preferences().SetFloat(std::to_string(bits), std::bit_cast<float>(bits));
     }
-    const engine::PreferenceStore store(file);
+    engine::Storage storage(dir.Path());
     for (uint32_t bits : patterns)
-        EXPECT_EQ(std::bit_cast<uint32_t>(store.GetFloat(std::to_string(bits), 1.0f)), bits)
+        EXPECT_EQ(std::bit_cast<uint32_t>(storage.Preferences().GetFloat(std::to_string(bits), 1.0f)), bits)
             << std::hex << bits;
+}
+
+// Two keys that differ only in invalid bytes used to collapse into one JSON member, so the file never
+// matched its checksum and every preference was lost at the next start.
+TEST(PreferenceStore, KeysThatAreNotUtf8AreRefusedAndTheRestSurvives) {
+    const std::string_view refused[] = {
+        "\xff"sv, "\xfe"sv, "money\x80"sv, "\xc3"sv, "\xc0\xaf"sv, "\xed\xa0\x80"sv, "\xf4\x90\x80\x80"sv,
+    };
+    test::TempDir dir;
+    engine::LogCapture log;
+    {
+        engine::Storage storage(dir.Path());
+        storage.Preferences().SetInt("money", 250);
+        storage.Preferences().SetString("caf\xc3\xa9", "ok");
+        for (std::string_view key : refused) {
+            storage.Preferences().SetInt(key, 1);
+            EXPECT_FALSE(storage.Preferences().HasKey(key));
+        }
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), std::size(refused));
+    for (const auto& line : log.Lines()) {
+        EXPECT_NE(line.text.find("not valid UTF-8"), std::string::npos) << line.text;
+        EXPECT_TRUE(engine::IsValidUtf8(line.text)) << "the log line shows the key escaped";
+    }
+    log.Clear();
+    engine::Storage storage(dir.Path());
+    EXPECT_EQ(storage.Preferences().GetInt("money", -1), 250);
+    EXPECT_EQ(storage.Preferences().GetString("caf\xc3\xa9", ""), "ok");
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 } // namespace

@@ -1,7 +1,6 @@
-#include "engine/storage/SaveFiles.h"
-
 #include "StorageTestFiles.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +10,14 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view kGuid = "3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e";
+const std::string kLongestPrefix = "R" + std::string(63, 'o');
 
 // Every accepted path must land below the root and every refused one must touch nothing, so each case
 // runs in a sandbox whose whole tree is compared afterwards.
 TEST(SaveFileStore, AcceptsOnlyPrefixSlashGuid) {
     struct Case {
-        std::string_view path;
-        std::string_view storedAs; // below the sandbox; empty when refused
+        std::string path;
+        std::string storedAs; // below the sandbox; empty when refused
     };
     const Case cases[] = {
         {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e",
@@ -26,6 +26,9 @@ TEST(SaveFileStore, AcceptsOnlyPrefixSlashGuid) {
         {"Toilet_Room2/3F2B8C1E-9D4A-4B6F-8E21-0C5D7A9B1F3E",
          "saves/Toilet_Room2/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e.json"},
         {"t/00000000-0000-0000-0000-000000000000", "saves/t/00000000-0000-0000-0000-000000000000.json"},
+        {kLongestPrefix + "/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e",
+         "saves/" + kLongestPrefix + "/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e.json"},
+        {kLongestPrefix + "o/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e", ""},
         {"", ""},
         {"ToiletRoom", ""},
         {"ToiletRoom/", ""},
@@ -47,14 +50,14 @@ TEST(SaveFileStore, AcceptsOnlyPrefixSlashGuid) {
         {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e210-c5d7a9b1f3e", ""},
         {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3g", ""},
         {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f..", ""},
-        {"ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e\0"sv, ""},
+        {std::string("ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e\0"sv), ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.path));
+        SCOPED_TRACE(c.path);
         test::TempDir sandbox;
         engine::LogCapture log;
-        engine::SaveFileStore store(sandbox.Path() / "saves");
-        engine::SaveFile save = store.Open(c.path);
+        engine::Storage storage(sandbox.Path());
+        engine::SaveFile save = storage.SaveFiles().Open(c.path);
         const bool accepted = !c.storedAs.empty();
         EXPECT_EQ(save.IsValid(), accepted);
         save.SetInt("flushes", 7);
@@ -66,13 +69,13 @@ TEST(SaveFileStore, AcceptsOnlyPrefixSlashGuid) {
             EXPECT_TRUE(log.Lines().empty());
             const std::filesystem::path stored(c.storedAs);
             EXPECT_EQ(storage_test::ListTree(sandbox.Path()),
-                      (std::set<std::string>{"saves", stored.parent_path().generic_string(),
+                      (std::set<std::string>{"plumbrook.lock", "saves", stored.parent_path().generic_string(),
                                              stored.generic_string()}));
         } else {
             ASSERT_EQ(log.Lines().size(), 1u);
             EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Error);
             EXPECT_TRUE(log.Contains("refused"));
-            EXPECT_TRUE(storage_test::ListTree(sandbox.Path()).empty());
+            EXPECT_EQ(storage_test::ListTree(sandbox.Path()), std::set<std::string>{"plumbrook.lock"});
         }
     }
 }
@@ -80,31 +83,55 @@ TEST(SaveFileStore, AcceptsOnlyPrefixSlashGuid) {
 TEST(SaveFileStore, RefusalNamesThePathOnOneLine) {
     test::TempDir sandbox;
     engine::LogCapture log;
-    engine::SaveFileStore(sandbox.Path()).Open("../evil\nfake log line");
+    engine::Storage storage(sandbox.Path());
+    storage.SaveFiles().Open("../evil\nfake log line");
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Contains("\"../evil\\x0afake log line\""));
     EXPECT_EQ(log.Lines()[0].text.find('\n'), std::string::npos);
 }
 
-TEST(SaveFile, CommitPersistsEveryKeyAndOnlyWhatWasCommitted) {
+TEST(SaveFile, ChangesAreWrittenBehindAndCommitWritesAtOnce) {
     test::TempDir dir;
-    const std::string path = "ToiletRoom/" + std::string(kGuid);
+    const auto file = storage_test::RoomFile(dir.Path());
     {
-        engine::SaveFile save = engine::SaveFileStore(dir.Path()).Open(path);
+        engine::Storage storage(dir.Path());
+        engine::SaveFile save = storage.SaveFiles().Open(storage_test::kRoomPath);
         EXPECT_EQ(save.GetInt("flushes", 3), 3);
         save.SetInt("flushes", -12);
         save.SetBool("clean", true);
-        save.SetBool("open", false);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "a set is written behind, at the flush";
         ASSERT_TRUE(save.Commit());
+        EXPECT_TRUE(std::filesystem::exists(file));
+
+        // Every handle to one path shares its values.
+        engine::SaveFile again = storage.SaveFiles().Open(storage_test::kRoomPath);
+        EXPECT_EQ(again.GetInt("flushes", 0), -12);
+        again.SetBool("open", false);
+        EXPECT_FALSE(save.GetBool("open", true));
+        ASSERT_TRUE(storage.Flush());
         save.SetInt("flushes", 99);
-        save.SetInt("uncommitted", 1);
     }
-    const engine::SaveFile save = engine::SaveFileStore(dir.Path()).Open(path);
-    EXPECT_EQ(save.GetInt("flushes", 0), -12);
+    engine::Storage storage(dir.Path());
+    const engine::SaveFile save = storage.SaveFiles().Open(storage_test::kRoomPath);
+    EXPECT_EQ(save.GetInt("flushes", 0), 99) << "what is pending is written when the storage closes";
     EXPECT_TRUE(save.GetBool("clean", false));
     EXPECT_FALSE(save.GetBool("open", true));
-    EXPECT_EQ(save.GetInt("uncommitted", -1), -1);
     EXPECT_EQ(save.GetInt("clean", -1), -1);
+}
+
+// A handle kept past its storage reads what it had and writes nothing anywhere.
+TEST(SaveFile, AHandleThatOutlivesItsStorageWritesNothing) {
+    test::TempDir dir;
+    engine::SaveFile stale;
+    {
+        engine::Storage storage(dir.Path());
+        stale = storage.SaveFiles().Open(storage_test::kRoomPath);
+        stale.SetInt("flushes", 1);
+    }
+    stale.SetInt("flushes", 2);
+    EXPECT_FALSE(stale.Commit());
+    engine::Storage storage(dir.Path());
+    EXPECT_EQ(storage.SaveFiles().Open(storage_test::kRoomPath).GetInt("flushes", 0), 1);
 }
 
 } // namespace

@@ -10,6 +10,17 @@
 
 namespace storage_test {
 
+inline constexpr std::string_view kRoomGuid = "3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e";
+inline constexpr std::string_view kRoomPath = "ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e";
+
+inline std::filesystem::path RoomFile(const std::filesystem::path& dataDirectory) {
+    return dataDirectory / "saves" / "ToiletRoom" / (std::string(kRoomGuid) + ".json");
+}
+
+inline std::filesystem::path WithSuffix(std::filesystem::path path, std::string_view suffix) {
+    return path += suffix;
+}
+
 inline void WriteText(const std::filesystem::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), std::ssize(text));
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -41,7 +42,7 @@ protected:
 
     test::TempDir data{"data-prefs"};
     test::TempDir content{"data-prefs-content"};
-    engine::ScopedStorage storage{data.Path()};
+    std::optional<engine::ScopedStorage> storage{std::in_place, data.Path()};
     std::unique_ptr<engine::AssetDatabase> database;
 };
 
@@ -121,7 +122,8 @@ TEST_F(PreferenceAssetTest, AssetsSharingAKeyAgreeButOnlyTheWriterRaises) {
 
 TEST_F(PreferenceAssetTest, ValuesSurviveARestart) {
     Asset<PPrefInt>("money").Set(45);
-    engine::ScopedStorage restarted(data.Path());
+    storage.reset();
+    storage.emplace(data.Path());
     EXPECT_EQ(Asset<PPrefInt>("money").Get(), 45);
 }
 

@@ -67,12 +67,32 @@ TEST_F(LevelRoomTest, BoughtRoomIsSavedOnPauseAndRevealedAgainAfterARestart) {
 TEST_F(LevelRoomTest, ResumingTheAppDoesNotSave) {
     Frames(1);
     ToiletRoom* room = All<ToiletRoom>().front();
-    room->UnlockRoom();
+    int saves = 0;
+    room->onSaveCompleted().Subscribe(engine::Delegate<void()>::Lambda(&saves, [&saves] { ++saves; }));
     scene->SendApplicationPause(false);
-    StartGame();
+    EXPECT_EQ(saves, 0);
+    scene->SendApplicationPause(true);
+    EXPECT_EQ(saves, 1);
+}
+
+// A kill at any frame keeps what the rooms held at the end of the last whole frame, although no
+// pause or quit saved them; writing behind is no save and raises nothing.
+TEST_F(LevelRoomTest, ChangedRoomsReachTheDiskAtTheEndOfTheFrame) {
     Frames(1);
-    for (ToiletRoom* fresh : All<ToiletRoom>())
-        EXPECT_FALSE(fresh->isUnlocked());
+    std::vector<ToiletRoom*> rooms = All<ToiletRoom>();
+    int saves = 0;
+    for (ToiletRoom* room : rooms)
+        room->onSaveCompleted().Subscribe(engine::Delegate<void()>::Lambda(&saves, [&saves] { ++saves; }));
+    rooms[0]->SetPaidMoney(20);
+    rooms[1]->SetTotalToiletFee(35);
+    Frames(1);
+    EXPECT_EQ(saves, 0);
+
+    test::TempDir killed{"level-killed"};
+    std::filesystem::copy(dataDir.Path(), killed.Path() / "data", std::filesystem::copy_options::recursive);
+    engine::Storage afterKill(killed.Path() / "data");
+    EXPECT_EQ(afterKill.SaveFiles().Open(rooms[0]->FilePath()).GetInt(ToiletRoom::PaidMoney_Key, 0), 20);
+    EXPECT_EQ(afterKill.SaveFiles().Open(rooms[1]->FilePath()).GetInt(ToiletRoom::TotalToiletFee_Key, 0), 35);
 }
 
 TEST_F(LevelRoomTest, QuittingSavesEveryRoom) {

@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <set>
-
 #include "ContentTool.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SaveFiles.h"
 #include "support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -92,6 +93,100 @@ TEST_F(ContentToolTest, DuplicatedRoomIdIsReported) {
     engine::LogCapture log;
     EXPECT_EQ(content_tool::Validate({root, false}), 1);
     EXPECT_TRUE(log.Contains("is also used by"));
+}
+
+// Every room override that names its target and component properly and holds a well-formed id.
+int RoomsWithIds(const engine::Json& level) {
+    int found = 0;
+    for (const engine::Json& room : level["objects"][2]["children"])
+        for (const engine::Json& entry : room.value("overrides", engine::Json::array()))
+            if (entry.value("target", engine::Json()) == "room" &&
+                entry.value("component", engine::Json()) == "ToiletRoom" &&
+                engine::IsWellFormedGuid(entry["fields"].value("m_AssetID", std::string())))
+                ++found;
+    return found;
+}
+
+TEST_F(ContentToolTest, AMalformedOverrideIsReportedAndTheRestIsDone) {
+    engine::Json level = Load("scenes/level.json");
+    level["objects"][2]["children"][0]["overrides"] = {
+        {{"target", 5}, {"component", "ToiletRoom"}, {"fields", {}}}};
+    level["objects"][2]["children"][1]["overrides"] = {
+        {{"target", "room"}, {"component", "ToiletRoom"}, {"fields", 3}}};
+    Store("scenes/level.json", level);
+    engine::LogCapture log;
+    EXPECT_GT(content_tool::Validate({root, true}), 0);
+    EXPECT_TRUE(
+        log.Contains("scenes/level.json: objects[2].children[0].overrides[0].target: expected a text"));
+    EXPECT_EQ(RoomsWithIds(Load("scenes/level.json")), 4);
+}
+
+// The file as an author might lay it out: keys in their own order, four-space indents, short
+// number arrays on one line.
+std::string Authored(const engine::Json& value, const std::string& indent = "") {
+    if (value.is_array() && !value.empty() && value.front().is_number()) {
+        std::string line = "[";
+        for (size_t i = 0; i < value.size(); ++i)
+            line += (i ? ", " : "") + value[i].dump();
+        return line + "]";
+    }
+    if (!value.is_structured() || value.empty())
+        return value.dump();
+    const std::string inner = indent + "    ";
+    std::vector<std::string> parts;
+    if (value.is_object())
+        for (auto it = value.begin(); it != value.end(); ++it)
+            parts.insert(parts.begin(),
+                         inner + engine::Json(it.key()).dump() + ": " + Authored(it.value(), inner));
+    else
+        for (const engine::Json& element : value)
+            parts.push_back(inner + Authored(element, inner));
+    std::string text = value.is_object() ? "{\n" : "[\n";
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += parts[i] + (i + 1 < parts.size() ? ",\n" : "\n");
+    return text + indent + (value.is_object() ? "}" : "]");
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ContentToolTest, RewritesChangeOnlyWhatTheyMeantToAndKeepTheAuthorsLayout) {
+    const std::string authored = Authored(Load("scenes/level.json")) + "\n";
+    std::ofstream(root / "scenes/level.json", std::ios::trunc) << authored;
+    ASSERT_EQ(content_tool::Validate({root, true}), 0);
+    std::ifstream in(root / "scenes/level.json");
+    const std::string rewritten{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(RoomsWithIds(engine::Json::parse(rewritten)), 4);
+
+    // Every line the author wrote is still there, in order; a line may only have gained the comma
+    // that separates it from a member added after it.
+    const std::vector<std::string> before = LinesOf(authored);
+    const std::vector<std::string> after = LinesOf(rewritten);
+    size_t next = 0;
+    for (const std::string& line : before) {
+        while (next < after.size() && after[next] != line && after[next] != line + ",")
+            ++next;
+        ASSERT_LT(next, after.size()) << "lost or changed: " << line;
+        ++next;
+    }
+    EXPECT_GT(after.size(), before.size());
+}
+
+TEST_F(ContentToolTest, WriteBackNeverFollowsALinkOutOfTheContentFolder) {
+    test::TempDir outside{"content-tool-outside"};
+    const fs::path target = outside.Path() / "victim.json";
+    std::ofstream(target) << "untouched";
+    fs::create_symlink(target, root / "scenes/level.json.tmp");
+    ASSERT_EQ(content_tool::Validate({root, true}), 0);
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "untouched");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "scenes/level.json")));
+    EXPECT_EQ(RoomsWithIds(Load("scenes/level.json")), 4);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+// A preference SetInt as the game makes it in steady play (money changing bill by bill), written
+// behind, against the synchronous path that writes and syncs the whole file at every Set. The
+// flush that writes behind runs once at the end of a frame; its cost is measured on its own, once
+// with nothing changed (most frames) and once with a changed value. Times are wall-clock: the
+// synchronous path spends them waiting for the disk. The data directory is a fresh folder under the
+// system temp directory (PLUMBROOK_BENCH_DIR overrides it), so the figures depend on that disk.
+
+#include "engine/storage/Storage.h"
+#include "support/AllocationCounter.h"
+#include "support/Comparison.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A fresh data directory for one benchmark, removed afterwards.
+class BenchDirectory {
+public:
+    BenchDirectory() {
+        const char* configured = std::getenv("PLUMBROOK_BENCH_DIR");
+        const std::filesystem::path base = configured ? configured : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "plumbrook-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~BenchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    BenchDirectory(const BenchDirectory&) = delete;
+    BenchDirectory& operator=(const BenchDirectory&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A store holding what a game keeps there: money, flags, audio settings, counts.
+void FillLikeAGame(engine::PreferenceStore& preferences) {
+    preferences.SetInt("PLAYER_MONEY", 1000);
+    preferences.SetInt("PLAYER_ACHIEVED_LEVEL", 0);
+    preferences.SetInt("FTUE_IS_FIRST_TIME_USER", 0);
+    preferences.SetInt("UNLOCKED_TOILET_COUNT", 2);
+    preferences.SetFloat("PLAYER_CLEANING_DURATION", 3.0f);
+    preferences.SetFloat("STAFF_CLEANING_DURATION", 4.0f);
+    preferences.SetInt("AudioPreference__BGM_ON", 1);
+    preferences.SetInt("AudioPreference__FX_ON", 1);
+    preferences.SetFloat("AudioPreference__BGM_VOL", 1.0f);
+    preferences.SetFloat("AudioPreference__FX_VOL", 1.0f);
+}
+
+void BM_SetIntWrittenBehind(benchmark::State& state) {
+    BenchDirectory dir;
+    engine::Storage storage(dir.Path());
+    engine::PreferenceStore& preferences = storage.Preferences();
+    FillLikeAGame(preferences);
+    storage.Flush();
+    int32_t money = 1000;
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        preferences.SetInt("PLAYER_MONEY", --money);
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+    bench::SetItemsPerIteration(state, 1);
+}
+
+void BM_SetIntSynchronous(benchmark::State& state) {
+    BenchDirectory dir;
+    engine::Storage storage(dir.Path());
+    engine::PreferenceStore& preferences = storage.Preferences();
+    FillLikeAGame(preferences);
+    storage.Flush();
+    int32_t money = 1000;
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        preferences.SetInt("PLAYER_MONEY", --money);
+        benchmark::DoNotOptimize(storage.Flush());
+    }
+    allocations.Report(state);
+    bench::SetItemsPerIteration(state, 1);
+}
+
+void BM_FrameFlushUnchanged(benchmark::State& state) {
+    BenchDirectory dir;
+    engine::Storage storage(dir.Path());
+    FillLikeAGame(storage.Preferences());
+    storage.SaveFiles().Open("ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e").SetInt("Purchase", 10);
+    storage.Flush();
+    bench::AllocationMeter allocations;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storage.Flush());
+    allocations.Report(state);
+}
+
+// A payment frame: money leaves the preferences and lands in a room's save file, one journaled commit.
+void BM_FrameFlushPayment(benchmark::State& state) {
+    BenchDirectory dir;
+    engine::Storage storage(dir.Path());
+    FillLikeAGame(storage.Preferences());
+    engine::SaveFile room = storage.SaveFiles().Open("ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e");
+    storage.Flush();
+    int32_t paid = 0;
+    for (auto _ : state) {
+        storage.Preferences().SetInt("PLAYER_MONEY", 1000 - paid);
+        room.SetInt("Purchase", ++paid);
+        benchmark::DoNotOptimize(storage.Flush());
+    }
+}
+
+BENCHMARK(BM_SetIntWrittenBehind)->Name("SetInt/plumbrook")->UseRealTime();
+BENCHMARK(BM_SetIntSynchronous)->Name("SetInt/sync")->UseRealTime();
+BENCHMARK(BM_FrameFlushUnchanged)->Name("FrameFlush/unchanged")->UseRealTime();
+BENCHMARK(BM_FrameFlushPayment)->Name("FrameFlush/payment")->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, {{"SetInt/plumbrook", "SetInt/sync", 0.001}});
+}
