@@ -835,12 +835,6 @@ int TweenSystem::KillTweensOf(const Object& target, bool complete) {
     return found;
 }
 
-void TweenSystem::KillAll() {
-    for (size_t i = 0; i < m_slots.size(); ++i)
-        if ((m_slots[i].flags & kAlive) && !(m_slots[i].flags & kNested))
-            KillSlot(static_cast<int32_t>(i));
-}
-
 void TweenSystem::Release(int32_t index) {
     if (m_slots[static_cast<size_t>(index)].kind == TweenKind::Sequence)
         for (int32_t c = m_slots[static_cast<size_t>(index)].link.steps.first; c >= 0;) {

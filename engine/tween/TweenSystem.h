@@ -63,7 +63,6 @@ public:
     // Kills (or completes) every top-level tween whose target is `target`, and stops the steps of
     // running sequences that drive it. Returns how many were found.
     int KillTweensOf(const Object& target, bool complete = false);
-    void KillAll();
 
     // Live tweens, sequence steps included.
     int activeCount() const { return m_liveCount; }
