@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "engine/tween/detail/EaseFormulas.h"
 
 #include <cassert>
 #include <cmath>
@@ -551,7 +552,7 @@ bool TweenSystem::GotoLeaf(int32_t index, float elapsed) {
     if (slot.kind == TweenKind::Float) {
         // The common case, kept out of the switch.
         slot.flags |= kStarted;
-        const float eased = EaseValue(slot.ease, progress);
+        const float eased = detail::EvaluateEase(slot.ease, progress);
         slot.link.setter(*target, slot.floatFrom * (1.0f - eased) + slot.floatTo * eased);
         return finished;
     }
@@ -688,7 +689,7 @@ void TweenSystem::Capture(int32_t index, Object* target) {
 void TweenSystem::Apply(int32_t index, Object* target, float progress) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
     detail::TweenValues& values = m_values[static_cast<size_t>(index)];
-    const float eased = EaseValue(slot.ease, progress);
+    const float eased = detail::EvaluateEase(slot.ease, progress);
     auto* transform = static_cast<Transform*>(target);
     switch (slot.kind) {
     case TweenKind::Float:
