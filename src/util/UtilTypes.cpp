@@ -1,11 +1,11 @@
 #include "util/UtilTypes.h"
 
+#include "util/AudioVolume.h"
 #include "util/FPSRequest.h"
 #include "util/LazyTransform.h"
 #include "util/MinMaxValue.h"
 #include "util/ObjectPlacers.h"
 #include "util/ObjectPools.h"
-#include "util/ParentConstraint.h"
 #include "util/PersistAcrossScenes.h"
 
 void RegisterUtilTypes(engine::TypeRegistry& registry) {
@@ -16,7 +16,9 @@ void RegisterUtilTypes(engine::TypeRegistry& registry) {
     registry.Register<Orvelle::Optimizations::BaseObjectPoolSO>("BaseObjectPoolSO");
     registry.Register<Orvelle::Optimizations::SceneObjectPoolSO, Orvelle::Optimizations::BaseObjectPoolSO>(
         "SceneObjectPoolSO");
-    registry.Register<Tessmark::Utils::ParentConstraint>("ParentConstraint");
     registry.Register<Tessmark::Utils::FPSRequest>("FPSRequest");
     registry.Register<Tessmark::Utils::PersistAcrossScenes>("PersistAcrossScenes");
+    registry.Register<Tessmark::MixerVolumeControl>("MixerVolumeControl");
+    registry.Register<Tessmark::ReferentialSoundClip>("ReferentialSoundClip");
+    registry.Register<Tessmark::ReferentialAudioSource>("ReferentialAudioSource");
 }
