@@ -81,10 +81,6 @@ public:
     // Length of one loop in seconds, without the delay.
     float duration() const;
 
-    friend bool operator==(const Tween& a, const Tween& b) {
-        return a.m_system == b.m_system && a.m_index == b.m_index && a.m_generation == b.m_generation;
-    }
-
 protected:
     friend class TweenSystem;
     Tween(TweenSystem* system, int32_t index, uint32_t generation)

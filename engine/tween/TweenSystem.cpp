@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "engine/tween/detail/EaseFormulas.h"
 
 #include <cassert>
 #include <cmath>
@@ -114,8 +115,11 @@ Tween& Tween::SetEase(Ease ease) {
 
 Tween& Tween::SetDelay(float seconds) {
     TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
-    if (slot && !(slot->flags & kNested))
-        slot->delay = SafeSeconds(seconds);
+    if (slot && !(slot->flags & (kNested | kStarted))) {
+        const float delay = SafeSeconds(seconds);
+        m_system->m_cold[static_cast<size_t>(m_index)].delay = delay;
+        slot->elapsed = -delay;
+    }
     return *this;
 }
 
@@ -230,6 +234,7 @@ void TweenSystem::RunStage(FrameStage stage, Scene& scene) {
 void TweenSystem::Reserve(int tweens) {
     const size_t count = tweens > 0 ? static_cast<size_t>(tweens) : 0u;
     m_slots.reserve(count);
+    m_values.reserve(count);
     m_cold.reserve(count);
     m_free.reserve(count);
     m_running.reserve(count);
@@ -254,7 +259,7 @@ const TweenSystem::Slot* TweenSystem::Find(const Tween& handle) const {
                                                       : nullptr;
 }
 
-TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, void* raw, float duration) {
+TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float duration) {
     assert(!m_stepping && "tweens cannot be created from inside a float setter");
     int32_t index;
     if (!m_free.empty()) {
@@ -263,6 +268,7 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, void* ra
     } else {
         index = static_cast<int32_t>(m_slots.size());
         m_slots.emplace_back();
+        m_values.emplace_back();
         m_cold.emplace_back();
         // Every list the step touches holds at most one entry per slot; growing them with the
         // pool keeps the step itself from allocating.
@@ -270,19 +276,18 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, void* ra
     }
     Slot& slot = m_slots[static_cast<size_t>(index)];
     slot.target = Ref<Object>(target);
-    slot.raw = raw;
-    slot.setter = nullptr;
+    slot.link = {};
     slot.elapsed = 0.0f;
     slot.duration = SafeSeconds(duration);
-    slot.delay = 0.0f;
     slot.loops = 1;
     slot.completedLoops = 0;
     slot.kind = kind;
     slot.ease = Ease::Unset;
     slot.flags = static_cast<uint16_t>(kAlive | (target ? kHasTarget : 0));
-    slot.param = 0;
-    slot.amount = 0.0f;
+    slot.nextSibling = -1;
     slot.startInParent = 0.0f;
+    slot.floatFrom = slot.floatTo = 0.0f;
+    m_values[static_cast<size_t>(index)] = detail::TweenValues();
     ++m_liveCount;
     const Entry entry{index, slot.generation};
     m_pending.push_back(entry);
@@ -291,8 +296,8 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, void* ra
 
 Tween TweenSystem::MakeTransformTween(TweenKind kind, Transform& target, const glm::vec3& to,
                                       float duration) {
-    const Entry e = Acquire(kind, &target, &target, duration);
-    Store(m_slots[static_cast<size_t>(e.index)].to, to);
+    const Entry e = Acquire(kind, &target, duration);
+    Store(m_values[static_cast<size_t>(e.index)].to, to);
     return Tween(this, e.index, e.generation);
 }
 
@@ -306,18 +311,18 @@ Tween TweenSystem::MoveLocal(Transform& target, const glm::vec3& to, float durat
 
 Tween TweenSystem::MoveAxis(Transform& target, int axis, float to, float duration) {
     assert(axis >= 0 && axis <= 2 && "axis is 0 (x), 1 (y) or 2 (z)");
-    const Entry e = Acquire(TweenKind::PositionAxis, &target, &target, duration);
-    Slot& slot = m_slots[static_cast<size_t>(e.index)];
-    slot.param = axis < 0 ? 0 : (axis > 2 ? 2 : axis);
-    slot.to[0] = to;
+    const Entry e = Acquire(TweenKind::PositionAxis, &target, duration);
+    detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
+    values.param = axis < 0 ? 0 : (axis > 2 ? 2 : axis);
+    values.to[0] = to;
     return Tween(this, e.index, e.generation);
 }
 
 Tween TweenSystem::Jump(Transform& target, const glm::vec3& to, float power, int jumps, float duration) {
     Tween tween = MakeTransformTween(TweenKind::Jump, target, to, duration);
-    Slot& slot = m_slots[static_cast<size_t>(tween.m_index)];
-    slot.amount = power;
-    slot.param = jumps < 1 ? 1 : jumps;
+    detail::TweenValues& values = m_values[static_cast<size_t>(tween.m_index)];
+    values.amount = power;
+    values.param = jumps < 1 ? 1 : jumps;
     return tween;
 }
 
@@ -328,61 +333,82 @@ Tween TweenSystem::Scale(Transform& target, const glm::vec3& to, float duration)
 Tween TweenSystem::PunchScale(Transform& target, const glm::vec3& punch, float duration, int vibrato,
                               float elasticity) {
     Tween tween = MakeTransformTween(TweenKind::PunchScale, target, punch, duration);
-    Slot& slot = m_slots[static_cast<size_t>(tween.m_index)];
-    const int swings = static_cast<int>(static_cast<float>(vibrato) * slot.duration);
-    slot.param = swings < 2 ? 2 : swings;
-    slot.amount = elasticity < 0.0f ? 0.0f : (elasticity > 1.0f ? 1.0f : elasticity);
+    detail::TweenValues& values = m_values[static_cast<size_t>(tween.m_index)];
+    const int swings =
+        static_cast<int>(static_cast<float>(vibrato) * m_slots[static_cast<size_t>(tween.m_index)].duration);
+    values.param = swings < 2 ? 2 : swings;
+    values.amount = elasticity < 0.0f ? 0.0f : (elasticity > 1.0f ? 1.0f : elasticity);
     return tween;
 }
 
 Tween TweenSystem::RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration) {
-    const Entry e = Acquire(TweenKind::LocalRotation, &target, &target, duration);
-    Store(m_slots[static_cast<size_t>(e.index)].to, EulerDegreesToQuat(eulerDegrees));
+    const Entry e = Acquire(TweenKind::LocalRotation, &target, duration);
+    Store(m_values[static_cast<size_t>(e.index)].to, EulerDegreesToQuat(eulerDegrees));
     return Tween(this, e.index, e.generation);
 }
 
 Tween TweenSystem::MaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to,
                                  float duration) {
-    const Entry e = Acquire(TweenKind::MaterialFloat, &target, &block, duration);
-    Slot& slot = m_slots[static_cast<size_t>(e.index)];
-    slot.param = nameId;
-    slot.to[0] = to;
+    const Entry e = Acquire(TweenKind::MaterialFloat, &target, duration);
+    m_slots[static_cast<size_t>(e.index)].link.raw = &block;
+    detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
+    values.param = nameId;
+    values.to[0] = to;
     return Tween(this, e.index, e.generation);
 }
 
 Tween TweenSystem::MakeFloat(Object& target, FloatSetter setter, float from, float to, float duration) {
-    const Entry e = Acquire(TweenKind::Float, &target, &target, duration);
+    const Entry e = Acquire(TweenKind::Float, &target, duration);
     Slot& slot = m_slots[static_cast<size_t>(e.index)];
-    slot.setter = setter;
-    slot.from[0] = from;
-    slot.to[0] = to;
+    slot.link.setter = setter;
+    slot.floatFrom = from;
+    slot.floatTo = to;
     return Tween(this, e.index, e.generation);
 }
 
 Tween TweenSystem::MakeCounter(Object& target, ITextTarget& text, int64_t from, int64_t to, float duration) {
-    const Entry e = Acquire(TweenKind::Counter, &target, &text, duration);
-    Slot& slot = m_slots[static_cast<size_t>(e.index)];
-    StoreInt64(slot.from, from);
-    StoreInt64(slot.to, to);
+    const Entry e = Acquire(TweenKind::Counter, &target, duration);
+    m_slots[static_cast<size_t>(e.index)].link.raw = &text;
+    detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
+    StoreInt64(values.from, from);
+    StoreInt64(values.to, to);
     return Tween(this, e.index, e.generation);
 }
 
 Tween TweenSystem::MakeText(Object& target, ITextTarget& text, std::string_view value, float duration) {
-    const Entry e = Acquire(TweenKind::Text, &target, &text, duration);
-    m_slots[static_cast<size_t>(e.index)].param = -1;
+    const Entry e = Acquire(TweenKind::Text, &target, duration);
+    m_slots[static_cast<size_t>(e.index)].link.raw = &text;
+    m_values[static_cast<size_t>(e.index)].param = -1;
     m_cold[static_cast<size_t>(e.index)].text.assign(value);
     return Tween(this, e.index, e.generation);
 }
 
 Sequence TweenSystem::MakeSequence() {
-    const Entry e = Acquire(TweenKind::Sequence, nullptr, nullptr, 0.0f);
+    const Entry e = Acquire(TweenKind::Sequence, nullptr, 0.0f);
+    Slot& slot = m_slots[static_cast<size_t>(e.index)];
+    slot.link.steps.first = slot.link.steps.cursor = -1;
+    slot.flags |= kInOrder;
     return Sequence(this, e.index, e.generation);
 }
 
 // ---- building sequences --------------------------------------------------------------------
 
-float TweenSystem::TotalDuration(const Slot& slot) const {
-    return slot.delay + slot.duration * static_cast<float>(slot.loops < 1 ? 1 : slot.loops);
+float TweenSystem::TotalDuration(int32_t index) const {
+    const Slot& slot = m_slots[static_cast<size_t>(index)];
+    return m_cold[static_cast<size_t>(index)].delay +
+           slot.duration * static_cast<float>(slot.loops < 1 ? 1 : slot.loops);
+}
+
+void TweenSystem::GrowParents(int32_t sequence, float end) {
+    for (int32_t s = sequence; s >= 0; s = m_cold[static_cast<size_t>(s)].parent) {
+        Slot& owner = m_slots[static_cast<size_t>(s)];
+        const float delay = m_cold[static_cast<size_t>(s)].delay;
+        if (owner.duration >= end)
+            break;
+        owner.duration = end;
+        // The parent sees this sequence from its start, delay included.
+        end = owner.startInParent - delay + TotalDuration(s);
+    }
 }
 
 void TweenSystem::AddStep(const Sequence& sequence, const Tween& step, float at, bool join) {
@@ -408,46 +434,34 @@ void TweenSystem::AddStep(const Sequence& sequence, const Tween& step, float at,
     const size_t p = static_cast<size_t>(sequence.m_index);
     const size_t c = static_cast<size_t>(step.m_index);
     const float start = join ? m_cold[p].lastStart : (at >= 0.0f ? at : parent->duration);
+    if (start < m_cold[p].lastStart)
+        parent->flags = static_cast<uint16_t>(parent->flags & ~kInOrder);
     child->flags = static_cast<uint16_t>((child->flags | kNested) & ~kPaused);
-    child->startInParent = start;
+    child->startInParent = start + m_cold[c].delay;
+    child->elapsed = 0.0f;
+    child->nextSibling = -1;
     m_cold[c].parent = sequence.m_index;
-    m_cold[c].nextSibling = -1;
     if (m_cold[p].lastChild >= 0)
-        m_cold[static_cast<size_t>(m_cold[p].lastChild)].nextSibling = step.m_index;
+        m_slots[static_cast<size_t>(m_cold[p].lastChild)].nextSibling = step.m_index;
     else
-        m_cold[p].firstChild = step.m_index;
+        parent->link.steps.first = parent->link.steps.cursor = step.m_index;
     m_cold[p].lastChild = step.m_index;
     m_cold[p].lastStart = start;
-    // A sequence nested before it was filled grows its parents with it.
-    float end = start + TotalDuration(*child);
-    for (int32_t s = sequence.m_index; s >= 0; s = m_cold[static_cast<size_t>(s)].parent) {
-        Slot& owner = m_slots[static_cast<size_t>(s)];
-        if (owner.duration >= end)
-            break;
-        owner.duration = end;
-        end = owner.startInParent + TotalDuration(owner);
-    }
+    GrowParents(sequence.m_index, start + TotalDuration(step.m_index));
 }
 
 void TweenSystem::AddInterval(const Sequence& sequence, float seconds) {
     Slot* slot = Find(sequence);
     if (!slot || (slot->flags & (kStarted | kFinished | kKilled)))
         return;
-    float end = slot->duration + seconds;
-    for (int32_t s = sequence.m_index; s >= 0; s = m_cold[static_cast<size_t>(s)].parent) {
-        Slot& owner = m_slots[static_cast<size_t>(s)];
-        if (owner.duration >= end)
-            break;
-        owner.duration = end;
-        end = owner.startInParent + TotalDuration(owner);
-    }
+    GrowParents(sequence.m_index, slot->duration + seconds);
 }
 
 void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Object& owner,
                               TweenCallback callback) {
     if (!Find(sequence))
         return;
-    const Entry e = Acquire(TweenKind::Callback, nullptr, nullptr, 0.0f);
+    const Entry e = Acquire(TweenKind::Callback, nullptr, 0.0f);
     TweenColdSlot& cold = m_cold[static_cast<size_t>(e.index)];
     cold.callbackOwner = Ref<Object>(&owner);
     cold.callback = callback;
@@ -467,13 +481,13 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
         if (!Valid(e.index, e.generation))
             continue;
         Slot& slot = m_slots[static_cast<size_t>(e.index)];
-        if (slot.flags & kNested)
-            continue;
-        if (slot.flags & kKilled) {
-            Release(e.index);
-            continue;
-        }
-        if (slot.flags & kPaused) {
+        if (slot.flags & (kNested | kKilled | kPaused)) {
+            if (slot.flags & kNested)
+                continue;
+            if (slot.flags & kKilled) {
+                Release(e.index);
+                continue;
+            }
             m_running[kept++] = e;
             continue;
         }
@@ -508,46 +522,53 @@ bool TweenSystem::Goto(int32_t index, float elapsed) {
 
 bool TweenSystem::GotoLeaf(int32_t index, float elapsed) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
-    if (elapsed < slot.delay)
+    if (elapsed < 0.0f)
         return false;
-    const float within = elapsed - slot.delay;
+    Object* target = slot.target.Get();
+    if (!target && (slot.flags & kHasTarget)) {
+        slot.flags |= kKilled;
+        return false;
+    }
     bool finished = false;
     float progress = 1.0f;
     if (slot.duration <= 0.0f) {
         finished = true;
+    } else if (slot.loops == 1) {
+        // The common case: one division, no loop arithmetic.
+        finished = elapsed >= slot.duration;
+        slot.completedLoops = finished ? 1 : 0;
+        progress = finished ? 1.0f : elapsed / slot.duration;
     } else {
-        const float loops = within / slot.duration;
+        const float loops = elapsed / slot.duration;
         if (slot.loops >= 0 && loops >= static_cast<float>(slot.loops)) {
             finished = true;
             slot.completedLoops = slot.loops;
         } else {
             const int loop = static_cast<int>(loops);
             slot.completedLoops = loop;
-            progress = (within - static_cast<float>(loop) * slot.duration) / slot.duration;
+            progress = (elapsed - static_cast<float>(loop) * slot.duration) / slot.duration;
         }
     }
-    if ((slot.flags & kHasTarget) && !slot.target) {
-        slot.flags |= kKilled;
-        return false;
+    if (slot.kind == TweenKind::Float) {
+        // The common case, kept out of the switch.
+        slot.flags |= kStarted;
+        const float eased = detail::EvaluateEase(slot.ease, progress);
+        slot.link.setter(*target, slot.floatFrom * (1.0f - eased) + slot.floatTo * eased);
+        return finished;
     }
     if (!(slot.flags & kStarted)) {
-        Capture(slot);
+        Capture(index, target);
         slot.flags |= kStarted;
     }
-    Apply(slot, progress);
+    Apply(index, target, progress);
     return finished;
 }
 
 bool TweenSystem::GotoSequence(int32_t index, float elapsed) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
-    if (elapsed < slot.delay)
+    if (elapsed < 0.0f)
         return false;
-    if ((slot.flags & kHasTarget) && !slot.target) {
-        slot.flags |= kKilled;
-        return false;
-    }
     slot.flags |= kStarted;
-    const float within = elapsed - slot.delay;
     const float length = slot.duration;
     if (length <= 0.0f) {
         RunChildren(index, kToEnd);
@@ -555,29 +576,38 @@ bool TweenSystem::GotoSequence(int32_t index, float elapsed) {
         return true;
     }
     int target;
-    if (std::isinf(within) || (slot.loops >= 0 && within >= length * static_cast<float>(slot.loops)))
+    if (std::isinf(elapsed) || (slot.loops >= 0 && elapsed >= length * static_cast<float>(slot.loops)))
         target = slot.loops < 0 ? slot.completedLoops + 1 : slot.loops;
     else
-        target = static_cast<int>(within / length);
+        target = static_cast<int>(elapsed / length);
     while (slot.completedLoops < target) {
         RunChildren(index, kToEnd);
         ++slot.completedLoops;
-        if ((slot.loops >= 0 && slot.completedLoops >= slot.loops) || std::isinf(within))
+        if ((slot.loops >= 0 && slot.completedLoops >= slot.loops) || std::isinf(elapsed))
             return true;
         RewindChildren(index);
     }
-    RunChildren(index, within - static_cast<float>(slot.completedLoops) * length);
+    RunChildren(index, elapsed - static_cast<float>(slot.completedLoops) * length);
     return false;
 }
 
 void TweenSystem::RunChildren(int32_t sequence, float local) {
-    for (int32_t c = m_cold[static_cast<size_t>(sequence)].firstChild; c >= 0;
-         c = m_cold[static_cast<size_t>(c)].nextSibling) {
+    Slot& owner = m_slots[static_cast<size_t>(sequence)];
+    // Steps before the cursor are done for this loop.
+    int32_t c = owner.link.steps.cursor;
+    while (c >= 0 && (m_slots[static_cast<size_t>(c)].flags & (kFinished | kKilled)))
+        c = m_slots[static_cast<size_t>(c)].nextSibling;
+    owner.link.steps.cursor = c;
+    const bool inOrder = (owner.flags & kInOrder) != 0;
+    for (; c >= 0; c = m_slots[static_cast<size_t>(c)].nextSibling) {
         Slot& child = m_slots[static_cast<size_t>(c)];
-        if (child.flags & (kFinished | kKilled))
-            continue;
         const float at = local - child.startInParent;
-        if (at < 0.0f)
+        if (at < 0.0f) {
+            if (inOrder)
+                break;
+            continue;
+        }
+        if (child.flags & (kFinished | kKilled))
             continue;
         child.elapsed = at;
         if (Goto(c, at) && !(child.flags & kKilled)) {
@@ -590,55 +620,62 @@ void TweenSystem::RunChildren(int32_t sequence, float local) {
 // Back to the start for the next loop: later steps first, so where two steps drive the same
 // value the earlier one's start wins.
 void TweenSystem::RewindChildren(int32_t sequence) {
+    Slot& owner = m_slots[static_cast<size_t>(sequence)];
+    owner.link.steps.cursor = owner.link.steps.first;
     int32_t count = 0;
-    for (int32_t c = m_cold[static_cast<size_t>(sequence)].firstChild; c >= 0;
-         c = m_cold[static_cast<size_t>(c)].nextSibling)
+    for (int32_t c = owner.link.steps.first; c >= 0; c = m_slots[static_cast<size_t>(c)].nextSibling)
         ++count;
     for (int32_t n = count - 1; n >= 0; --n) {
-        int32_t c = m_cold[static_cast<size_t>(sequence)].firstChild;
+        int32_t c = m_slots[static_cast<size_t>(sequence)].link.steps.first;
         for (int32_t k = 0; k < n; ++k)
-            c = m_cold[static_cast<size_t>(c)].nextSibling;
+            c = m_slots[static_cast<size_t>(c)].nextSibling;
         Slot& child = m_slots[static_cast<size_t>(c)];
         if (child.flags & kKilled)
             continue;
-        if (child.kind == TweenKind::Sequence)
+        if (child.kind == TweenKind::Sequence) {
             RewindChildren(c);
-        else if ((child.flags & kStarted) && (!(child.flags & kHasTarget) || child.target))
-            Apply(child, 0.0f);
+        } else if (child.flags & kStarted) {
+            if (Object* target = child.target.Get())
+                Apply(c, target, 0.0f);
+        }
         child.flags = static_cast<uint16_t>(child.flags & ~kFinished);
         child.elapsed = 0.0f;
         child.completedLoops = 0;
     }
 }
 
-void TweenSystem::Capture(Slot& slot) {
+void TweenSystem::Capture(int32_t index, Object* target) {
+    const Slot& slot = m_slots[static_cast<size_t>(index)];
+    detail::TweenValues& values = m_values[static_cast<size_t>(index)];
+    auto* transform = static_cast<Transform*>(target);
     switch (slot.kind) {
     case TweenKind::Position:
     case TweenKind::Jump:
-        Store(slot.from, static_cast<Transform*>(slot.raw)->position());
+        Store(values.from, transform->position());
         break;
     case TweenKind::LocalPosition:
-        Store(slot.from, static_cast<Transform*>(slot.raw)->localPosition());
+        Store(values.from, transform->localPosition());
         break;
     case TweenKind::PositionAxis:
-        slot.from[0] = static_cast<Transform*>(slot.raw)->position()[slot.param];
+        values.from[0] = transform->position()[values.param];
         break;
     case TweenKind::Scale:
     case TweenKind::PunchScale:
-        Store(slot.from, static_cast<Transform*>(slot.raw)->localScale());
+        Store(values.from, transform->localScale());
         break;
     case TweenKind::LocalRotation: {
-        const glm::quat from = static_cast<Transform*>(slot.raw)->localRotation();
-        glm::quat to = Quat(slot.to);
+        const glm::quat from = transform->localRotation();
+        glm::quat to = Quat(values.to);
         if (glm::dot(from, to) < 0.0f)
             to = -to; // the shorter way round
-        Store(slot.from, from);
-        Store(slot.to, to);
+        Store(values.from, from);
+        Store(values.to, to);
         break;
     }
     case TweenKind::MaterialFloat:
-        slot.from[0] =
-            static_cast<IMaterialPropertyTarget*>(slot.raw)->propertyBlock().GetFloat(slot.param, slot.to[0]);
+        values.from[0] = static_cast<IMaterialPropertyTarget*>(slot.link.raw)
+                             ->propertyBlock()
+                             .GetFloat(values.param, values.to[0]);
         break;
     case TweenKind::Float:
     case TweenKind::Counter:
@@ -649,79 +686,81 @@ void TweenSystem::Capture(Slot& slot) {
     }
 }
 
-bool TweenSystem::Apply(Slot& slot, float progress) {
-    const float eased = EaseValue(slot.ease, progress);
+void TweenSystem::Apply(int32_t index, Object* target, float progress) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    detail::TweenValues& values = m_values[static_cast<size_t>(index)];
+    const float eased = detail::EvaluateEase(slot.ease, progress);
+    auto* transform = static_cast<Transform*>(target);
     switch (slot.kind) {
     case TweenKind::Float:
-        slot.setter(*static_cast<Object*>(slot.raw), Lerp(slot.from[0], slot.to[0], eased));
+        if (target)
+            slot.link.setter(*target, Lerp(slot.floatFrom, slot.floatTo, eased));
         break;
     case TweenKind::Position:
-        static_cast<Transform*>(slot.raw)->SetPosition(glm::mix(Vec3(slot.from), Vec3(slot.to), eased));
+        transform->SetPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
         break;
     case TweenKind::LocalPosition:
-        static_cast<Transform*>(slot.raw)->SetLocalPosition(glm::mix(Vec3(slot.from), Vec3(slot.to), eased));
+        transform->SetLocalPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
         break;
     case TweenKind::PositionAxis: {
-        auto* transform = static_cast<Transform*>(slot.raw);
         glm::vec3 position = transform->position();
-        position[slot.param] = Lerp(slot.from[0], slot.to[0], eased);
+        position[values.param] = Lerp(values.from[0], values.to[0], eased);
         transform->SetPosition(position);
         break;
     }
     case TweenKind::Jump: {
-        glm::vec3 position = glm::mix(Vec3(slot.from), Vec3(slot.to), eased);
-        const float along = progress * static_cast<float>(slot.param);
+        glm::vec3 position = glm::mix(Vec3(values.from), Vec3(values.to), eased);
+        const float along = progress * static_cast<float>(values.param);
         const float within = progress >= 1.0f ? 0.0f : along - std::floor(along);
-        position.y += slot.amount * 4.0f * within * (1.0f - within);
-        static_cast<Transform*>(slot.raw)->SetPosition(position);
+        position.y += values.amount * 4.0f * within * (1.0f - within);
+        transform->SetPosition(position);
         break;
     }
     case TweenKind::Scale:
-        static_cast<Transform*>(slot.raw)->SetLocalScale(glm::mix(Vec3(slot.from), Vec3(slot.to), eased));
+        transform->SetLocalScale(glm::mix(Vec3(values.from), Vec3(values.to), eased));
         break;
     case TweenKind::PunchScale:
-        static_cast<Transform*>(slot.raw)->SetLocalScale(
-            Vec3(slot.from) + Vec3(slot.to) * PunchWave(eased, slot.param, slot.amount));
+        transform->SetLocalScale(Vec3(values.from) +
+                                 Vec3(values.to) * PunchWave(eased, values.param, values.amount));
         break;
     case TweenKind::LocalRotation:
-        static_cast<Transform*>(slot.raw)->SetLocalRotation(
-            glm::normalize(glm::slerp(Quat(slot.from), Quat(slot.to), eased)));
+        transform->SetLocalRotation(glm::normalize(glm::slerp(Quat(values.from), Quat(values.to), eased)));
         break;
     case TweenKind::MaterialFloat:
-        static_cast<IMaterialPropertyTarget*>(slot.raw)->propertyBlock().SetFloat(
-            slot.param, Lerp(slot.from[0], slot.to[0], eased));
+        static_cast<IMaterialPropertyTarget*>(slot.link.raw)
+            ->propertyBlock()
+            .SetFloat(values.param, Lerp(values.from[0], values.to[0], eased));
         break;
     case TweenKind::Counter: {
-        const int64_t from = LoadInt64(slot.from);
-        const int64_t to = LoadInt64(slot.to);
+        const int64_t from = LoadInt64(values.from);
+        const int64_t to = LoadInt64(values.to);
         const auto value = static_cast<int64_t>(std::llround(
             static_cast<double>(from) + (static_cast<double>(to) - static_cast<double>(from)) * eased));
         int64_t shown;
-        std::memcpy(&shown, slot.from + 2, sizeof shown);
-        if ((slot.flags & kIntegerStep) && shown == value)
+        std::memcpy(&shown, values.from + 2, sizeof shown);
+        if ((slot.flags & kCounterShown) && shown == value)
             break;
-        std::memcpy(slot.from + 2, &value, sizeof value);
-        slot.flags |= kIntegerStep;
+        std::memcpy(values.from + 2, &value, sizeof value);
+        slot.flags |= kCounterShown;
         GroupedNumberBuffer buffer;
-        static_cast<ITextTarget*>(slot.raw)->SetText(FormatGroupedNumber(value, buffer));
+        static_cast<ITextTarget*>(slot.link.raw)->SetText(FormatGroupedNumber(value, buffer));
         break;
     }
     case TweenKind::Text: {
-        const std::string& text = m_cold[static_cast<size_t>(&slot - m_slots.data())].text;
+        const std::string& text = m_cold[static_cast<size_t>(index)].text;
         const auto shown = static_cast<int32_t>(
             std::floor(static_cast<float>(Utf8Length(text)) * (progress >= 1.0f ? 1.0f : eased)));
-        if (shown == slot.param)
+        if (shown == values.param)
             break;
-        slot.param = shown;
-        static_cast<ITextTarget*>(slot.raw)->SetText(
-            std::string_view(text.data(), Utf8Prefix(text, static_cast<size_t>(shown))));
+        values.param = shown;
+        static_cast<ITextTarget*>(slot.link.raw)
+            ->SetText(std::string_view(text.data(), Utf8Prefix(text, static_cast<size_t>(shown))));
         break;
     }
     case TweenKind::Sequence:
     case TweenKind::Callback:
         break;
     }
-    return true;
 }
 
 void TweenSystem::QueueCallback(int32_t index) {
@@ -797,26 +836,22 @@ int TweenSystem::KillTweensOf(const Object& target, bool complete) {
     return found;
 }
 
-void TweenSystem::KillAll() {
-    for (size_t i = 0; i < m_slots.size(); ++i)
-        if ((m_slots[i].flags & kAlive) && !(m_slots[i].flags & kNested))
-            KillSlot(static_cast<int32_t>(i));
-}
-
 void TweenSystem::Release(int32_t index) {
-    for (int32_t c = m_cold[static_cast<size_t>(index)].firstChild; c >= 0;) {
-        const int32_t next = m_cold[static_cast<size_t>(c)].nextSibling;
-        Release(c);
-        c = next;
-    }
+    if (m_slots[static_cast<size_t>(index)].kind == TweenKind::Sequence)
+        for (int32_t c = m_slots[static_cast<size_t>(index)].link.steps.first; c >= 0;) {
+            const int32_t next = m_slots[static_cast<size_t>(c)].nextSibling;
+            Release(c);
+            c = next;
+        }
     Slot& slot = m_slots[static_cast<size_t>(index)];
     slot.target = nullptr;
-    slot.raw = nullptr;
+    slot.link = {};
     slot.flags = 0;
     ++slot.generation;
     TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
-    cold.parent = cold.firstChild = cold.lastChild = cold.nextSibling = -1;
+    cold.parent = cold.lastChild = -1;
     cold.lastStart = 0.0f;
+    cold.delay = 0.0f;
     cold.callbackOwner = nullptr;
     cold.callback = TweenCallback();
     cold.text.clear();

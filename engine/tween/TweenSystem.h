@@ -63,7 +63,6 @@ public:
     // Kills (or completes) every top-level tween whose target is `target`, and stops the steps of
     // running sequences that drive it. Returns how many were found.
     int KillTweensOf(const Object& target, bool complete = false);
-    void KillAll();
 
     // Live tweens, sequence steps included.
     int activeCount() const { return m_liveCount; }
@@ -87,7 +86,7 @@ private:
     bool Valid(int32_t index, uint32_t generation) const;
     Slot* Find(const Tween& handle);
     const Slot* Find(const Tween& handle) const;
-    Entry Acquire(detail::TweenKind kind, Object* target, void* raw, float duration);
+    Entry Acquire(detail::TweenKind kind, Object* target, float duration);
     Tween MakeTransformTween(detail::TweenKind kind, Transform& target, const glm::vec3& to, float duration);
     Tween MakeMaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to,
                             float duration);
@@ -99,7 +98,10 @@ private:
     void AddStep(const Sequence& sequence, const Tween& step, float at, bool join);
     void AddInterval(const Sequence& sequence, float seconds);
     void AddCallback(const Sequence& sequence, float at, bool atEnd, Object& owner, TweenCallback callback);
-    float TotalDuration(const Slot& slot) const;
+    // Delay and every loop: the time the tween takes in a sequence.
+    float TotalDuration(int32_t index) const;
+    // Lengthens the sequence (and the sequences around it) to reach `end`.
+    void GrowParents(int32_t sequence, float end);
 
     // Stepping.
     bool Goto(int32_t index, float elapsed);
@@ -107,8 +109,8 @@ private:
     bool GotoSequence(int32_t index, float elapsed);
     void RunChildren(int32_t sequence, float local);
     void RewindChildren(int32_t sequence);
-    void Capture(Slot& slot);
-    bool Apply(Slot& slot, float progress);
+    void Capture(int32_t index, Object* target);
+    void Apply(int32_t index, Object* target, float progress);
     void QueueCallback(int32_t index);
     void DispatchCallbacks(size_t from);
 
@@ -118,6 +120,7 @@ private:
 
     Scene& m_scene;
     std::vector<Slot> m_slots;
+    std::vector<detail::TweenValues> m_values;
     std::vector<detail::TweenColdSlot> m_cold;
     std::vector<int32_t> m_free;
     std::vector<Entry> m_running;

@@ -1,6 +1,7 @@
 // Tweens against the life of their targets and against callbacks that change the tween set
 // while the system dispatches: no access to freed memory (run under ASan), nothing run twice.
 
+#include "engine/tween/TweenAwait.h"
 #include "engine/tween/TweenTestSupport.h"
 
 namespace {
@@ -140,6 +141,31 @@ TEST_F(TweenTest, TheTweensOfASceneGoWithIt) {
     other.reset();
     Frames(FramesFor(1.0f));
     EXPECT_TRUE(recorder->lines.empty());
+}
+
+engine::Routine AwaitThenNote(engine::Tween tween, Recorder* recorder, uint64_t* resumedAt,
+                              engine::Scene* scene) {
+    co_await engine::WaitForTween(tween);
+    *resumedAt = scene->time().frameCount;
+    recorder->Note("resumed");
+}
+
+TEST_F(TweenTest, ARoutineAwaitsTheEndOfATween) {
+    engine::Transform& t = MakeObject("t");
+    engine::Tween tween = tweens.Scale(t, {2, 2, 2}, 0.25f).OnComplete(*recorder, Note("finished"));
+    uint64_t resumedAt = 0;
+    (void)recorder->StartRoutine(AwaitThenNote(tween, recorder, &resumedAt, &scene));
+    Frames(FramesFor(0.25f));
+    EXPECT_EQ(recorder->lines, std::vector<std::string>{"finished"});
+    Frames(1);
+    EXPECT_EQ(recorder->lines, (std::vector<std::string>{"finished", "resumed"}));
+    EXPECT_EQ(resumedAt, static_cast<uint64_t>(FramesFor(0.25f) + 1));
+
+    engine::Tween killed = tweens.Scale(t, {1, 1, 1}, 1.0f);
+    (void)recorder->StartRoutine(AwaitThenNote(killed, recorder, &resumedAt, &scene));
+    killed.Kill();
+    Frames(1);
+    EXPECT_EQ(recorder->lines.back(), "resumed") << "a killed tween ends the wait too";
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The box placer's points: shell or whole volume, centred, with unusable sizes giving none.
 
+#include "engine/content/AssetDatabase.h"
 #include "engine/core/Scene.h"
+#include "support/TempDir.h"
 #include "util/ObjectPlacers.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +51,30 @@ TEST(BoxObjectPlacer, PointsAreCentredAndVisitedWithTheLastAxisInnermost) {
     placer.center = {0, 0, 0};
     for (const glm::vec3& point : placer.UsedPoints())
         EXPECT_NE(point, glm::vec3(0.0f)) << "the centre of the shell is skipped";
+}
+
+TEST(BoxObjectPlacer, PlacingTwiceLeavesOneSetOfCopiesAtThePoints) {
+    test::TempDir content{"placer"};
+    std::ofstream(content.Path() / "crate.json")
+        << R"({"format": "plumbrook.template", "version": 1, "id": "crate", "root": {"id": "crate"}})";
+    engine::AssetDatabase assets;
+    assets.MakeCurrent();
+    ASSERT_TRUE(assets.LoadDirectory(content.Path()).errors.empty());
+    engine::Scene scene;
+    scene.MakeCurrent();
+    auto& placer = scene.CreateGameObject("placer").AddComponent<BoxObjectPlacer>();
+    placer.objectTemplate = engine::Ref<engine::Template>(assets.Find<engine::Template>("crate"));
+    placer.size = {2, 1, 3};
+    placer.UpdatePlacing();
+    placer.UpdatePlacing();
+    scene.Step(0.02f); // the first set goes at the end of the frame
+    ASSERT_EQ(placer.transform().childCount(), 6u);
+    const std::vector<glm::vec3> points = placer.UsedPoints();
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(placer.transform().GetChild(i)->localPosition(), points[i]);
+    placer.Clear();
+    scene.Step(0.02f);
+    EXPECT_EQ(placer.transform().childCount(), 0u);
 }
 
 } // namespace
