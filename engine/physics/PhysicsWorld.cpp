@@ -161,6 +161,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Scene& scene) : owner(owner), scen
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       configuration.get());
     world->setGravity(btVector3(0, -9.81f, 0));
+    // Joints only (contacts use erp2): Bullet's 0.2 leaves a long hanging chain stretched for good
+    // after a hard swing, as ten solver passes never pull the error out against its weight.
+    world->getSolverInfo().m_erp = 0.8f;
     // Moved statics are updated one by one (PushTransforms), so the world need not touch every AABB.
     world->setForceUpdateAllAabbs(false);
     filter = std::make_unique<PairFilter>(*this);
