@@ -306,6 +306,12 @@ void LevelStepPlumbrook(benchmark::State& state) {
     for (auto _ : state)
         level.scene.Step(kStep);
     ReportAllocations(state, meter, bulletStart);
+    std::vector<Tessmark::ForceBasedCharacterController*> controllers;
+    level.scene.FindObjectsOfType(controllers);
+    float speed = 0.0f;
+    for (auto* controller : controllers)
+        speed += glm::length(controller->rb->velocity()) / static_cast<float>(controllers.size());
+    state.counters["character_speed"] = speed;
     bench::SetItemsPerIteration(state, 1);
 }
 
@@ -318,6 +324,10 @@ void LevelStepBullet(benchmark::State& state) {
     for (auto _ : state)
         level.Step();
     ReportAllocations(state, meter, bulletStart);
+    float speed = 0.0f;
+    for (btRigidBody* body : level.characters)
+        speed += body->getLinearVelocity().length() / static_cast<float>(level.characters.size());
+    state.counters["character_speed"] = speed;
     bench::SetItemsPerIteration(state, 1);
 }
 
