@@ -73,7 +73,9 @@ TEST(PhysicsQueryTest, BoundedCastsStopAtTheirDistanceAndZeroDirectionsHitNothin
 TEST(PhysicsQueryTest, OverlapSphereListsEachColliderOnceWithinTheMask) {
     Column s;
     std::vector<engine::Collider*> found;
-    EXPECT_EQ(s.world.OverlapSphere({0, 2, 0}, 1.05f, found), 3u);
+    EXPECT_EQ(s.world.OverlapSphere({0, 2, 0}, 1.05f, found), 2u);
+    found.clear();
+    EXPECT_EQ(s.world.OverlapSphere({0, 2, 0}, 1.05f, found, engine::LayerMask::kAllLayers), 3u);
     found.clear();
     EXPECT_EQ(s.world.OverlapSphere({0, 2, 0}, 1.05f, found, Of(9)), 1u);
     EXPECT_EQ(found[0]->gameObject().name(), "nine");
