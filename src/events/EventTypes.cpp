@@ -9,8 +9,10 @@
 #include "events/LevelEventListeners.h"
 #include "events/LevelEventNotifier.h"
 #include "events/LifeCycleEvent.h"
+#include "events/TouchInteractionCallback.h"
 
 void RegisterEventTypes(engine::TypeRegistry& registry) {
+    registry.Register<Orvelle::Events::TouchInteractionCallback>("TouchInteractionCallback");
     using namespace Orvelle::Events;
     EventCodeRegistry::Register<LevelEventCode>();
     EventCodeRegistry::Register<GameplayEventCode>();

@@ -1,5 +1,8 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+class TypeRegistry;
+}
 
 // Registers the paper and money logistics components.
 void RegisterLogisticsTypes(engine::TypeRegistry& registry);

@@ -183,3 +183,26 @@ TEST(TransformHelperTest, DestroyChildrenLastFirstAtTheEndOfTheFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CloneRectTransformTest, CopiesTheWholeRectangleAndTheDepth) {
+    engine::Scene scene;
+    auto& source = scene.CreateGameObject("source").AddComponent<engine::RectTransform>();
+    source.SetPivot({0.2f, 0.8f});
+    source.SetAnchorMin({0.1f, 0.0f});
+    source.SetAnchorMax({0.9f, 0.5f});
+    source.SetSizeDelta({-20, 30});
+    source.SetAnchoredPosition3D({5, -7, 3});
+    auto& copy = scene.CreateGameObject("copy").AddComponent<engine::RectTransform>();
+    Orvelle::Helpers::TransformHelper::CloneRectTransform(copy, source);
+    EXPECT_EQ(copy.pivot(), source.pivot());
+    EXPECT_EQ(copy.anchorMin(), source.anchorMin());
+    EXPECT_EQ(copy.anchorMax(), source.anchorMax());
+    EXPECT_EQ(copy.sizeDelta(), source.sizeDelta());
+    EXPECT_EQ(copy.offsetMin(), source.offsetMin());
+    EXPECT_EQ(copy.offsetMax(), source.offsetMax());
+    EXPECT_EQ(copy.anchoredPosition3D(), source.anchoredPosition3D());
+}
+
+} // namespace
