@@ -112,7 +112,6 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
 void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<uint32_t> indices) {
     m_Vertices = std::move(vertices);
     m_Indices = std::move(indices);
-    m_reportedBadShape = false;
     if (auto* impl = ImplOf(*this)) {
         if (isInWorld())
             impl->RebuildCollider(*this);

@@ -161,6 +161,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Scene& scene) : owner(owner), scen
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       configuration.get());
     world->setGravity(btVector3(0, -9.81f, 0));
+    // Joints only (contacts use erp2): Bullet's 0.2 leaves a long hanging chain stretched for good
+    // after a hard swing, as ten solver passes never pull the error out against its weight.
+    world->getSolverInfo().m_erp = 0.8f;
     // Moved statics are updated one by one (PushTransforms), so the world need not touch every AABB.
     world->setForceUpdateAllAabbs(false);
     filter = std::make_unique<PairFilter>(*this);
@@ -230,6 +233,8 @@ uint32_t PhysicsWorld::Impl::ColliderSlotOf(const btCollisionObject& object, int
     if (object.getUserIndex2() != kBodyObject)
         return kNone;
     const BodySlot& slot = bodies[static_cast<uint32_t>(object.getUserIndex())];
+    if (object.getCollisionShape() != slot.compound.get())
+        return static_cast<uint32_t>(object.getCollisionShape()->getUserIndex());
     const int count = slot.compound->getNumChildShapes();
     if (count == 0)
         return kNone;
@@ -338,11 +343,17 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodySlot& slot) {
     if (kinematic)
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
+    // A body of one collider at its origin carries that shape itself: a compound would cost a child
+    // algorithm (and its allocation) for every pair the body meets.
+    btCompoundShape& compound = *slot.compound;
+    const bool sole =
+        compound.getNumChildShapes() == 1 && compound.getChildTransform(0).getOrigin().fuzzyZero();
+    body.setCollisionShape(sole ? compound.getChildShape(0) : static_cast<btCollisionShape*>(&compound));
     const float mass = kinematic ? 0.0f : rb.mass();
     btVector3 inertia(0, 0, 0);
     if (!kinematic) {
-        if (slot.compound->getNumChildShapes() > 0)
-            slot.compound->calculateLocalInertia(mass, inertia);
+        if (compound.getNumChildShapes() > 0)
+            body.getCollisionShape()->calculateLocalInertia(mass, inertia);
         else
             inertia = btVector3(mass, mass, mass) * 0.1f; // a point-like body: a small sphere's inertia
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The physics service of one scene, on Bullet. Create one beside the scene (it registers itself as
-// the scene's PhysicsStep and PreRender system); rigid bodies, colliders and joints of that scene
-// find it through Find and join it while they are enabled.
+// the scene's PhysicsStep and PreRender system) and destroy it before the scene; rigid bodies,
+// colliders and joints of that scene find it through Find and join it while they are enabled (a
+// world that goes first leaves them out, harmlessly).
 //
 // Each fixed step: transforms that code moved since the last step are pushed into the world
 // (kinematic bodies, static colliders and triggers follow their objects; a dynamic body moved by
@@ -63,7 +64,7 @@ public:
                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
     // Appends each collider that overlaps the sphere once; returns how many were appended.
     size_t OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
-                         uint32_t layerMask = LayerMask::kAllLayers,
+                         uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 
     void RunStage(FrameStage stage, Scene& scene) override;
