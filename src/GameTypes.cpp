@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsTypes.h"
 #include "core/CoreTypes.h"
+#include "customers/CustomerTypes.h"
 #include "data/DataTypes.h"
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
@@ -18,4 +19,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterCustomerTypes(registry);
 }

@@ -129,7 +129,7 @@ bool NavigationMesh::Build() {
               std::to_string(geometry.surfaces) + " surfaces and " + std::to_string(geometry.obstacles) +
               " obstacles in " + std::to_string(m_lastBuildMilliseconds) + " ms");
     for (NavMeshAgent* agent : placed) {
-        agent->Place();
+        agent->Place(agent->transform().position());
         if (agent->m_HasDestination && !agent->m_IsStopped)
             agent->RequestTarget();
     }
@@ -187,11 +187,10 @@ bool NavigationMesh::CalculatePath(const glm::vec3& from, const glm::vec3& to, N
     return true;
 }
 
-int NavigationMesh::AddAgent(NavMeshAgent& agent) {
+int NavigationMesh::AddAgent(NavMeshAgent& agent, const glm::vec3& position) {
     if (!EnsureBuilt())
         return -1;
     const dtCrowdAgentParams params = detail::CrowdParameters(agent);
-    const glm::vec3 position = agent.transform().position();
     const int slot = m_world->crowd->addAgent(&position.x, &params);
     if (slot < 0)
         return -1;
