@@ -1,10 +1,31 @@
 #include "flow/FlowTypes.h"
 
+#include "engine/animation/AnimatorStateBehaviour.h"
+#include "flow/AnimatorStateBehaviourCallback.h"
 #include "flow/FollowPath.h"
 #include "flow/RoutineRunner.h"
+#include "flow/StateBehaviours.h"
+#include "flow/StateEvents.h"
+#include "flow/StateMachineBehaviour.h"
 
 void RegisterFlowTypes(engine::TypeRegistry& registry) {
     using namespace Tessmark;
     registry.Register<RoutineRunner>("RoutineRunner");
     registry.Register<StateMachine::FollowPath>("FollowPath");
+
+    using namespace StateMachineBehaviour;
+    registry.Register<StateBehaviour>("StateBehaviour");
+    registry.Register<StateEvent>("StateEvent");
+    registry.Register<State::EventTriggerTransition>("EventTriggerTransition");
+    registry.Register<State>("State");
+    registry.Register<StateMachineController>("StateMachineController");
+    registry.Register<CharacterBehaviour, StateBehaviour>("CharacterBehaviour");
+    registry.Register<Idle, CharacterBehaviour>("Idle");
+    registry.Register<Patrol, CharacterBehaviour>("Patrol");
+    registry.Register<Chasing, CharacterBehaviour>("Chasing");
+    registry.Register<EnterTrigger, StateEvent>("EnterTrigger");
+    registry.Register<ExitTrigger, StateEvent>("ExitTrigger");
+    registry.Register<WaitTrigger, StateEvent>("WaitTrigger");
+    engine::AnimatorStateBehaviourTypes::Global().Register<AnimatorStateBehaviourCallback>(
+        "AnimatorStateBehaviourCallback");
 }
