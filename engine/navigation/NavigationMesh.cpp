@@ -21,6 +21,16 @@ float HorizontalDistance(const float* a, const glm::vec3& b) {
 
 } // namespace
 
+void detail::ConfigureAvoidance(dtCrowd& crowd) {
+    // Medium quality: a few adaptive rings sample enough velocities for corridors of customers.
+    dtObstacleAvoidanceParams avoidance = *crowd.getObstacleAvoidanceParams(0);
+    avoidance.velBias = 0.5f;
+    avoidance.adaptiveDivs = 7;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 3;
+    crowd.setObstacleAvoidanceParams(0, &avoidance);
+}
+
 glm::vec3 NavigationMesh::searchExtents() const {
     const float across = std::fmax(1.0f, m_Settings.agentRadius * 4.0f);
     return {across, std::fmax(m_Settings.agentHeight, 0.5f), across};
@@ -107,12 +117,7 @@ bool NavigationMesh::Build() {
             error = "Detour could not set up its query and crowd";
             world->mesh.reset();
         } else {
-            dtObstacleAvoidanceParams avoidance = *world->crowd->getObstacleAvoidanceParams(0);
-            avoidance.velBias = 0.5f;
-            avoidance.adaptiveDivs = 7;
-            avoidance.adaptiveRings = 2;
-            avoidance.adaptiveDepth = 3;
-            world->crowd->setObstacleAvoidanceParams(0, &avoidance);
+            detail::ConfigureAvoidance(*world->crowd);
             world->agents.assign(size_t(maxAgents), nullptr);
             const dtMeshTile* tile = static_cast<const dtNavMesh*>(world->mesh.get())->getTile(0);
             world->polygonCount = tile && tile->header ? tile->header->polyCount : 0;
