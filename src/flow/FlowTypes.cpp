@@ -2,7 +2,9 @@
 
 #include "engine/animation/AnimatorStateBehaviour.h"
 #include "flow/AnimatorStateBehaviourCallback.h"
+#include "flow/DerivedLevelController.h"
 #include "flow/FollowPath.h"
+#include "flow/LevelStorage.h"
 #include "flow/RoutineRunner.h"
 #include "flow/StateBehaviours.h"
 #include "flow/StateEvents.h"
@@ -11,6 +13,14 @@
 void RegisterFlowTypes(engine::TypeRegistry& registry) {
     using namespace Tessmark;
     registry.Register<RoutineRunner>("RoutineRunner");
+    registry.Register<LevelAsset>("LevelAsset");
+    registry.Register<TemplateBasedLevelAsset, LevelAsset>("TemplateBasedLevelAsset");
+    registry.Register<LevelStorage>("LevelStorage");
+    registry.Register<LevelController>("LevelController");
+    registry.Register<DerivedLevelController, LevelController>("DerivedLevelController")
+        .template MethodWithArgument<&DerivedLevelController::TriggerWinLevel, float>("TriggerWinLevel")
+        .template MethodWithArgument<&DerivedLevelController::TriggerLoseLevel, float>("TriggerLoseLevel");
+    registry.Register<StateGameController>("StateGameController");
     registry.Register<StateMachine::FollowPath>("FollowPath");
 
     using namespace StateMachineBehaviour;
