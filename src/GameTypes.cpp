@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsTypes.h"
 #include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
+#include "customers/CustomerTypes.h"
 #include "data/DataTypes.h"
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
@@ -30,4 +31,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCameraTypes(registry);
     RegisterPlayerJoystickTypes(registry);
     RegisterUIKitTypes(registry);
+    RegisterCustomerTypes(registry);
 }

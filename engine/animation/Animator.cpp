@@ -490,18 +490,23 @@ void Animator::RaiseEvents(int clipIndex, float fromSeconds, float toSeconds, fl
 }
 
 void Animator::MergeLayer(float weight) {
+    // A channel that only some of the layer's playing states animate (a fade into a state that
+    // leaves it alone) counts by the share of them that do, so it fades to what lies beneath.
+    auto share = [weight](float channelWeight) { return weight * std::fmin(1.0f, channelWeight); };
     for (size_t b = 0; b < m_Pose.size(); ++b) {
         const Pose& layer = m_LayerPose[b];
         Pose& pose = m_Pose[b];
         if (layer.weight[kPosition] > 0.0f)
-            pose.position = glm::mix(pose.position, layer.position / layer.weight[kPosition], weight);
+            pose.position = glm::mix(pose.position, layer.position / layer.weight[kPosition],
+                                     share(layer.weight[kPosition]));
         if (layer.weight[kScale] > 0.0f)
-            pose.scale = glm::mix(pose.scale, layer.scale / layer.weight[kScale], weight);
+            pose.scale =
+                glm::mix(pose.scale, layer.scale / layer.weight[kScale], share(layer.weight[kScale]));
         if (layer.weight[kRotation] > 0.0f) {
             glm::vec4 target = glm::normalize(layer.rotation);
             if (glm::dot(target, pose.rotation) < 0.0f)
                 target = -target;
-            pose.rotation = glm::normalize(glm::mix(pose.rotation, target, weight));
+            pose.rotation = glm::normalize(glm::mix(pose.rotation, target, share(layer.weight[kRotation])));
         }
     }
 }

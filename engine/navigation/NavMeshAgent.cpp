@@ -49,7 +49,7 @@ NavigationMesh* NavMeshAgent::Mesh() {
 }
 
 void NavMeshAgent::OnEnable() {
-    Place();
+    Place(transform().position());
     if (m_HasDestination && !m_IsStopped)
         RequestTarget();
 }
@@ -58,9 +58,9 @@ void NavMeshAgent::OnDisable() {
     Unplace();
 }
 
-void NavMeshAgent::Place() {
+void NavMeshAgent::Place(const glm::vec3& position) {
     if (NavigationMesh* mesh = Mesh())
-        m_Slot = mesh->AddAgent(*this);
+        m_Slot = mesh->AddAgent(*this, position);
 }
 
 void NavMeshAgent::Unplace() {
@@ -159,10 +159,11 @@ bool NavMeshAgent::Warp(const glm::vec3& position) {
     if (!mesh || !mesh->SamplePosition(position, mesh->searchExtents().x, onMesh))
         return false;
     // DetourCrowd owns its agents' positions: a warp is a removal and a new placement.
-    transform().SetPosition(onMesh);
+    if (m_UpdatePosition)
+        transform().SetPosition(onMesh);
     if (isActiveAndEnabled()) {
         Unplace();
-        Place();
+        Place(onMesh);
         if (m_HasDestination && !m_IsStopped)
             RequestTarget();
     }

@@ -31,7 +31,9 @@ public:
     float m_Radius = 0.3f;
     float m_Height = 1.8f;
     bool m_UpdateRotation = true;
-    bool m_UpdatePosition = true; // false: the agent plans and is steered, the object stays put
+    // False: the crowd never moves the object (the agent serves as a route planner that Warp keeps
+    // where the object is; see GoToTargetPosition).
+    bool m_UpdatePosition = true;
 
     float speed() const { return m_Speed; }
     void SetSpeed(float speed);
@@ -62,7 +64,8 @@ public:
     bool isStopped() const { return m_IsStopped; }
     // Drops the destination; the agent slows to a halt.
     void ResetPath();
-    // Puts the agent (and its object) at the mesh point nearest position; false when none is near.
+    // Puts the agent (and, if it moves its object, the object) at the mesh point nearest position;
+    // false when none is near.
     bool Warp(const glm::vec3& position);
 
     // Plans a route from where the agent stands to target; see NavigationMesh::CalculatePath.
@@ -81,7 +84,7 @@ private:
     friend class NavigationMesh;
 
     NavigationMesh* Mesh();
-    void Place();
+    void Place(const glm::vec3& position);
     void Unplace();
     void RequestTarget();
     void PushParameters();

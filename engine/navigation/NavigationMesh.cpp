@@ -21,6 +21,16 @@ float HorizontalDistance(const float* a, const glm::vec3& b) {
 
 } // namespace
 
+void detail::ConfigureAvoidance(dtCrowd& crowd) {
+    // Medium quality: a few adaptive rings sample enough velocities for corridors of customers.
+    dtObstacleAvoidanceParams avoidance = *crowd.getObstacleAvoidanceParams(0);
+    avoidance.velBias = 0.5f;
+    avoidance.adaptiveDivs = 7;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 3;
+    crowd.setObstacleAvoidanceParams(0, &avoidance);
+}
+
 glm::vec3 NavigationMesh::searchExtents() const {
     const float across = std::fmax(1.0f, m_Settings.agentRadius * 4.0f);
     return {across, std::fmax(m_Settings.agentHeight, 0.5f), across};
@@ -107,12 +117,7 @@ bool NavigationMesh::Build() {
             error = "Detour could not set up its query and crowd";
             world->mesh.reset();
         } else {
-            dtObstacleAvoidanceParams avoidance = *world->crowd->getObstacleAvoidanceParams(0);
-            avoidance.velBias = 0.5f;
-            avoidance.adaptiveDivs = 7;
-            avoidance.adaptiveRings = 2;
-            avoidance.adaptiveDepth = 3;
-            world->crowd->setObstacleAvoidanceParams(0, &avoidance);
+            detail::ConfigureAvoidance(*world->crowd);
             world->agents.assign(size_t(maxAgents), nullptr);
             const dtMeshTile* tile = static_cast<const dtNavMesh*>(world->mesh.get())->getTile(0);
             world->polygonCount = tile && tile->header ? tile->header->polyCount : 0;
@@ -129,7 +134,7 @@ bool NavigationMesh::Build() {
               std::to_string(geometry.surfaces) + " surfaces and " + std::to_string(geometry.obstacles) +
               " obstacles in " + std::to_string(m_lastBuildMilliseconds) + " ms");
     for (NavMeshAgent* agent : placed) {
-        agent->Place();
+        agent->Place(agent->transform().position());
         if (agent->m_HasDestination && !agent->m_IsStopped)
             agent->RequestTarget();
     }
@@ -187,11 +192,10 @@ bool NavigationMesh::CalculatePath(const glm::vec3& from, const glm::vec3& to, N
     return true;
 }
 
-int NavigationMesh::AddAgent(NavMeshAgent& agent) {
+int NavigationMesh::AddAgent(NavMeshAgent& agent, const glm::vec3& position) {
     if (!EnsureBuilt())
         return -1;
     const dtCrowdAgentParams params = detail::CrowdParameters(agent);
-    const glm::vec3 position = agent.transform().position();
     const int slot = m_world->crowd->addAgent(&position.x, &params);
     if (slot < 0)
         return -1;

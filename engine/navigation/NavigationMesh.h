@@ -82,9 +82,9 @@ private:
     // A snapped point this close (horizontally) to the requested one is the requested one.
     static constexpr float kOnTargetTolerance = 0.01f;
     static bool IsOnTarget(const float* snapped, const glm::vec3& target);
-    // Agent bookkeeping for NavMeshAgent: places the agent at its object's position; returns the
+    // Agent bookkeeping for NavMeshAgent: places the agent on the mesh near position; returns the
     // crowd slot, or -1 when the crowd is full or the mesh missing.
-    int AddAgent(NavMeshAgent& agent);
+    int AddAgent(NavMeshAgent& agent, const glm::vec3& position);
     void RemoveAgent(int slot);
     void MoveAgents();
 

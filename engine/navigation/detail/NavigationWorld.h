@@ -36,6 +36,9 @@ struct NavigationWorld {
     int polygonCount = 0;
 };
 
+// The steering quality every crowd of the engine uses (obstacle avoidance configuration 0).
+void ConfigureAvoidance(dtCrowd& crowd);
+
 // The crowd's view of an agent's authored movement.
 dtCrowdAgentParams CrowdParameters(const NavMeshAgent& agent);
 
