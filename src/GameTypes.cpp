@@ -7,6 +7,7 @@
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
+#include "paint/PaintTypes.h"
 #include "rooms/RoomTypes.h"
 #include "util/UtilTypes.h"
 
@@ -20,4 +21,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterFlowTypes(registry);
     RegisterRoomTypes(registry);
     RegisterCameraTypes(registry);
+    RegisterPaintTypes(registry);
 }
