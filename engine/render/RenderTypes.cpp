@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
@@ -18,6 +19,7 @@ void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Register<Renderer>("Renderer");
     registry.Register<MeshRenderer, Renderer>("MeshRenderer");
     registry.Register<MeshFilter>("MeshFilter");
+    registry.Register<LineRenderer, Renderer>("LineRenderer");
     registry.Register<Camera>("Camera");
     registry.Register<Light>("Light");
     registry.Register<LightingSettings>("LightingSettings");

@@ -1,5 +1,6 @@
 #include "util/UtilTypes.h"
 
+#include "util/Bezier.h"
 #include "util/FPSRequest.h"
 #include "util/LazyTransform.h"
 #include "util/MinMaxValue.h"
@@ -7,6 +8,10 @@
 #include "util/PersistAcrossScenes.h"
 
 void RegisterUtilTypes(engine::TypeRegistry& registry) {
+    registry.Register<Tessmark::Bezier::Point>("BezierPoint");
+    registry.Register<Tessmark::Bezier>("Bezier");
+    registry.Register<Tessmark::BezierLineRenderer>("BezierLineRenderer");
+    registry.Register<Tessmark::BezierLoft>("BezierLoft");
     registry.Register<Orvelle::Helpers::MinMaxValue>("MinMaxValue");
     registry.Register<LazyTransform>("LazyTransform");
     registry.Register<Tessmark::Utils::ParentConstraint>("ParentConstraint");
