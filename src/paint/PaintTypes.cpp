@@ -4,6 +4,7 @@
 #include "paint/MaterialPropertySetter.h"
 #include "paint/PaintRendererManager.h"
 #include "paint/PaintableMeshRenderer.h"
+#include "paint/RayCastDetector.h"
 #include "paint/TextureArraySO.h"
 
 void RegisterPaintTypes(engine::TypeRegistry& registry) {
@@ -16,4 +17,5 @@ void RegisterPaintTypes(engine::TypeRegistry& registry) {
     registry.Register<Orvelle::Optimizations::MaterialPropertySetter::MaterialProperty>("MaterialProperty");
     registry.Register<Orvelle::Optimizations::MaterialPropertySetter>("MaterialPropertySetter");
     registry.Register<TextureArraySO>("TextureArraySO");
+    registry.Register<RayCastDetector>("RayCastDetector");
 }
