@@ -113,17 +113,17 @@ TEST(RenderQualityLevels, CommandLineOverridesTheLevelAndRejectsBadValues) {
         float scale;
     };
     const Case cases[] = {
-        {{"app", "--quality=High"}, engine::AntiAliasing::MSAA4, 2048, 9, 1.0f},
+        {{"app", "--quality=High"}, engine::AntiAliasing::FXAA, 2048, 4, 1.0f},
         {{"app", "--quality=Low", "--aa=msaa2"}, engine::AntiAliasing::MSAA2, 0, 1, 1.0f},
         {{"app", "--shadow-size=300", "--shadow-taps=8", "--render-scale=0.1"},
-         engine::AntiAliasing::FXAA,
+         engine::AntiAliasing::Off,
          300,
          9,
          0.25f},
         {{"app", "--aa=sometimes", "--shadow-size=big", "--quality=Insane"},
-         engine::AntiAliasing::FXAA,
+         engine::AntiAliasing::Off,
          1024,
-         4,
+         1,
          1.0f},
     };
     for (const Case& c : cases) {
