@@ -7,8 +7,13 @@
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
+#include "logistics/LogisticsTypes.h"
 #include "paint/PaintTypes.h"
+#include "player/PlayerJoystickTypes.h"
+#include "player/PlayerTypes.h"
 #include "rooms/RoomTypes.h"
+#include "ui/AnimatorTypes.h"
+#include "ui/UIKitTypes.h"
 #include "util/UtilTypes.h"
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
@@ -19,7 +24,12 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
+    RegisterAnimatorTypes(registry);
+    RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterPlayerTypes(registry);
     RegisterCameraTypes(registry);
     RegisterPaintTypes(registry);
+    RegisterPlayerJoystickTypes(registry);
+    RegisterUIKitTypes(registry);
 }
