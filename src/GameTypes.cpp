@@ -9,8 +9,9 @@
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
 #include "logistics/LogisticsTypes.h"
-#include "player/PlayerTypes.h"
+#include "paint/PaintTypes.h"
 #include "player/PlayerJoystickTypes.h"
+#include "player/PlayerTypes.h"
 #include "rooms/RoomTypes.h"
 #include "ui/AnimatorTypes.h"
 #include "ui/UIKitTypes.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterRoomTypes(registry);
     RegisterPlayerTypes(registry);
     RegisterCameraTypes(registry);
+    RegisterPaintTypes(registry);
     RegisterPlayerJoystickTypes(registry);
     RegisterUIKitTypes(registry);
     RegisterCustomerTypes(registry);

@@ -121,7 +121,8 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
     Ray ray = ScreenPointToRay(glm::vec2(screen));
-    // Screen z is the depth along the view axis, as WorldToScreenPoint gives it; the ray starts on the near plane.
+    // Screen z is the depth along the view axis, as WorldToScreenPoint gives it; the ray starts on the near
+    // plane.
     const glm::vec3 forward = transform().forward();
     const float along = glm::dot(ray.direction, forward);
     const float startDepth = glm::dot(ray.origin - transform().position(), forward);
@@ -144,11 +145,18 @@ Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
     return ViewportPointToRay(glm::vec2(screen.x / pixelWidth(), screen.y / pixelHeight()));
 }
 
-bool Camera::IsVisible(const Bounds& bounds) const {
-    // Plane test of the box against the six clip planes (Gribb and Hartmann).
-    glm::mat4 m = glm::transpose(viewProjectionMatrix());
-    const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
-                                 m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+Frustum::Frustum(const glm::mat4& viewProjection) {
+    // Gribb and Hartmann: the planes are sums and differences of the matrix rows.
+    glm::mat4 m = glm::transpose(viewProjection);
+    planes[0] = m[3] + m[0];
+    planes[1] = m[3] - m[0];
+    planes[2] = m[3] + m[1];
+    planes[3] = m[3] - m[1];
+    planes[4] = m[3] + m[2];
+    planes[5] = m[3] - m[2];
+}
+
+bool Frustum::Contains(const Bounds& bounds) const {
     glm::vec3 c = bounds.center(), e = bounds.extents();
     for (const glm::vec4& p : planes) {
         float radius = glm::dot(e, glm::abs(glm::vec3(p)));
@@ -156,6 +164,10 @@ bool Camera::IsVisible(const Bounds& bounds) const {
             return false;
     }
     return true;
+}
+
+bool Camera::IsVisible(const Bounds& bounds) const {
+    return Frustum(viewProjectionMatrix()).Contains(bounds);
 }
 
 void Camera::AddCommandBuffer(CameraEvent event, CommandBuffer& buffer) {

@@ -38,6 +38,14 @@ struct Ray {
     glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+// The six clip planes of a view-projection matrix, for box tests in a loop.
+struct Frustum {
+    explicit Frustum(const glm::mat4& viewProjection);
+    // True when the box is at least partly inside.
+    bool Contains(const Bounds& bounds) const;
+    glm::vec4 planes[6];
+};
+
 class Camera final : public Component {
 public:
     static Camera* main();

@@ -55,7 +55,20 @@ void Mesh::SetColors(std::vector<glm::vec4> colors) {
     Touch();
 }
 
-bool Mesh::SetTriangles(std::vector<uint32_t> triangles, size_t subMesh) {
+void Mesh::SetVertices(std::span<const glm::vec3> vertices) {
+    m_vertices.assign(vertices.begin(), vertices.end());
+    Touch();
+}
+void Mesh::SetUVs(std::span<const glm::vec2> uv) {
+    m_uv.assign(uv.begin(), uv.end());
+    Touch();
+}
+void Mesh::SetColors(std::span<const glm::vec4> colors) {
+    m_colors.assign(colors.begin(), colors.end());
+    Touch();
+}
+
+bool Mesh::TrianglesFit(std::span<const uint32_t> triangles) const {
     const size_t count = m_vertices.size();
     if (triangles.size() % 3 != 0 ||
         std::any_of(triangles.begin(), triangles.end(), [count](uint32_t i) { return i >= count; })) {
@@ -63,9 +76,25 @@ bool Mesh::SetTriangles(std::vector<uint32_t> triangles, size_t subMesh) {
                    ": triangle list refused (index past the vertex count or not in threes)");
         return false;
     }
+    return true;
+}
+
+bool Mesh::SetTriangles(std::vector<uint32_t> triangles, size_t subMesh) {
+    if (!TrianglesFit(triangles))
+        return false;
     if (m_subMeshes.size() <= subMesh)
         m_subMeshes.resize(subMesh + 1);
     m_subMeshes[subMesh] = std::move(triangles);
+    Touch();
+    return true;
+}
+
+bool Mesh::SetTriangles(std::span<const uint32_t> triangles, size_t subMesh) {
+    if (!TrianglesFit(triangles))
+        return false;
+    if (m_subMeshes.size() <= subMesh)
+        m_subMeshes.resize(subMesh + 1);
+    m_subMeshes[subMesh].assign(triangles.begin(), triangles.end());
     Touch();
     return true;
 }
@@ -172,7 +201,10 @@ void Mesh::BindForDraw() {
     m_uploadedVersion = m_version;
     constexpr size_t kFloats = 16; // position 3, normal 3, tangent 4, uv 2, colour 4
     const size_t n = m_vertices.size();
-    std::vector<float> interleaved(n * kFloats);
+    // Upload scratch kept between uploads (GL work is main-thread only), so dynamic meshes do not allocate.
+    static std::vector<float> interleaved;
+    static std::vector<uint32_t> indices;
+    interleaved.resize(n * kFloats);
     for (size_t i = 0; i < n; ++i) {
         float* v = &interleaved[i * kFloats];
         glm::vec3 normal = i < m_normals.size() ? m_normals[i] : glm::vec3(0, 1, 0);
@@ -185,7 +217,7 @@ void Mesh::BindForDraw() {
             color.r,         color.g,         color.b,         color.a};
         std::copy(values, values + kFloats, v);
     }
-    std::vector<uint32_t> indices;
+    indices.clear();
     m_subMeshFirst.clear();
     for (const auto& sub : m_subMeshes) {
         m_subMeshFirst.push_back(static_cast<uint32_t>(indices.size()));

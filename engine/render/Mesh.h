@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,16 @@ public:
     void SetTangents(std::vector<glm::vec4> tangents);
     void SetUVs(std::vector<glm::vec2> uv);
     void SetColors(std::vector<glm::vec4> colors);
+    // Copies into the storage the mesh already has, so a mesh rebuilt every frame stops allocating.
+    void SetVertices(std::span<const glm::vec3> vertices);
+    void SetUVs(std::span<const glm::vec2> uv);
+    void SetColors(std::span<const glm::vec4> colors);
 
     size_t subMeshCount() const { return m_subMeshes.size(); }
     const std::vector<uint32_t>& GetTriangles(size_t subMesh) const { return m_subMeshes[subMesh]; }
     // Indices past the vertex count are rejected (logged with the mesh name) and the sub-mesh left as it was.
     bool SetTriangles(std::vector<uint32_t> triangles, size_t subMesh = 0);
+    bool SetTriangles(std::span<const uint32_t> triangles, size_t subMesh = 0);
     std::vector<uint32_t> GetAllTriangles() const;
     void Clear();
 
@@ -66,6 +72,7 @@ public:
 
 private:
     void Touch() { ++m_version; }
+    bool TrianglesFit(std::span<const uint32_t> triangles) const;
 
     std::string m_name;
     std::vector<glm::vec3> m_vertices;

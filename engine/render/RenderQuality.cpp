@@ -33,10 +33,12 @@ int RenderQuality::msaaSamples() const {
 
 const std::vector<RenderQuality>& RenderQuality::Levels() {
     static const std::vector<RenderQuality> levels = {
+        // Measured on llvmpipe with two threads, anti-aliasing and the shadow filter cost the most
+        // pixels; the default level keeps a one-tap (hardware-filtered) shadow and no anti-aliasing.
         {"Low", AntiAliasing::Off, 0, 1, 1.0f},
-        {"Medium", AntiAliasing::FXAA, 1024, 4, 1.0f},
-        {"High", AntiAliasing::MSAA4, 2048, 9, 1.0f},
-        {"Ultra", AntiAliasing::MSAA4, 4096, 16, 1.0f},
+        {"Medium", AntiAliasing::Off, 1024, 1, 1.0f},
+        {"High", AntiAliasing::FXAA, 2048, 4, 1.0f},
+        {"Ultra", AntiAliasing::MSAA4, 4096, 9, 1.0f},
     };
     return levels;
 }

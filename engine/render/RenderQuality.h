@@ -27,9 +27,9 @@ template <> struct EnumNames<AntiAliasing> {
 
 struct RenderQuality {
     std::string name = "Medium";
-    AntiAliasing antiAliasing = AntiAliasing::FXAA;
+    AntiAliasing antiAliasing = AntiAliasing::Off;
     int shadowMapSize = 1024;
-    int shadowFilterTaps = 4;
+    int shadowFilterTaps = 1;
     float renderScale = 1.0f;
 
     int msaaSamples() const;

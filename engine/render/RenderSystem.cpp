@@ -112,8 +112,10 @@ void RenderSystem::RenderFrame(Scene& scene) {
     for (Camera* camera : Camera::All())
         if (&camera->scene() == &scene)
             m_cameras.push_back(camera);
-    std::stable_sort(m_cameras.begin(), m_cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+    // Insertion sort: stable like the cameras' enabling order, and it allocates nothing.
+    for (size_t i = 1; i < m_cameras.size(); ++i)
+        for (size_t j = i; j > 0 && m_cameras[j]->depth() < m_cameras[j - 1]->depth(); --j)
+            std::swap(m_cameras[j], m_cameras[j - 1]);
 
     const Light* light = nullptr;
     for (const Light* candidate : Light::All())
@@ -185,6 +187,7 @@ void RenderSystem::RenderCamera(Camera& camera, Scene& scene) {
 
     m_opaque.clear();
     m_transparent.clear();
+    const Frustum frustum(m_view.viewProjection);
     const uint32_t mask = camera.cullingMask();
     for (Renderer* renderer : Renderer::All()) {
         if (&renderer->scene() != &scene || !(mask & (1u << (renderer->gameObject().layer() & 31))))
@@ -194,7 +197,7 @@ void RenderSystem::RenderCamera(Camera& camera, Scene& scene) {
         if (!mesh || mesh->vertices().empty())
             continue;
         Bounds bounds = renderer->bounds();
-        if (!camera.IsVisible(bounds)) {
+        if (!frustum.Contains(bounds)) {
             ++m_stats.culledRenderers;
             continue;
         }
@@ -219,11 +222,13 @@ void RenderSystem::RenderCamera(Camera& camera, Scene& scene) {
             return a.queue < b.queue;
         if (a.pass->program != b.pass->program)
             return a.pass->program < b.pass->program;
+        // Front to back before material: a software rasteriser is bound by pixels, and early depth
+        // rejection saves more than the uniform uploads a material change costs.
+        if (a.distance != b.distance)
+            return a.distance < b.distance;
         if (a.material != b.material)
             return a.material < b.material;
-        if (a.mesh != b.mesh)
-            return a.mesh < b.mesh;
-        return a.distance < b.distance;
+        return a.mesh < b.mesh;
     });
     std::sort(m_transparent.begin(), m_transparent.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue)

@@ -2,7 +2,9 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/VirtualCamera.h"
@@ -18,6 +20,9 @@ void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Register<Renderer>("Renderer");
     registry.Register<MeshRenderer, Renderer>("MeshRenderer");
     registry.Register<MeshFilter>("MeshFilter");
+    registry.Register<LineRenderer, Renderer>("LineRenderer");
+    registry.Register<ParticleBurst>("ParticleBurst");
+    registry.Register<ParticleSystem, Renderer>("ParticleSystem");
     registry.Register<Camera>("Camera");
     registry.Register<Light>("Light");
     registry.Register<LightingSettings>("LightingSettings");

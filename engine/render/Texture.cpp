@@ -4,6 +4,7 @@
 #include "engine/render/detail/Gl.h"
 
 #include <algorithm>
+#include <stb/stb_image.h>
 
 namespace engine {
 
@@ -108,6 +109,29 @@ Texture2D::Texture2D(int width, int height, FilterMode filter, WrapMode wrap, bo
     : Texture(GL_TEXTURE_2D, width, height, filter, wrap), m_mipmaps(mipmaps) {
     m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), glm::u8vec4(255));
     Apply();
+}
+
+std::unique_ptr<Texture2D> Texture2D::Load(const std::string& path, FilterMode filter, WrapMode wrap,
+                                           bool mipmaps) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!data) {
+        Log::Error(path + ": cannot read the image (" + std::string(stbi_failure_reason()) + ")");
+        return nullptr;
+    }
+    auto texture = std::make_unique<Texture2D>(width, height, filter, wrap, mipmaps);
+    texture->SetName(path);
+    // Image files run top-down; texture rows run from v = 0 upward.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const stbi_uc* p = data + (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) +
+                                       static_cast<size_t>(x)) *
+                                          4;
+            texture->SetPixel(x, y, glm::u8vec4(p[0], p[1], p[2], p[3]));
+        }
+    stbi_image_free(data);
+    texture->Apply();
+    return texture;
 }
 
 glm::u8vec4 Texture2D::GetPixel(int x, int y) const {

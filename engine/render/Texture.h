@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ class Texture2D final : public Texture {
 public:
     Texture2D(int width, int height, FilterMode filter = FilterMode::Bilinear,
               WrapMode wrap = WrapMode::Repeat, bool mipmaps = false);
+    // Reads a PNG (or any format stb_image knows) into RGBA8, uploaded; null and one log line naming
+    // the file when it cannot be read.
+    static std::unique_ptr<Texture2D> Load(const std::string& path, FilterMode filter = FilterMode::Bilinear,
+                                           WrapMode wrap = WrapMode::Repeat, bool mipmaps = false);
 
     glm::u8vec4 GetPixel(int x, int y) const;
     void SetPixel(int x, int y, glm::u8vec4 rgba);

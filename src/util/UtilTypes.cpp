@@ -1,7 +1,8 @@
 #include "util/UtilTypes.h"
 
-#include "util/AudioVolume.h"
 #include "engine/content/TypeRegistry.h"
+#include "util/AudioVolume.h"
+#include "util/Bezier.h"
 #include "util/FPSRequest.h"
 #include "util/LazyTransform.h"
 #include "util/MinMaxValue.h"
@@ -10,6 +11,10 @@
 #include "util/PersistAcrossScenes.h"
 
 void RegisterUtilTypes(engine::TypeRegistry& registry) {
+    registry.Register<Tessmark::Bezier::Point>("BezierPoint");
+    registry.Register<Tessmark::Bezier>("Bezier");
+    registry.Register<Tessmark::BezierLineRenderer>("BezierLineRenderer");
+    registry.Register<Tessmark::BezierLoft>("BezierLoft");
     registry.Register<Orvelle::Helpers::MinMaxValue>("MinMaxValue");
     registry.Register<LazyTransform>("LazyTransform");
     registry.Register<Tessmark::ObjectPlacer>("ObjectPlacer");

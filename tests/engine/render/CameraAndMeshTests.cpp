@@ -1,10 +1,14 @@
 // Camera projection and the procedural meshes: pure math, no GL context needed.
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsDevice.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/RenderQuality.h"
+#include "engine/render/Texture.h"
 
+#include <cstdio>
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
@@ -113,17 +117,17 @@ TEST(RenderQualityLevels, CommandLineOverridesTheLevelAndRejectsBadValues) {
         float scale;
     };
     const Case cases[] = {
-        {{"app", "--quality=High"}, engine::AntiAliasing::MSAA4, 2048, 9, 1.0f},
+        {{"app", "--quality=High"}, engine::AntiAliasing::FXAA, 2048, 4, 1.0f},
         {{"app", "--quality=Low", "--aa=msaa2"}, engine::AntiAliasing::MSAA2, 0, 1, 1.0f},
         {{"app", "--shadow-size=300", "--shadow-taps=8", "--render-scale=0.1"},
-         engine::AntiAliasing::FXAA,
+         engine::AntiAliasing::Off,
          300,
          9,
          0.25f},
         {{"app", "--aa=sometimes", "--shadow-size=big", "--quality=Insane"},
-         engine::AntiAliasing::FXAA,
+         engine::AntiAliasing::Off,
          1024,
-         4,
+         1,
          1.0f},
     };
     for (const Case& c : cases) {
@@ -134,6 +138,26 @@ TEST(RenderQualityLevels, CommandLineOverridesTheLevelAndRejectsBadValues) {
         EXPECT_EQ(quality.shadowFilterTaps, c.taps) << c.args.back();
         EXPECT_FLOAT_EQ(quality.renderScale, c.scale) << c.args.back();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageFiles, WrittenPngLoadsBackWithRowsFromTheBottomAndBadFilesAreReported) {
+    const std::string path = ::testing::TempDir() + "plumbrook_image_test.png";
+    // Top row red, bottom row blue, as an image file stores them.
+    std::vector<uint8_t> rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    ASSERT_TRUE(engine::WritePng(path, 2, 2, rgba));
+    auto texture = engine::Texture2D::Load(path);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->width(), 2);
+    EXPECT_EQ(texture->GetPixel(0, 0), glm::u8vec4(0, 0, 255, 255));
+    EXPECT_EQ(texture->GetPixel(1, 1), glm::u8vec4(255, 0, 0, 255));
+    engine::LogCapture log;
+    EXPECT_EQ(engine::Texture2D::Load(path + ".missing"), nullptr);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -82,6 +82,21 @@ TEST_F(RenderPixels, TransparentObjectsBlendOverOpaqueOnesBehindThem) {
     EXPECT_GT(p.b, 100);
 }
 
+TEST_F(RenderPixels, AlphaTestedMaterialsDropTexelsBelowTheCutoff) {
+    AddCamera(glm::vec3(0, 0, -5), glm::vec3(0), glm::vec4(0, 0, 1, 1));
+    engine::Texture2D holes(2, 1, engine::FilterMode::Point);
+    holes.SetPixel(0, 0, glm::u8vec4(255, 255, 255, 0)); // left half a hole
+    holes.Apply();
+    engine::Material& cutout = MakeMaterial("Plumbrook/LitCutout", {1, 1, 1, 1});
+    cutout.SetTexture("_MainTex", holes.id());
+    cutout.SetFloat("_Cutoff", 0.5f);
+    EXPECT_EQ(cutout.renderQueue(), engine::RenderQueue::AlphaTest);
+    AddShape(PrimitiveShape::Quad, glm::vec3(0), cutout, glm::vec3(4.0f));
+    Frame();
+    EXPECT_TRUE(Near(Pixel(20, 32), glm::ivec4(0, 0, 255, 255)));
+    EXPECT_FALSE(Near(Pixel(44, 32), glm::ivec4(0, 0, 255, 255), 40));
+}
+
 class ShadowPixels : public test::GlFixture {
 protected:
     engine::RenderQuality Quality() const override {

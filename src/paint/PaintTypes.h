@@ -1,0 +1,5 @@
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+
+void RegisterPaintTypes(engine::TypeRegistry& registry);
