@@ -168,7 +168,10 @@ void RecycleListView::OnUpdate() {
         offset += item.Height();
     }
     const float total = offset;
-    if (lastVisible == static_cast<int>(items.size()) - 1 && _position > total - m_viewPort) {
+    // Past the end: also when a jump left no entry in view at all, which would otherwise show an
+    // empty list for good.
+    const bool lastInView = lastVisible == static_cast<int>(items.size()) - 1;
+    if ((lastInView || lastVisible < 0) && _position > total - m_viewPort && _position > 0.0f) {
         _position = std::max(0.0f, total - m_viewPort);
         endDragVelocity = 0.0f;
         autoScroll = false;
