@@ -6,8 +6,10 @@
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
+#include "logistics/LogisticsTypes.h"
 #include "player/PlayerJoystickTypes.h"
 #include "rooms/RoomTypes.h"
+#include "ui/AnimatorTypes.h"
 #include "ui/UIKitTypes.h"
 #include "util/UtilTypes.h"
 
@@ -19,6 +21,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
+    RegisterAnimatorTypes(registry);
+    RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
     RegisterPlayerJoystickTypes(registry);
     RegisterUIKitTypes(registry);

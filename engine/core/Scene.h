@@ -9,17 +9,26 @@
 // Destroying twice does nothing. An object made under a destroyed parent, or a component added to a
 // destroyed object (logged), never runs and goes with it.
 
-#include <memory>
-#include <string_view>
-#include <vector>
-
 #include "engine/core/FrameSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/detail/PhaseList.h"
 #include "engine/routines/RoutineScheduler.h"
 
+#include <memory>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
 namespace engine {
+
+// An engine service that belongs to one scene (the tween system, ...). Made on first use by
+// Scene::Service<T>() and destroyed after the scene's objects, so a hook of a dying object can
+// still reach it.
+class SceneService {
+public:
+    virtual ~SceneService() = default;
+};
 
 class Scene {
 public:
@@ -57,6 +66,9 @@ public:
 
     void AddSystem(FrameStage stage, FrameSystem& system);
     void RemoveSystem(FrameSystem& system);
+
+    // The scene's one T (a SceneService constructible from Scene&), made on first use.
+    template <class T> T& Service();
 
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
@@ -120,6 +132,8 @@ private:
     std::vector<Component*> m_destroyComponents;
     std::vector<Component*> m_batched;
     std::vector<std::pair<FrameStage, FrameSystem*>> m_systems;
+    // After m_systems, so a service may still remove itself from the stages when it is destroyed.
+    std::vector<std::pair<const void*, std::unique_ptr<SceneService>>> m_services;
     std::vector<std::unique_ptr<GameObject>> m_buriedObjects;
     std::vector<std::unique_ptr<Component>> m_buriedComponents;
     uint64_t m_nextSequence = 1;
@@ -128,6 +142,22 @@ private:
     bool m_playing = true;
     bool m_editing = false;
 };
+
+namespace detail {
+template <class T> inline constexpr char kServiceKey = 0;
+} // namespace detail
+
+template <class T> T& Scene::Service() {
+    static_assert(std::is_base_of_v<SceneService, T>, "a scene service derives from SceneService");
+    const void* key = &detail::kServiceKey<T>;
+    for (const auto& [serviceKey, service] : m_services)
+        if (serviceKey == key)
+            return static_cast<T&>(*service);
+    auto made = std::make_unique<T>(*this);
+    T& service = *made;
+    m_services.emplace_back(key, std::move(made));
+    return service;
+}
 
 template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
     for (const auto& object : m_objects) {

@@ -1,0 +1,862 @@
+#include "engine/tween/TweenSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/tween/detail/EaseFormulas.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/quaternion.hpp>
+#include <limits>
+
+namespace engine {
+
+using detail::TweenColdSlot;
+using detail::TweenKind;
+using namespace detail; // TweenFlag
+
+namespace {
+
+constexpr float kToEnd = std::numeric_limits<float>::infinity();
+
+// Same convention as authored rotations: yaw about Y, then pitch about X, then roll about Z.
+glm::quat EulerDegreesToQuat(const glm::vec3& euler) {
+    const glm::quat yaw = glm::angleAxis(glm::radians(euler.y), glm::vec3(0, 1, 0));
+    const glm::quat pitch = glm::angleAxis(glm::radians(euler.x), glm::vec3(1, 0, 0));
+    const glm::quat roll = glm::angleAxis(glm::radians(euler.z), glm::vec3(0, 0, 1));
+    return glm::normalize(yaw * pitch * roll);
+}
+
+glm::vec3 Vec3(const float (&v)[4]) {
+    return glm::vec3(v[0], v[1], v[2]);
+}
+void Store(float (&out)[4], const glm::vec3& v) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+glm::quat Quat(const float (&v)[4]) {
+    return glm::quat(v[3], v[0], v[1], v[2]);
+}
+void Store(float (&out)[4], const glm::quat& q) {
+    out[0] = q.x;
+    out[1] = q.y;
+    out[2] = q.z;
+    out[3] = q.w;
+}
+// Counters keep their 64-bit ends in the first two floats of from/to.
+void StoreInt64(float (&out)[4], int64_t value) {
+    std::memcpy(out, &value, sizeof value);
+}
+int64_t LoadInt64(const float (&in)[4]) {
+    int64_t value;
+    std::memcpy(&value, in, sizeof value);
+    return value;
+}
+
+// This form lands exactly on b at t = 1.
+float Lerp(float a, float b, float t) {
+    return a * (1.0f - t) + b * t;
+}
+
+float SafeSeconds(float seconds) {
+    return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
+}
+
+// One swing per half sine wave; swings back past the start are scaled by elasticity; the
+// amplitude falls linearly to 0, so the punch ends exactly on its start.
+float PunchWave(float t, int swings, float elasticity) {
+    if (t <= 0.0f || t >= 1.0f)
+        return 0.0f;
+    const float wave = std::sin(t * static_cast<float>(swings) * 3.14159265358979f);
+    return (1.0f - t) * (wave < 0.0f ? wave * elasticity : wave);
+}
+
+// The byte length of the first `count` code points of a UTF-8 text.
+size_t Utf8Prefix(const std::string& text, size_t count) {
+    size_t at = 0;
+    while (at < text.size() && count > 0) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0u) == 0x80u)
+            ++at;
+        --count;
+    }
+    return at;
+}
+
+size_t Utf8Length(const std::string& text) {
+    size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+    return count;
+}
+
+} // namespace
+
+// ---- handles -------------------------------------------------------------------------------
+
+bool Tween::IsActive() const {
+    const TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
+    return slot && !(slot->flags & (kFinished | kKilled));
+}
+
+bool Tween::IsPlaying() const {
+    const TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
+    return slot && !(slot->flags & (kFinished | kKilled | kPaused));
+}
+
+Tween& Tween::SetEase(Ease ease) {
+    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr)
+        slot->ease = ease;
+    return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+    TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
+    if (slot && !(slot->flags & (kNested | kStarted))) {
+        const float delay = SafeSeconds(seconds);
+        m_system->m_cold[static_cast<size_t>(m_index)].delay = delay;
+        slot->elapsed = -delay;
+    }
+    return *this;
+}
+
+Tween& Tween::SetLoops(int loops) {
+    TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
+    if (slot && !(slot->flags & kNested))
+        slot->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
+    return *this;
+}
+
+Tween& Tween::SetUnscaledTime(bool unscaled) {
+    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr)
+        slot->flags =
+            static_cast<uint16_t>(unscaled ? (slot->flags | kUnscaled) : (slot->flags & ~kUnscaled));
+    return *this;
+}
+
+Tween& Tween::OnComplete(Object& owner, TweenCallback callback) {
+    if (m_system && m_system->Find(*this)) {
+        TweenColdSlot& cold = m_system->m_cold[static_cast<size_t>(m_index)];
+        cold.callbackOwner = Ref<Object>(&owner);
+        cold.callback = callback;
+    }
+    return *this;
+}
+
+Tween& Tween::Play() {
+    TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
+    if (slot && !(slot->flags & kNested))
+        slot->flags = static_cast<uint16_t>(slot->flags & ~kPaused);
+    return *this;
+}
+
+Tween& Tween::Pause() {
+    TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
+    if (slot && !(slot->flags & kNested))
+        slot->flags = static_cast<uint16_t>(slot->flags | kPaused);
+    return *this;
+}
+
+void Tween::Kill() {
+    if (m_system && m_system->Find(*this))
+        m_system->KillSlot(m_index);
+}
+
+void Tween::Complete() {
+    const TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
+    if (slot && !(slot->flags & (kNested | kFinished | kKilled)))
+        m_system->CompleteSlot(m_index);
+}
+
+float Tween::duration() const {
+    const TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
+    return slot ? slot->duration : 0.0f;
+}
+
+Sequence& Sequence::Append(const Tween& step) {
+    if (m_system)
+        m_system->AddStep(*this, step, -1.0f, false);
+    return *this;
+}
+
+Sequence& Sequence::Join(const Tween& step) {
+    if (m_system)
+        m_system->AddStep(*this, step, -1.0f, true);
+    return *this;
+}
+
+Sequence& Sequence::Insert(float atSeconds, const Tween& step) {
+    if (m_system)
+        m_system->AddStep(*this, step, SafeSeconds(atSeconds), false);
+    return *this;
+}
+
+Sequence& Sequence::AppendInterval(float seconds) {
+    if (m_system)
+        m_system->AddInterval(*this, SafeSeconds(seconds));
+    return *this;
+}
+
+Sequence& Sequence::AppendCallback(Object& owner, TweenCallback callback) {
+    if (m_system)
+        m_system->AddCallback(*this, 0.0f, true, owner, callback);
+    return *this;
+}
+
+Sequence& Sequence::InsertCallback(float atSeconds, Object& owner, TweenCallback callback) {
+    if (m_system)
+        m_system->AddCallback(*this, SafeSeconds(atSeconds), false, owner, callback);
+    return *this;
+}
+
+// ---- the system ----------------------------------------------------------------------------
+
+TweenSystem& Tweens(Scene& scene) {
+    return scene.Service<TweenSystem>();
+}
+
+TweenSystem::TweenSystem(Scene& scene) : m_scene(scene) {
+    m_scene.AddSystem(FrameStage::Tween, *this);
+}
+
+TweenSystem::~TweenSystem() {
+    m_scene.RemoveSystem(*this);
+}
+
+void TweenSystem::RunStage(FrameStage stage, Scene& scene) {
+    if (stage == FrameStage::Tween)
+        Update(scene.time().deltaTime, scene.time().unscaledDeltaTime);
+}
+
+void TweenSystem::Reserve(int tweens) {
+    const size_t count = tweens > 0 ? static_cast<size_t>(tweens) : 0u;
+    m_slots.reserve(count);
+    m_values.reserve(count);
+    m_cold.reserve(count);
+    m_free.reserve(count);
+    m_running.reserve(count);
+    m_pending.reserve(count);
+    m_callbacks.reserve(count);
+    m_finishedRoots.reserve(count);
+}
+
+bool TweenSystem::Valid(int32_t index, uint32_t generation) const {
+    return index >= 0 && static_cast<size_t>(index) < m_slots.size() &&
+           m_slots[static_cast<size_t>(index)].generation == generation &&
+           (m_slots[static_cast<size_t>(index)].flags & kAlive);
+}
+
+TweenSystem::Slot* TweenSystem::Find(const Tween& handle) {
+    return Valid(handle.m_index, handle.m_generation) ? &m_slots[static_cast<size_t>(handle.m_index)]
+                                                      : nullptr;
+}
+
+const TweenSystem::Slot* TweenSystem::Find(const Tween& handle) const {
+    return Valid(handle.m_index, handle.m_generation) ? &m_slots[static_cast<size_t>(handle.m_index)]
+                                                      : nullptr;
+}
+
+TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float duration) {
+    assert(!m_stepping && "tweens cannot be created from inside a float setter");
+    int32_t index;
+    if (!m_free.empty()) {
+        index = m_free.back();
+        m_free.pop_back();
+    } else {
+        index = static_cast<int32_t>(m_slots.size());
+        m_slots.emplace_back();
+        m_values.emplace_back();
+        m_cold.emplace_back();
+        // Every list the step touches holds at most one entry per slot; growing them with the
+        // pool keeps the step itself from allocating.
+        Reserve(static_cast<int>(m_slots.capacity()));
+    }
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    slot.target = Ref<Object>(target);
+    slot.link = {};
+    slot.elapsed = 0.0f;
+    slot.duration = SafeSeconds(duration);
+    slot.loops = 1;
+    slot.completedLoops = 0;
+    slot.kind = kind;
+    slot.ease = Ease::Unset;
+    slot.flags = static_cast<uint16_t>(kAlive | (target ? kHasTarget : 0));
+    slot.nextSibling = -1;
+    slot.startInParent = 0.0f;
+    slot.floatFrom = slot.floatTo = 0.0f;
+    m_values[static_cast<size_t>(index)] = detail::TweenValues();
+    ++m_liveCount;
+    const Entry entry{index, slot.generation};
+    m_pending.push_back(entry);
+    return entry;
+}
+
+Tween TweenSystem::MakeTransformTween(TweenKind kind, Transform& target, const glm::vec3& to,
+                                      float duration) {
+    const Entry e = Acquire(kind, &target, duration);
+    Store(m_values[static_cast<size_t>(e.index)].to, to);
+    return Tween(this, e.index, e.generation);
+}
+
+Tween TweenSystem::Move(Transform& target, const glm::vec3& to, float duration) {
+    return MakeTransformTween(TweenKind::Position, target, to, duration);
+}
+
+Tween TweenSystem::MoveLocal(Transform& target, const glm::vec3& to, float duration) {
+    return MakeTransformTween(TweenKind::LocalPosition, target, to, duration);
+}
+
+Tween TweenSystem::MoveAxis(Transform& target, int axis, float to, float duration) {
+    assert(axis >= 0 && axis <= 2 && "axis is 0 (x), 1 (y) or 2 (z)");
+    const Entry e = Acquire(TweenKind::PositionAxis, &target, duration);
+    detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
+    values.param = axis < 0 ? 0 : (axis > 2 ? 2 : axis);
+    values.to[0] = to;
+    return Tween(this, e.index, e.generation);
+}
+
+Tween TweenSystem::Jump(Transform& target, const glm::vec3& to, float power, int jumps, float duration) {
+    Tween tween = MakeTransformTween(TweenKind::Jump, target, to, duration);
+    detail::TweenValues& values = m_values[static_cast<size_t>(tween.m_index)];
+    values.amount = power;
+    values.param = jumps < 1 ? 1 : jumps;
+    return tween;
+}
+
+Tween TweenSystem::Scale(Transform& target, const glm::vec3& to, float duration) {
+    return MakeTransformTween(TweenKind::Scale, target, to, duration);
+}
+
+Tween TweenSystem::PunchScale(Transform& target, const glm::vec3& punch, float duration, int vibrato,
+                              float elasticity) {
+    Tween tween = MakeTransformTween(TweenKind::PunchScale, target, punch, duration);
+    detail::TweenValues& values = m_values[static_cast<size_t>(tween.m_index)];
+    const int swings =
+        static_cast<int>(static_cast<float>(vibrato) * m_slots[static_cast<size_t>(tween.m_index)].duration);
+    values.param = swings < 2 ? 2 : swings;
+    values.amount = elasticity < 0.0f ? 0.0f : (elasticity > 1.0f ? 1.0f : elasticity);
+    return tween;
+}
+
+Tween TweenSystem::RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration) {
+    const Entry e = Acquire(TweenKind::LocalRotation, &target, duration);
+    Store(m_values[static_cast<size_t>(e.index)].to, EulerDegreesToQuat(eulerDegrees));
+    return Tween(this, e.index, e.generation);
+}
+
+Tween TweenSystem::MaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to,
+                                 float duration) {
+    const Entry e = Acquire(TweenKind::MaterialFloat, &target, duration);
+    m_slots[static_cast<size_t>(e.index)].link.raw = &block;
+    detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
+    values.param = nameId;
+    values.to[0] = to;
+    return Tween(this, e.index, e.generation);
+}
+
+Tween TweenSystem::MakeFloat(Object& target, FloatSetter setter, float from, float to, float duration) {
+    const Entry e = Acquire(TweenKind::Float, &target, duration);
+    Slot& slot = m_slots[static_cast<size_t>(e.index)];
+    slot.link.setter = setter;
+    slot.floatFrom = from;
+    slot.floatTo = to;
+    return Tween(this, e.index, e.generation);
+}
+
+Tween TweenSystem::MakeCounter(Object& target, ITextTarget& text, int64_t from, int64_t to, float duration) {
+    const Entry e = Acquire(TweenKind::Counter, &target, duration);
+    m_slots[static_cast<size_t>(e.index)].link.raw = &text;
+    detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
+    StoreInt64(values.from, from);
+    StoreInt64(values.to, to);
+    return Tween(this, e.index, e.generation);
+}
+
+Tween TweenSystem::MakeText(Object& target, ITextTarget& text, std::string_view value, float duration) {
+    const Entry e = Acquire(TweenKind::Text, &target, duration);
+    m_slots[static_cast<size_t>(e.index)].link.raw = &text;
+    m_values[static_cast<size_t>(e.index)].param = -1;
+    m_cold[static_cast<size_t>(e.index)].text.assign(value);
+    return Tween(this, e.index, e.generation);
+}
+
+Sequence TweenSystem::MakeSequence() {
+    const Entry e = Acquire(TweenKind::Sequence, nullptr, 0.0f);
+    Slot& slot = m_slots[static_cast<size_t>(e.index)];
+    slot.link.steps.first = slot.link.steps.cursor = -1;
+    slot.flags |= kInOrder;
+    return Sequence(this, e.index, e.generation);
+}
+
+// ---- building sequences --------------------------------------------------------------------
+
+float TweenSystem::TotalDuration(int32_t index) const {
+    const Slot& slot = m_slots[static_cast<size_t>(index)];
+    return m_cold[static_cast<size_t>(index)].delay +
+           slot.duration * static_cast<float>(slot.loops < 1 ? 1 : slot.loops);
+}
+
+void TweenSystem::GrowParents(int32_t sequence, float end) {
+    for (int32_t s = sequence; s >= 0; s = m_cold[static_cast<size_t>(s)].parent) {
+        Slot& owner = m_slots[static_cast<size_t>(s)];
+        const float delay = m_cold[static_cast<size_t>(s)].delay;
+        if (owner.duration >= end)
+            break;
+        owner.duration = end;
+        // The parent sees this sequence from its start, delay included.
+        end = owner.startInParent - delay + TotalDuration(s);
+    }
+}
+
+void TweenSystem::AddStep(const Sequence& sequence, const Tween& step, float at, bool join) {
+    Slot* parent = Find(sequence);
+    Slot* child = Find(step);
+    if (!parent || !child)
+        return;
+    assert(parent->kind == TweenKind::Sequence);
+    bool cycle = sequence.m_index == step.m_index;
+    for (int32_t up = m_cold[static_cast<size_t>(sequence.m_index)].parent; up >= 0 && !cycle;
+         up = m_cold[static_cast<size_t>(up)].parent)
+        cycle = up == step.m_index;
+    const bool refused = cycle || (parent->flags & (kStarted | kFinished | kKilled)) ||
+                         (child->flags & (kNested | kStarted | kFinished | kKilled));
+    if (refused) {
+        assert(false && "a step joins one sequence, before either has started");
+        Log::Error("tween: a step was added to a sequence that had started, or the step was already in use; "
+                   "it is ignored");
+        return;
+    }
+    if (child->loops < 0)
+        child->loops = 1;
+    const size_t p = static_cast<size_t>(sequence.m_index);
+    const size_t c = static_cast<size_t>(step.m_index);
+    const float start = join ? m_cold[p].lastStart : (at >= 0.0f ? at : parent->duration);
+    if (start < m_cold[p].lastStart)
+        parent->flags = static_cast<uint16_t>(parent->flags & ~kInOrder);
+    child->flags = static_cast<uint16_t>((child->flags | kNested) & ~kPaused);
+    child->startInParent = start + m_cold[c].delay;
+    child->elapsed = 0.0f;
+    child->nextSibling = -1;
+    m_cold[c].parent = sequence.m_index;
+    if (m_cold[p].lastChild >= 0)
+        m_slots[static_cast<size_t>(m_cold[p].lastChild)].nextSibling = step.m_index;
+    else
+        parent->link.steps.first = parent->link.steps.cursor = step.m_index;
+    m_cold[p].lastChild = step.m_index;
+    m_cold[p].lastStart = start;
+    GrowParents(sequence.m_index, start + TotalDuration(step.m_index));
+}
+
+void TweenSystem::AddInterval(const Sequence& sequence, float seconds) {
+    Slot* slot = Find(sequence);
+    if (!slot || (slot->flags & (kStarted | kFinished | kKilled)))
+        return;
+    GrowParents(sequence.m_index, slot->duration + seconds);
+}
+
+void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Object& owner,
+                              TweenCallback callback) {
+    if (!Find(sequence))
+        return;
+    const Entry e = Acquire(TweenKind::Callback, nullptr, 0.0f);
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(e.index)];
+    cold.callbackOwner = Ref<Object>(&owner);
+    cold.callback = callback;
+    const Slot* parent = Find(sequence);
+    AddStep(sequence, Tween(this, e.index, e.generation), atEnd ? parent->duration : at, false);
+}
+
+// ---- stepping ------------------------------------------------------------------------------
+
+void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
+    m_stepping = true;
+    m_running.insert(m_running.end(), m_pending.begin(), m_pending.end());
+    m_pending.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < m_running.size(); ++i) {
+        const Entry e = m_running[i];
+        if (!Valid(e.index, e.generation))
+            continue;
+        Slot& slot = m_slots[static_cast<size_t>(e.index)];
+        if (slot.flags & (kNested | kKilled | kPaused)) {
+            if (slot.flags & kNested)
+                continue;
+            if (slot.flags & kKilled) {
+                Release(e.index);
+                continue;
+            }
+            m_running[kept++] = e;
+            continue;
+        }
+        slot.elapsed += (slot.flags & kUnscaled) ? unscaledDelta : scaledDelta;
+        const bool finished = Goto(e.index, slot.elapsed);
+        if (slot.flags & kKilled) {
+            Release(e.index);
+            continue;
+        }
+        if (finished) {
+            slot.flags |= kFinished;
+            m_finishedRoots.push_back(e);
+            QueueCallback(e.index);
+            continue;
+        }
+        m_running[kept++] = e;
+    }
+    m_running.resize(kept);
+    m_stepping = false;
+
+    DispatchCallbacks(0);
+    for (const Entry& e : m_finishedRoots)
+        if (Valid(e.index, e.generation))
+            Release(e.index);
+    m_finishedRoots.clear();
+}
+
+bool TweenSystem::Goto(int32_t index, float elapsed) {
+    return m_slots[static_cast<size_t>(index)].kind == TweenKind::Sequence ? GotoSequence(index, elapsed)
+                                                                           : GotoLeaf(index, elapsed);
+}
+
+bool TweenSystem::GotoLeaf(int32_t index, float elapsed) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    if (elapsed < 0.0f)
+        return false;
+    Object* target = slot.target.Get();
+    if (!target && (slot.flags & kHasTarget)) {
+        slot.flags |= kKilled;
+        return false;
+    }
+    bool finished = false;
+    float progress = 1.0f;
+    if (slot.duration <= 0.0f) {
+        finished = true;
+    } else if (slot.loops == 1) {
+        // The common case: one division, no loop arithmetic.
+        finished = elapsed >= slot.duration;
+        slot.completedLoops = finished ? 1 : 0;
+        progress = finished ? 1.0f : elapsed / slot.duration;
+    } else {
+        const float loops = elapsed / slot.duration;
+        if (slot.loops >= 0 && loops >= static_cast<float>(slot.loops)) {
+            finished = true;
+            slot.completedLoops = slot.loops;
+        } else {
+            const int loop = static_cast<int>(loops);
+            slot.completedLoops = loop;
+            progress = (elapsed - static_cast<float>(loop) * slot.duration) / slot.duration;
+        }
+    }
+    if (slot.kind == TweenKind::Float) {
+        // The common case, kept out of the switch.
+        slot.flags |= kStarted;
+        const float eased = detail::EvaluateEase(slot.ease, progress);
+        slot.link.setter(*target, slot.floatFrom * (1.0f - eased) + slot.floatTo * eased);
+        return finished;
+    }
+    if (!(slot.flags & kStarted)) {
+        Capture(index, target);
+        slot.flags |= kStarted;
+    }
+    Apply(index, target, progress);
+    return finished;
+}
+
+bool TweenSystem::GotoSequence(int32_t index, float elapsed) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    if (elapsed < 0.0f)
+        return false;
+    slot.flags |= kStarted;
+    const float length = slot.duration;
+    if (length <= 0.0f) {
+        RunChildren(index, kToEnd);
+        slot.completedLoops = slot.loops < 1 ? 1 : slot.loops;
+        return true;
+    }
+    int target;
+    if (std::isinf(elapsed) || (slot.loops >= 0 && elapsed >= length * static_cast<float>(slot.loops)))
+        target = slot.loops < 0 ? slot.completedLoops + 1 : slot.loops;
+    else
+        target = static_cast<int>(elapsed / length);
+    while (slot.completedLoops < target) {
+        RunChildren(index, kToEnd);
+        ++slot.completedLoops;
+        if ((slot.loops >= 0 && slot.completedLoops >= slot.loops) || std::isinf(elapsed))
+            return true;
+        RewindChildren(index);
+    }
+    RunChildren(index, elapsed - static_cast<float>(slot.completedLoops) * length);
+    return false;
+}
+
+void TweenSystem::RunChildren(int32_t sequence, float local) {
+    Slot& owner = m_slots[static_cast<size_t>(sequence)];
+    // Steps before the cursor are done for this loop.
+    int32_t c = owner.link.steps.cursor;
+    while (c >= 0 && (m_slots[static_cast<size_t>(c)].flags & (kFinished | kKilled)))
+        c = m_slots[static_cast<size_t>(c)].nextSibling;
+    owner.link.steps.cursor = c;
+    const bool inOrder = (owner.flags & kInOrder) != 0;
+    for (; c >= 0; c = m_slots[static_cast<size_t>(c)].nextSibling) {
+        Slot& child = m_slots[static_cast<size_t>(c)];
+        const float at = local - child.startInParent;
+        if (at < 0.0f) {
+            if (inOrder)
+                break;
+            continue;
+        }
+        if (child.flags & (kFinished | kKilled))
+            continue;
+        child.elapsed = at;
+        if (Goto(c, at) && !(child.flags & kKilled)) {
+            child.flags |= kFinished;
+            QueueCallback(c);
+        }
+    }
+}
+
+// Back to the start for the next loop: later steps first, so where two steps drive the same
+// value the earlier one's start wins.
+void TweenSystem::RewindChildren(int32_t sequence) {
+    Slot& owner = m_slots[static_cast<size_t>(sequence)];
+    owner.link.steps.cursor = owner.link.steps.first;
+    int32_t count = 0;
+    for (int32_t c = owner.link.steps.first; c >= 0; c = m_slots[static_cast<size_t>(c)].nextSibling)
+        ++count;
+    for (int32_t n = count - 1; n >= 0; --n) {
+        int32_t c = m_slots[static_cast<size_t>(sequence)].link.steps.first;
+        for (int32_t k = 0; k < n; ++k)
+            c = m_slots[static_cast<size_t>(c)].nextSibling;
+        Slot& child = m_slots[static_cast<size_t>(c)];
+        if (child.flags & kKilled)
+            continue;
+        if (child.kind == TweenKind::Sequence) {
+            RewindChildren(c);
+        } else if (child.flags & kStarted) {
+            if (Object* target = child.target.Get())
+                Apply(c, target, 0.0f);
+        }
+        child.flags = static_cast<uint16_t>(child.flags & ~kFinished);
+        child.elapsed = 0.0f;
+        child.completedLoops = 0;
+    }
+}
+
+void TweenSystem::Capture(int32_t index, Object* target) {
+    const Slot& slot = m_slots[static_cast<size_t>(index)];
+    detail::TweenValues& values = m_values[static_cast<size_t>(index)];
+    auto* transform = static_cast<Transform*>(target);
+    switch (slot.kind) {
+    case TweenKind::Position:
+    case TweenKind::Jump:
+        Store(values.from, transform->position());
+        break;
+    case TweenKind::LocalPosition:
+        Store(values.from, transform->localPosition());
+        break;
+    case TweenKind::PositionAxis:
+        values.from[0] = transform->position()[values.param];
+        break;
+    case TweenKind::Scale:
+    case TweenKind::PunchScale:
+        Store(values.from, transform->localScale());
+        break;
+    case TweenKind::LocalRotation: {
+        const glm::quat from = transform->localRotation();
+        glm::quat to = Quat(values.to);
+        if (glm::dot(from, to) < 0.0f)
+            to = -to; // the shorter way round
+        Store(values.from, from);
+        Store(values.to, to);
+        break;
+    }
+    case TweenKind::MaterialFloat:
+        values.from[0] = static_cast<IMaterialPropertyTarget*>(slot.link.raw)
+                             ->propertyBlock()
+                             .GetFloat(values.param, values.to[0]);
+        break;
+    case TweenKind::Float:
+    case TweenKind::Counter:
+    case TweenKind::Text:
+    case TweenKind::Sequence:
+    case TweenKind::Callback:
+        break;
+    }
+}
+
+void TweenSystem::Apply(int32_t index, Object* target, float progress) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    detail::TweenValues& values = m_values[static_cast<size_t>(index)];
+    const float eased = detail::EvaluateEase(slot.ease, progress);
+    auto* transform = static_cast<Transform*>(target);
+    switch (slot.kind) {
+    case TweenKind::Float:
+        if (target)
+            slot.link.setter(*target, Lerp(slot.floatFrom, slot.floatTo, eased));
+        break;
+    case TweenKind::Position:
+        transform->SetPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
+        break;
+    case TweenKind::LocalPosition:
+        transform->SetLocalPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
+        break;
+    case TweenKind::PositionAxis: {
+        glm::vec3 position = transform->position();
+        position[values.param] = Lerp(values.from[0], values.to[0], eased);
+        transform->SetPosition(position);
+        break;
+    }
+    case TweenKind::Jump: {
+        glm::vec3 position = glm::mix(Vec3(values.from), Vec3(values.to), eased);
+        const float along = progress * static_cast<float>(values.param);
+        const float within = progress >= 1.0f ? 0.0f : along - std::floor(along);
+        position.y += values.amount * 4.0f * within * (1.0f - within);
+        transform->SetPosition(position);
+        break;
+    }
+    case TweenKind::Scale:
+        transform->SetLocalScale(glm::mix(Vec3(values.from), Vec3(values.to), eased));
+        break;
+    case TweenKind::PunchScale:
+        transform->SetLocalScale(Vec3(values.from) +
+                                 Vec3(values.to) * PunchWave(eased, values.param, values.amount));
+        break;
+    case TweenKind::LocalRotation:
+        transform->SetLocalRotation(glm::normalize(glm::slerp(Quat(values.from), Quat(values.to), eased)));
+        break;
+    case TweenKind::MaterialFloat:
+        static_cast<IMaterialPropertyTarget*>(slot.link.raw)
+            ->propertyBlock()
+            .SetFloat(values.param, Lerp(values.from[0], values.to[0], eased));
+        break;
+    case TweenKind::Counter: {
+        const int64_t from = LoadInt64(values.from);
+        const int64_t to = LoadInt64(values.to);
+        const auto value = static_cast<int64_t>(std::llround(
+            static_cast<double>(from) + (static_cast<double>(to) - static_cast<double>(from)) * eased));
+        int64_t shown;
+        std::memcpy(&shown, values.from + 2, sizeof shown);
+        if ((slot.flags & kCounterShown) && shown == value)
+            break;
+        std::memcpy(values.from + 2, &value, sizeof value);
+        slot.flags |= kCounterShown;
+        GroupedNumberBuffer buffer;
+        static_cast<ITextTarget*>(slot.link.raw)->SetText(FormatGroupedNumber(value, buffer));
+        break;
+    }
+    case TweenKind::Text: {
+        const std::string& text = m_cold[static_cast<size_t>(index)].text;
+        const auto shown = static_cast<int32_t>(
+            std::floor(static_cast<float>(Utf8Length(text)) * (progress >= 1.0f ? 1.0f : eased)));
+        if (shown == values.param)
+            break;
+        values.param = shown;
+        static_cast<ITextTarget*>(slot.link.raw)
+            ->SetText(std::string_view(text.data(), Utf8Prefix(text, static_cast<size_t>(shown))));
+        break;
+    }
+    case TweenKind::Sequence:
+    case TweenKind::Callback:
+        break;
+    }
+}
+
+void TweenSystem::QueueCallback(int32_t index) {
+    if (m_cold[static_cast<size_t>(index)].callback)
+        m_callbacks.push_back(Entry{index, m_slots[static_cast<size_t>(index)].generation});
+}
+
+void TweenSystem::DispatchCallbacks(size_t from) {
+    ++m_dispatchDepth;
+    for (size_t i = from; i < m_callbacks.size(); ++i) {
+        const Entry e = m_callbacks[i];
+        m_callbacks[i].index = -1;
+        if (!Valid(e.index, e.generation))
+            continue;
+        bool stopped = false;
+        for (int32_t s = e.index; s >= 0 && !stopped; s = m_cold[static_cast<size_t>(s)].parent)
+            stopped = (m_slots[static_cast<size_t>(s)].flags & kKilled) != 0;
+        const TweenColdSlot& cold = m_cold[static_cast<size_t>(e.index)];
+        if (stopped || !cold.callbackOwner)
+            continue;
+        // A copy: the callback may release its own slot.
+        const TweenCallback callback = cold.callback;
+        callback();
+    }
+    if (--m_dispatchDepth == 0)
+        m_callbacks.clear();
+}
+
+// ---- kill, complete, release ---------------------------------------------------------------
+
+void TweenSystem::KillSlot(int32_t index) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    if ((slot.flags & kNested) || m_stepping)
+        slot.flags |= kKilled;
+    else
+        Release(index);
+}
+
+void TweenSystem::CompleteSlot(int32_t index) {
+    assert(!m_stepping && "tweens cannot be completed from inside a float setter");
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    const uint32_t generation = slot.generation;
+    if (slot.loops < 0)
+        slot.loops = slot.completedLoops + 1;
+    const size_t mark = m_callbacks.size();
+    Goto(index, kToEnd);
+    Slot& after = m_slots[static_cast<size_t>(index)];
+    if (after.flags & kKilled) {
+        Release(index);
+        return;
+    }
+    after.flags |= kFinished;
+    QueueCallback(index);
+    DispatchCallbacks(mark);
+    if (Valid(index, generation))
+        Release(index);
+}
+
+int TweenSystem::KillTweensOf(const Object& target, bool complete) {
+    const Ref<Object> key(const_cast<Object*>(&target));
+    int found = 0;
+    const size_t count = m_slots.size();
+    for (size_t i = 0; i < count; ++i) {
+        Slot& slot = m_slots[i];
+        if (!(slot.flags & kAlive) || (slot.flags & (kKilled | kFinished)) || !(slot.target == key))
+            continue;
+        ++found;
+        if (complete && !(slot.flags & kNested))
+            CompleteSlot(static_cast<int32_t>(i));
+        else
+            KillSlot(static_cast<int32_t>(i));
+    }
+    return found;
+}
+
+void TweenSystem::Release(int32_t index) {
+    if (m_slots[static_cast<size_t>(index)].kind == TweenKind::Sequence)
+        for (int32_t c = m_slots[static_cast<size_t>(index)].link.steps.first; c >= 0;) {
+            const int32_t next = m_slots[static_cast<size_t>(c)].nextSibling;
+            Release(c);
+            c = next;
+        }
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    slot.target = nullptr;
+    slot.link = {};
+    slot.flags = 0;
+    ++slot.generation;
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
+    cold.parent = cold.lastChild = -1;
+    cold.lastStart = 0.0f;
+    cold.delay = 0.0f;
+    cold.callbackOwner = nullptr;
+    cold.callback = TweenCallback();
+    cold.text.clear();
+    m_free.push_back(index);
+    --m_liveCount;
+}
+
+} // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// The records the tween pool is made of, split by how often the step touches them:
+// - TweenSlot, one cache line: what stepping a tween or walking a sequence reads and writes, and
+//   the whole of a float tween;
+// - TweenValues: the ends of vector, rotation, counter and property tweens;
+// - TweenColdSlot: what only building, callbacks and text tweens use.
+
+#include "engine/core/Ref.h"
+#include "engine/tween/Tween.h"
+
+#include <cstdint>
+#include <string>
+
+namespace engine::detail {
+
+enum class TweenKind : uint8_t {
+    Float,
+    Position,
+    LocalPosition,
+    PositionAxis,
+    Jump,
+    Scale,
+    PunchScale,
+    LocalRotation,
+    MaterialFloat,
+    Counter,
+    Text,
+    Sequence,
+    Callback,
+};
+
+enum TweenFlag : uint16_t {
+    kAlive = 1u << 0,        // the slot holds a tween (not on the free list)
+    kStarted = 1u << 1,      // the start values were read
+    kFinished = 1u << 2,     // reached its end; a step of a sequence waits for the next loop
+    kKilled = 1u << 3,       // stopped; its callbacks never run
+    kPaused = 1u << 4,       // top-level only
+    kUnscaled = 1u << 5,     // top-level only
+    kNested = 1u << 6,       // driven by a parent sequence
+    kHasTarget = 1u << 7,    // the target must be alive for the tween to run
+    kCounterShown = 1u << 8, // counter: the number last written is valid
+    kInOrder = 1u << 9,      // sequence: steps start in list order, so the walk stops at the first not due
+};
+
+struct alignas(64) TweenSlot {
+    Ref<Object> target;
+    union {
+        FloatSetter setter; // Float
+        void* raw;          // the interface a MaterialFloat, Counter or Text tween writes into
+        struct {
+            int32_t first;  // first step
+            int32_t cursor; // first step of this loop that may still run
+        } steps;            // Sequence
+    } link = {};
+    float elapsed = 0.0f;  // seconds into the own timeline; a top-level tween starts at -delay
+    float duration = 0.0f; // one loop
+    int32_t loops = 1;     // -1 for ever
+    int32_t completedLoops = 0;
+    uint32_t generation = 0;
+    TweenKind kind = TweenKind::Float;
+    Ease ease = Ease::Unset;
+    uint16_t flags = 0;
+    int32_t nextSibling = -1;
+    float startInParent = 0.0f; // where a step starts in its sequence, its delay included
+    float floatFrom = 0.0f;
+    float floatTo = 0.0f;
+};
+static_assert(sizeof(TweenSlot) == 64, "a tween slot is one cache line");
+
+struct TweenValues {
+    float from[4] = {};
+    float to[4] = {};
+    float amount = 0.0f; // jump power, punch elasticity
+    int32_t param = 0;   // jumps, punch swings, axis, property name id, characters shown
+};
+
+struct TweenColdSlot {
+    int32_t parent = -1;
+    int32_t lastChild = -1;
+    float lastStart = 0.0f; // where Join puts the next step
+    float delay = 0.0f;
+    Ref<Object> callbackOwner;
+    TweenCallback callback;
+    std::string text;
+};
+
+} // namespace engine::detail

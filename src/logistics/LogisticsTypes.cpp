@@ -1,0 +1,9 @@
+#include "logistics/LogisticsTypes.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "logistics/GridAssemblyLayoutGroup.h"
+
+void RegisterLogisticsTypes(engine::TypeRegistry& registry) {
+    registry.Register<Vector3Int>("Vector3Int");
+    registry.Register<GridAssemblyLayoutGroup>("GridAssemblyLayoutGroup");
+}
