@@ -46,13 +46,6 @@ void ProgressBar::OnEnable() {
         gameObject().SetActive(false);
 }
 
-void ProgressBar::OnDestroy() {
-    if (minMaxIntValue)
-        minMaxIntValue->onValueChanged.Unsubscribe<&ProgressBar::OnIntChanged>(this);
-    if (minMaxFloatValue)
-        minMaxFloatValue->onValueChanged.Unsubscribe<&ProgressBar::OnFloatChanged>(this);
-}
-
 void ProgressBar::Init(RangeVariableReference<int>& reference, float duration) {
     m_animationDuration = duration;
     minMaxIntValue = &reference;

@@ -24,9 +24,10 @@ public:
     TextAdapter textAdapter;
 
     void OnEnable() override;
-    void OnDestroy() override;
 
-    // Binds the bar to a range reference (which must outlive the binding) and draws its value at once.
+    // Binds the bar to a range reference and draws its value at once. The subscription ends with
+    // the bar by itself, so a reference that dies first is never touched again by the bar's end;
+    // drawing through a dead reference is a caller error.
     void Init(RangeVariableReference<int>& minMaxIntValue, float animationDuration);
     void Init(RangeVariableReference<float>& minMaxFloatValue, float animationDuration);
     virtual void SetValueImmediately(int value) = 0;
