@@ -109,6 +109,7 @@ TEST_F(CanvasTest, ButtonHitsMatchThroughTheScalerAtTwoScreenSizes) {
         EXPECT_EQ(clicks - before, c.hit ? 1 : 0)
             << c.screen.x << "x" << c.screen.y << " at " << c.tap.x << "," << c.tap.y;
         EXPECT_EQ(events->IsPointerOverGameObject(0), c.hit);
+        EXPECT_EQ(events->IsAnyPressedPointerOverUI(engine::Input()), c.hit) << "released this frame";
     }
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
 }
