@@ -73,7 +73,7 @@ float RecycleListView::ViewPortLength() {
     const engine::RectTransform* rt = _selfRectTf.Get();
     if (!rt)
         return 0.0f;
-    const float laidOut = rt->rect().height();
+    const float laidOut = engine::Canvas::LocalRectOf(rt->gameObject()).height();
     return laidOut > 0.0f ? laidOut : rt->sizeDelta().y;
 }
 

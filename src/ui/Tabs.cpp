@@ -1,6 +1,7 @@
 #include "ui/Tabs.h"
 
-#include "engine/core/GameObject.h"
+include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "flow/CommonRoutine.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ void SetX(engine::RectTransform& page, float x) {
 
 engine::Routine Tabview::Slide(int from, int to) {
     engine::RectTransform* rect = SelfRect();
-    const float width = rect ? rect->rect().width() : 0.0f;
+    const float width = rect ? engine::Canvas::LocalRectOf(rect->gameObject()).width() : 0.0f;
     const float d = to > from ? 1.0f : -1.0f;
     engine::RectTransform* oldPage = rectTransforms[static_cast<size_t>(from)].Get();
     engine::RectTransform* newPage = rectTransforms[static_cast<size_t>(to)].Get();
