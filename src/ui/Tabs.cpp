@@ -1,6 +1,6 @@
 #include "ui/Tabs.h"
 
-include "engine/core/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "flow/CommonRoutine.h"
 
