@@ -1,12 +1,14 @@
 #include "GameTypes.h"
 
 #include "analytics/AnalyticsTypes.h"
+#include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "data/DataTypes.h"
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
 #include "logistics/LogisticsTypes.h"
+#include "player/PlayerTypes.h"
 #include "player/PlayerJoystickTypes.h"
 #include "rooms/RoomTypes.h"
 #include "ui/AnimatorTypes.h"
@@ -24,6 +26,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterAnimatorTypes(registry);
     RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterPlayerTypes(registry);
+    RegisterCameraTypes(registry);
     RegisterPlayerJoystickTypes(registry);
     RegisterUIKitTypes(registry);
 }

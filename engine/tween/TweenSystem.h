@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class TweenSystem final : public SceneService, public FrameSystem {
+class TweenSystem final : public FrameSystem {
 public:
     explicit TweenSystem(Scene& scene);
     ~TweenSystem() override;

@@ -4,4 +4,5 @@ namespace engine {
 class TypeRegistry;
 }
 
+// Registers the paper and money logistics components.
 void RegisterLogisticsTypes(engine::TypeRegistry& registry);

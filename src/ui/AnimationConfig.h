@@ -4,7 +4,7 @@
 
 #include "engine/content/Asset.h"
 #include "engine/tween/Ease.h"
-#include "flow/AnimationCurve.h"
+#include "engine/animation/AnimationCurve.h"
 
 namespace engine {
 template <class T> class TypeBuilder;
@@ -16,7 +16,7 @@ class AnimationConfig : public engine::Asset {
 public:
     // Unset means the default ease (OutQuad).
     engine::Ease ease = engine::Ease::Unset;
-    Tessmark::AnimationCurve curve;
+    engine::AnimationCurve curve;
     float coefficient = 1.0f;
     // Seconds; a negative or NaN duration counts as 0.
     float duration = 0.5f;

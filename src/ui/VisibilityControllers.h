@@ -11,7 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"
 #include "events/SubscriptionEvent.h"
-#include "flow/AnimationCurve.h"
+#include "engine/animation/AnimationCurve.h"
 
 #include <glm/vec2.hpp>
 #include <vector>
@@ -94,7 +94,7 @@ private:
 
     SubscriptionEvent onStartShow, onEndShow, onStartHide, onEndHide;
     // Authored for the look of the slide; the slide itself is linear.
-    AnimationCurve transitionCurve{{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}};
+    engine::AnimationCurve transitionCurve{{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}};
     float transitionDuration = 0.3f;
     glm::vec2 hidePosition{0.0f};
     bool showByDefault = false;

@@ -6,7 +6,6 @@
 #include "util/MinMaxValue.h"
 #include "util/ObjectPlacers.h"
 #include "util/ObjectPools.h"
-#include "util/ParentConstraint.h"
 #include "util/PersistAcrossScenes.h"
 
 void RegisterUtilTypes(engine::TypeRegistry& registry) {
@@ -17,7 +16,6 @@ void RegisterUtilTypes(engine::TypeRegistry& registry) {
     registry.Register<Orvelle::Optimizations::BaseObjectPoolSO>("BaseObjectPoolSO");
     registry.Register<Orvelle::Optimizations::SceneObjectPoolSO, Orvelle::Optimizations::BaseObjectPoolSO>(
         "SceneObjectPoolSO");
-    registry.Register<Tessmark::Utils::ParentConstraint>("ParentConstraint");
     registry.Register<Tessmark::Utils::FPSRequest>("FPSRequest");
     registry.Register<Tessmark::Utils::PersistAcrossScenes>("PersistAcrossScenes");
     registry.Register<Tessmark::MixerVolumeControl>("MixerVolumeControl");

@@ -1,6 +1,6 @@
 #include "TransformTestSupport.h"
 #include "engine/core/Scene.h"
-#include "util/ParentConstraint.h"
+#include "engine/physics/Constraints.h"
 #include "util/TransformExt.h"
 #include "util/TransformHelper.h"
 
@@ -11,11 +11,11 @@
 namespace {
 
 using engine::GameObject;
+using engine::ParentConstraint;
 using engine::Scene;
 using engine::Transform;
 using Orvelle::Helpers::Space;
 using Orvelle::Helpers::TransformHelper;
-using Tessmark::Utils::ParentConstraint;
 using Tessmark::Utils::TransformExt;
 
 const glm::quat kQuarterTurnY = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
@@ -129,8 +129,9 @@ TEST(TransformHelperTest, FlatternKeepsWorldPosesAndConstrainedObjectsFollowThei
     EXPECT_EQ(grandchild.parent(), nullptr);
     test::ExpectNear(grandchild.position(), grandchildWorld);
     ASSERT_NE(child.gameObject().GetComponent<ParentConstraint>(), nullptr);
-    EXPECT_EQ(child.gameObject().GetComponent<ParentConstraint>()->source(), &root);
-    EXPECT_EQ(grandchild.gameObject().GetComponent<ParentConstraint>()->source(), &child);
+    EXPECT_EQ(child.gameObject().GetComponent<ParentConstraint>()->GetSource(0).sourceTransform.Get(), &root);
+    EXPECT_EQ(grandchild.gameObject().GetComponent<ParentConstraint>()->GetSource(0).sourceTransform.Get(),
+              &child);
 
     Pose(root, {5, 0, 0}, kEighthTurnX, glm::vec3(1.0f));
     scene.Step(1.0f / 60.0f);
