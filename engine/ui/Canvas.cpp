@@ -104,10 +104,8 @@ void Canvas::UpdateLayout() {
         const glm::vec2 pivot = rt ? rt->pivot() : glm::vec2(0.5f);
         local = {-size * pivot, size * (glm::vec2(1.0f) - pivot)};
     }
-    if (rt) {
-        rt->m_rect = local;
-        rt->m_canvasRect = local;
-    }
+    root.local = local;
+    root.canvasRect = local;
     if (const CanvasGroup* group = Enabled<CanvasGroup>(gameObject())) {
         root.alpha = group->alpha();
         root.blocksRaycasts = group->blocksRaycasts();
@@ -152,10 +150,8 @@ void Canvas::Walk(Transform& node, const Element& parent, const Rect& parentRect
     e.affine.offset = parent.affine.Apply(pivotInParent);
     const glm::vec2 a = e.affine.Apply(local.min), b = e.affine.Apply(local.max);
     const Rect canvasRect{glm::min(a, b), glm::max(a, b)};
-    if (e.rect) {
-        e.rect->m_rect = local;
-        e.rect->m_canvasRect = canvasRect;
-    }
+    e.local = local;
+    e.canvasRect = canvasRect;
     if (const CanvasGroup* group = Enabled<CanvasGroup>(object)) {
         if (group->ignoreParentGroups()) {
             e.alpha = group->alpha();
@@ -183,9 +179,8 @@ void Canvas::BuildMesh(UIMesh& mesh) const {
         Graphic* g = e.graphic;
         if (!g || e.alpha <= 0.0f)
             continue;
-        const Rect local = e.rect ? e.rect->rect() : Rect{};
         UIMeshWriter writer(mesh, e.affine, g->color() * g->tint(), e.alpha, e.clip, g->page(), g->font());
-        g->PopulateMesh(local, writer);
+        g->PopulateMesh(e.local, writer);
     }
 }
 
@@ -196,6 +191,12 @@ const Canvas::Element* Canvas::Find(const GameObject& object) const {
     return nullptr;
 }
 
+Rect Canvas::LocalRectOf(const GameObject& object) {
+    const Canvas* canvas = object.GetComponentInParent<Canvas>(true);
+    const Element* e = canvas ? canvas->Find(object) : nullptr;
+    return e ? e->local : Rect{};
+}
+
 GameObject* Canvas::Raycast(glm::vec2 p) const {
     for (size_t i = m_elements.size(); i-- > 0;) {
         const Element& e = m_elements[i];
@@ -203,7 +204,7 @@ GameObject* Canvas::Raycast(glm::vec2 p) const {
             continue;
         if (p.x < e.clip.x || p.y < e.clip.y || p.x > e.clip.z || p.y > e.clip.w)
             continue;
-        if (e.rect->canvasRect().Contains(p))
+        if (e.canvasRect.Contains(p))
             return &e.node->gameObject();
     }
     return nullptr;

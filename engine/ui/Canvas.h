@@ -33,6 +33,8 @@ public:
         RectTransform* rect = nullptr;
         Graphic* graphic = nullptr; // enabled graphic of the element, if any
         UIAffine affine;            // own space to canvas units
+        Rect local;                 // the rectangle in its own space, (0, 0) at the pivot
+        Rect canvasRect;            // the rectangle in canvas units
         glm::vec4 clip{-1e9f, -1e9f, 1e9f, 1e9f};
         float alpha = 1.0f;
         bool blocksRaycasts = true;
@@ -57,6 +59,8 @@ public:
     const std::vector<Element>& elements() const { return m_elements; }
     // The element found by the last layout for an object, or null.
     const Element* Find(const GameObject& object) const;
+    // An element's own rectangle as of the last layout of its canvas; empty before one.
+    static Rect LocalRectOf(const GameObject& object);
 
     // Overlay: screen pixels to canvas units.
     glm::vec2 ScreenToCanvas(glm::vec2 screen) const { return screen / scaleFactor(); }

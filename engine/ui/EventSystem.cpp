@@ -70,6 +70,13 @@ bool EventSystem::IsPointerOverGameObject(int32_t pointerId) const {
     return false;
 }
 
+bool EventSystem::IsAnyPressedPointerOverUI(const InputState& input) const {
+    for (const PointerState& state : input.pointers())
+        if (state.id >= 0 && (state.held || state.up) && IsPointerOverGameObject(state.id))
+            return true;
+    return false;
+}
+
 GameObject* EventSystem::Raycast(glm::vec2 screen, Canvas** hitCanvas) const {
     const glm::mat4 inverse = m_hasCamera ? glm::inverse(m_viewProjection) : glm::mat4(1.0f);
     GameObject* nearest = nullptr;

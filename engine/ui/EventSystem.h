@@ -98,6 +98,9 @@ public:
     }
 
     bool IsPointerOverGameObject(int32_t pointerId = 0) const;
+    // Whether any pointer that is down (or went up this frame) is over a UI element: touches that
+    // the UI takes and the scene should not.
+    bool IsAnyPressedPointerOverUI(const InputState& input) const;
     // The element under a screen position, and its canvas.
     GameObject* Raycast(glm::vec2 screen, Canvas** canvas = nullptr) const;
 

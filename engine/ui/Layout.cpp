@@ -51,14 +51,12 @@ void ContentSizeFitter::Reflect(TypeBuilder<ContentSizeFitter>& t) {
         .Field("m_VerticalFit", &ContentSizeFitter::m_VerticalFit);
 }
 
-glm::vec2 LayoutGroup::PreferredSizeOf(GameObject& object) {
+glm::vec2 LayoutGroup::PreferredSizeOf(GameObject& object, glm::vec2 currentSize) {
     if (LayoutGroup* group = object.GetComponent<LayoutGroup>(); group && group->enabled())
         return group->PreferredSize(object.transform());
-    const RectTransform* rt = object.GetComponent<RectTransform>();
-    const glm::vec2 current = rt ? rt->rect().size() : glm::vec2(0.0f);
     if (Graphic* graphic = object.GetComponent<Graphic>(); graphic && graphic->enabled())
-        return graphic->PreferredSize(current);
-    return rt ? rt->sizeDelta() : glm::vec2(0.0f);
+        return graphic->PreferredSize(currentSize);
+    return currentSize;
 }
 
 void LayoutGroup::Place(RectTransform& child, glm::vec2 topLeft, glm::vec2 size) {
@@ -76,7 +74,7 @@ glm::vec2 HorizontalOrVerticalLayoutGroup::PreferredSize(Transform& node) {
     ForEachLaidOutChild(node, [&](GameObject& object, RectTransform& rt) {
         const bool controlMain = main == 0 ? m_ChildControlWidth : m_ChildControlHeight;
         const bool controlCross = cross == 0 ? m_ChildControlWidth : m_ChildControlHeight;
-        const glm::vec2 preferred = PreferredSizeOf(object);
+        const glm::vec2 preferred = PreferredSizeOf(object, rt.sizeDelta());
         const glm::vec2 own = rt.sizeDelta();
         total[main] += controlMain ? preferred[main] : own[main];
         total[cross] = std::max(total[cross], controlCross ? preferred[cross] : own[cross]);
@@ -96,7 +94,7 @@ void HorizontalOrVerticalLayoutGroup::Arrange(Transform& node, glm::vec2 size) {
     float used = 0.0f;
     int count = 0, expanding = 0;
     ForEachLaidOutChild(node, [&](GameObject& object, RectTransform& rt) {
-        used += control[main] ? PreferredSizeOf(object)[main] : rt.sizeDelta()[main];
+        used += control[main] ? PreferredSizeOf(object, rt.sizeDelta())[main] : rt.sizeDelta()[main];
         ++count;
         expanding += control[main] && expand[main];
     });
@@ -110,7 +108,7 @@ void HorizontalOrVerticalLayoutGroup::Arrange(Transform& node, glm::vec2 size) {
     float pen = lead;
     ForEachLaidOutChild(node, [&](GameObject& object, RectTransform& rt) {
         const glm::vec2 preferred =
-            control[main] || control[cross] ? PreferredSizeOf(object) : glm::vec2(0.0f);
+            control[main] || control[cross] ? PreferredSizeOf(object, rt.sizeDelta()) : glm::vec2(0.0f);
         glm::vec2 childSize = rt.sizeDelta();
         if (control[main])
             childSize[main] = preferred[main] + (expand[main] ? share : 0.0f);
@@ -164,8 +162,8 @@ void GridLayoutGroup::Arrange(Transform& node, glm::vec2 size) {
 void ContentSizeFitter::Fit(RectTransform& rect, glm::vec2 parentSize) {
     if (m_HorizontalFit == FitMode::Unconstrained && m_VerticalFit == FitMode::Unconstrained)
         return;
-    const glm::vec2 preferred = LayoutGroup::PreferredSizeOf(rect.gameObject());
     const glm::vec2 span = parentSize * (rect.anchorMax() - rect.anchorMin());
+    const glm::vec2 preferred = LayoutGroup::PreferredSizeOf(rect.gameObject(), span + rect.sizeDelta());
     glm::vec2 delta = rect.sizeDelta();
     if (m_HorizontalFit == FitMode::PreferredSize)
         delta.x = preferred.x - span.x;

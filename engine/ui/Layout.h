@@ -34,8 +34,9 @@ public:
     TextAnchor childAlignment() const { return m_ChildAlignment; }
     void SetChildAlignment(TextAnchor alignment) { m_ChildAlignment = alignment; }
 
-    // The preferred size of any element: a layout group's content, a graphic's own, else its size.
-    static glm::vec2 PreferredSizeOf(GameObject& object);
+    // The preferred size of any element: a layout group's content, a graphic's own (a text wraps
+    // at the current width), else its current size.
+    static glm::vec2 PreferredSizeOf(GameObject& object, glm::vec2 currentSize);
 
     static void Reflect(TypeBuilder<LayoutGroup>& t);
 

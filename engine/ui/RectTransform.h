@@ -3,25 +3,17 @@
 // parent), pivot (fraction of the own rectangle), size delta (size beyond the anchored span) and
 // anchored position (the pivot's offset from its anchor reference point). Offsets are the same
 // data seen as the corners' distances from the anchors. Sibling order is the Transform's child
-// order. The canvas computes the actual rectangles once per layout pass (rect()).
+// order. The canvas computes the actual rectangles once per layout pass
+// (Canvas::LocalRectOf).
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Component.h"
+#include "engine/ui/UIRect.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 namespace engine {
-
-struct Rect {
-    glm::vec2 min{0.0f}, max{0.0f};
-    glm::vec2 size() const { return max - min; }
-    glm::vec2 center() const { return (min + max) * 0.5f; }
-    float width() const { return max.x - min.x; }
-    float height() const { return max.y - min.y; }
-    bool Contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 class RectTransform : public Component {
 public:
@@ -43,22 +35,14 @@ public:
     glm::vec2 offsetMax() const { return m_AnchoredPosition + m_SizeDelta * (glm::vec2(1.0f) - m_Pivot); }
     void SetOffsetMax(glm::vec2 v);
 
-    // The rectangle in the element's own space as of the last layout, (0, 0) at the pivot.
-    Rect rect() const { return m_rect; }
-    // The rectangle in canvas units as of the last layout (scale of the element and its parents included).
-    Rect canvasRect() const { return m_canvasRect; }
-
     static void Reflect(TypeBuilder<RectTransform>& t);
 
 private:
-    friend class Canvas;
     glm::vec2 m_AnchorMin{0.5f};
     glm::vec2 m_AnchorMax{0.5f};
     glm::vec2 m_Pivot{0.5f};
     glm::vec2 m_SizeDelta{100.0f};
     glm::vec2 m_AnchoredPosition{0.0f};
-    Rect m_rect;
-    Rect m_canvasRect;
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 // only when the text, a setting or the rectangle's size changes.
 
 #include "engine/core/Ref.h"
+#include "engine/tween/TweenTargets.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextLayout.h"
@@ -64,6 +65,9 @@ private:
     bool m_dirty = true;
 };
 
-class RichText : public Text {};
+class RichText : public Text, public ITextTarget {
+public:
+    void SetText(std::string_view text) override { Text::SetText(text); }
+};
 
 } // namespace engine

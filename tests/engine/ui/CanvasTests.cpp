@@ -109,6 +109,7 @@ TEST_F(CanvasTest, ButtonHitsMatchThroughTheScalerAtTwoScreenSizes) {
         EXPECT_EQ(clicks - before, c.hit ? 1 : 0)
             << c.screen.x << "x" << c.screen.y << " at " << c.tap.x << "," << c.tap.y;
         EXPECT_EQ(events->IsPointerOverGameObject(0), c.hit);
+        EXPECT_EQ(events->IsAnyPressedPointerOverUI(engine::Input()), c.hit) << "released this frame";
     }
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
 }
@@ -199,7 +200,7 @@ TEST_F(CanvasTest, LayoutGroupsPlaceChildrenInOrder) {
     const glm::vec2 expectedMins[] = {{10, 1920 - 55}, {130, 1920 - 55}, {250, 1920 - 55}, {0, 900},
                                       {110, 900},      {0, 790},         {110, 790}};
     for (size_t i = 0; i < cells.size(); ++i)
-        EXPECT_EQ(cells[i]->canvasRect().min, expectedMins[i]) << i;
+        EXPECT_EQ(canvas->Find(cells[i]->gameObject())->canvasRect.min, expectedMins[i]) << i;
     EXPECT_EQ(layout.PreferredSize(row.transform()), glm::vec2(360, 60));
 }
 
@@ -211,11 +212,11 @@ TEST_F(CanvasTest, ContentSizeFitterFollowsTheText) {
     rt.gameObject().AddComponent<engine::ContentSizeFitter>().SetFit(
         engine::ContentSizeFitter::FitMode::PreferredSize, engine::ContentSizeFitter::FitMode::Unconstrained);
     canvas->UpdateLayout();
-    const float wide = rt.rect().width();
+    const float wide = engine::Canvas::LocalRectOf(rt.gameObject()).width();
     text.SetText("12");
     canvas->UpdateLayout();
-    EXPECT_GT(wide, 3.0f * rt.rect().width());
-    EXPECT_GT(rt.rect().width(), 10.0f);
+    EXPECT_GT(wide, 3.0f * engine::Canvas::LocalRectOf(rt.gameObject()).width());
+    EXPECT_GT(engine::Canvas::LocalRectOf(rt.gameObject()).width(), 10.0f);
 }
 
 float Area(const engine::UIMesh& mesh) {

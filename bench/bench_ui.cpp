@@ -1,0 +1,127 @@
+// A canvas of 200 elements (100 rounded boxes, 50 texts, 50 radial bars) laid out and turned into
+// vertices per frame: the UI's per-frame CPU work before the draw. Reports the draw calls (batches),
+// vertices and heap allocations per frame, for a static canvas and for one whose 50 bar fills
+// change every frame. The baseline writes the same number of plain quads into reused vectors.
+
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "support/AllocationCounter.h"
+#include "support/Comparison.h"
+
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+
+struct Board {
+    engine::Scene scene;
+    engine::Canvas* canvas = nullptr;
+    std::vector<engine::Image*> bars;
+    engine::UIMesh mesh;
+
+    Board() {
+        engine::Canvas::SetScreenSize({1080, 1920});
+        engine::GameObject& root = scene.CreateGameObject("canvas");
+        root.AddComponent<engine::RectTransform>();
+        canvas = &root.AddComponent<engine::Canvas>();
+        root.AddComponent<engine::CanvasScaler>();
+        for (int i = 0; i < 200; ++i) {
+            engine::GameObject& o = scene.CreateGameObject("e", &root.transform());
+            auto& rt = o.AddComponent<engine::RectTransform>();
+            rt.SetAnchorMin({0, 0});
+            rt.SetAnchorMax({0, 0});
+            rt.SetSizeDelta({120, 48});
+            rt.SetAnchoredPosition(
+                {70.0f + static_cast<float>(i % 8) * 130.0f, 40.0f + static_cast<float>(i / 8) * 70.0f});
+            if (i % 4 < 2) {
+                auto& box = o.AddComponent<engine::Image>();
+                box.SetSprite(engine::UISprite::RoundedBox);
+                box.SetType(engine::Image::Type::Sliced);
+            } else if (i % 4 == 2) {
+                auto& text = o.AddComponent<engine::Text>();
+                text.SetText("$" + std::to_string(i * 125));
+                text.SetFontSize(28);
+            } else {
+                auto& bar = o.AddComponent<engine::Image>();
+                bar.SetSprite(engine::UISprite::Circle);
+                bar.SetType(engine::Image::Type::Filled);
+                bar.SetFillAmount(0.5f);
+                bars.push_back(&bar);
+            }
+        }
+        Frame(); // warm: glyphs rasterised, buffers grown
+    }
+    void Frame() {
+        canvas->UpdateLayout();
+        mesh.Clear();
+        canvas->BuildMesh(mesh);
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["draw_calls"] = static_cast<double>(mesh.batches.size());
+        state.counters["vertices"] = static_cast<double>(mesh.vertices.size());
+    }
+};
+
+void BM_UICanvasStatic(benchmark::State& state) {
+    Board board;
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        board.Frame();
+        benchmark::DoNotOptimize(board.mesh.vertices.data());
+    }
+    allocations.Report(state);
+    board.Report(state);
+}
+
+void BM_UICanvasBarsFilling(benchmark::State& state) {
+    Board board;
+    float t = 0.0f;
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        t += 0.01f;
+        for (size_t i = 0; i < board.bars.size(); ++i)
+            board.bars[i]->SetFillAmount(std::fmod(t + static_cast<float>(i) * 0.02f, 1.0f));
+        board.Frame();
+        benchmark::DoNotOptimize(board.mesh.vertices.data());
+    }
+    allocations.Report(state);
+    board.Report(state);
+}
+
+// The floor: 200 quads of four vertices written into vectors that keep their capacity.
+void BM_PlainQuads(benchmark::State& state) {
+    std::vector<engine::UIVertex> vertices;
+    std::vector<uint32_t> indices;
+    vertices.reserve(800);
+    indices.reserve(1200);
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        vertices.clear();
+        indices.clear();
+        for (uint32_t q = 0; q < 200; ++q) {
+            const float x = static_cast<float>(q % 8) * 130.0f, y = static_cast<float>(q / 8) * 70.0f;
+            for (int c = 0; c < 4; ++c) {
+                engine::UIVertex v;
+                v.position = {x + (c & 1 ? 120.0f : 0.0f), y + (c & 2 ? 48.0f : 0.0f)};
+                vertices.push_back(v);
+            }
+            const uint32_t b = q * 4;
+            indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        }
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    allocations.Report(state);
+}
+
+BENCHMARK(BM_UICanvasStatic);
+BENCHMARK(BM_UICanvasBarsFilling);
+BENCHMARK(BM_PlainQuads);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(
+        argc, argv, {{"BM_UICanvasStatic", "BM_PlainQuads"}, {"BM_UICanvasBarsFilling", "BM_PlainQuads"}});
+}
