@@ -2,6 +2,8 @@
 // The contracts of the sibling components a toilet room delegates to. Each sibling owns the
 // meaning of one of the room's saved fields; the room only stores, saves and loads them.
 
+#include <cstdint>
+
 #include "engine/tween/Tween.h"
 
 class ICustomer;
@@ -31,10 +33,14 @@ public:
     virtual void PayToiletFee(ICustomer& customer) = 0;
 };
 
+template <class T> class RangeVariableReference;
+
 // The room's bars; the purchase bar goes away as the first phase of the unlock reveal.
 class IRoomInterface {
 public:
     virtual ~IRoomInterface() = default;
+    // Binds the purchase bar to the money still missing; the reference must outlive the binding.
+    virtual void InitializePurchaseProgress(RangeVariableReference<int32_t>& purchaseRoomProgress) = 0;
     // The hide sequence of the purchase bar's animator, not yet played: the reveal appends it first.
     virtual engine::Sequence HidePurchaseRoomProgressBar() = 0;
 };
