@@ -35,6 +35,8 @@ const char* StageName(FrameStage stage) {
         return "PreRender";
     case FrameStage::Render:
         return "Render";
+    case FrameStage::FrameEnd:
+        return "FrameEnd";
     }
     return "?";
 }

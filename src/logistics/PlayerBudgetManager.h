@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/IPurchasable.h"
-#include "data/FloatVariable.h"
-#include "data/PPrefInt.h"
+#include "data/Variable.h"
+#include "data/PreferenceAsset.h"
 #include "engine/core/Collider.h"
 #include "engine/tween/Tween.h"
 #include "util/ObjectPools.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/IPurchasable.h"
-#include "data/RangeIntVariable.h"
+#include "data/RangeVariable.h"
 #include "engine/audio/AudioSource.h"
 #include "util/AudioVolume.h"
 

@@ -2,7 +2,7 @@
 // What the paint pipeline needs of a surface: its three paint textures, its renderer and its brush
 // scale; and the events of a stroke detector.
 
-#include "data/FloatVariable.h"
+#include "data/Variable.h"
 #include "engine/events/Event.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"

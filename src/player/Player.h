@@ -7,7 +7,7 @@
 
 #include "core/IStaff.h"
 #include "core/Singleton.h"
-#include "data/PPrefFloat.h"
+#include "data/PreferenceAsset.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "player/PlayerTriggerListener.h"

@@ -1,5 +1,7 @@
 #include "ui/CentralSnapScrollView.h"
 
+#include "engine/core/Time.h"
+
 #include "engine/core/GameObject.h"
 
 #include <algorithm>

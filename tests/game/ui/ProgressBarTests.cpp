@@ -1,5 +1,5 @@
-#include "data/RangeFloatVariable.h"
-#include "data/RangeIntVariable.h"
+#include "data/RangeVariable.h"
+#include "data/RangeVariable.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"
