@@ -9,17 +9,19 @@
 // Destroying twice does nothing. An object made under a destroyed parent, or a component added to a
 // destroyed object (logged), never runs and goes with it.
 
-#include <memory>
-#include <string_view>
-#include <vector>
-
 #include "engine/core/FrameSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/detail/PhaseList.h"
 #include "engine/routines/RoutineScheduler.h"
 
+#include <memory>
+#include <string_view>
+#include <vector>
+
 namespace engine {
+
+class Host;
 
 class Scene {
 public:
@@ -52,6 +54,17 @@ public:
 
     // One frame of the loop with the given real (unscaled) delta in seconds.
     void Step(float unscaledDelta);
+    // Whether Step runs the Render stage; the host skips it on frames it does not render.
+    void SetRendering(bool rendering) { m_rendering = rendering; }
+
+    // The host stepping this scene (its input, platform and services); null for a scene on its own.
+    Host* host() const { return m_host; }
+    void SetHost(Host* host) { m_host = host; }
+
+    // Moves a root object and its subtree into another scene, enabled components, pending starts and
+    // running routines included (a timed wait keeps the time it has left). Not from inside a hook
+    // or routine of the moved objects, and not while either scene is in a frame.
+    void MoveToScene(GameObject& root, Scene& target);
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
 
@@ -122,11 +135,13 @@ private:
     std::vector<std::pair<FrameStage, FrameSystem*>> m_systems;
     std::vector<std::unique_ptr<GameObject>> m_buriedObjects;
     std::vector<std::unique_ptr<Component>> m_buriedComponents;
+    Host* m_host = nullptr;
     uint64_t m_nextSequence = 1;
     int m_batchDepth = 0;
     int m_walkDepth = 0;
     bool m_playing = true;
     bool m_editing = false;
+    bool m_rendering = true;
 };
 
 template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {

@@ -2,15 +2,14 @@
 // Loads the real level headless, the way the game does: every content asset, then the level
 // scene, with save files and preferences in a temporary data folder.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 class LevelFixture : public ::testing::Test {
 protected:
@@ -20,19 +19,21 @@ protected:
 
     // A fresh launch on the same data folder: new assets, new scene.
     void StartGame() {
-        scene.reset();
+        runner.reset();
         assets = std::make_unique<engine::AssetDatabase>();
         assets->MakeCurrent();
         engine::ContentReport report = assets->LoadDirectory(PLUMBROOK_CONTENT_DIR);
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
-        scene = std::make_unique<engine::Scene>();
+        runner = std::make_unique<engine::HeadlessRunner>(kFrame);
+        scene = &runner->scene();
         scene->MakeCurrent();
         engine::SceneLoader loader(*scene, *assets);
-        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json", "level.json"));
+        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",
+                                    "level.json"));
         ASSERT_TRUE(loader.errors().empty()) << loader.errors().front();
     }
 
-    void Frames(int count) { engine::HeadlessRunner(*scene, kFrame).RunFrames(static_cast<uint64_t>(count)); }
+    void Frames(int count) { runner->RunFrames(static_cast<uint64_t>(count)); }
 
     template <class T> std::vector<T*> All() {
         std::vector<T*> found;
@@ -43,5 +44,6 @@ protected:
     test::TempDir dataDir{"level"};
     engine::ScopedStorage storage{dataDir.Path()};
     std::unique_ptr<engine::AssetDatabase> assets;
-    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<engine::HeadlessRunner> runner;
+    engine::Scene* scene = nullptr;
 };
