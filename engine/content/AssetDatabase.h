@@ -2,13 +2,19 @@
 // Owns every data asset and template of the content folder for the whole run.
 //
 // Content files are JSON with a "format" and a "version":
-//   plumbrook.asset     {"type": "IntVariable", "id": "room_price", "resource": "optional/path", "fields": {...}}
-//   plumbrook.template  {"id": "customer", "root": {object}}
-//   plumbrook.project   {"tags": [...], "layers": {"8": "PaintableRenderer"}}
-//   plumbrook.scene     loaded by SceneLoader, listed here for the tools
+//   plumbrook.asset     {"type": "IntVariable", "id": "room_price", "resource": "optional/path", "fields":
+//   {...}} plumbrook.template  {"id": "customer", "root": {object}} plumbrook.project   {"tags": [...],
+//   "layers": {"8": "PaintableRenderer"}} plumbrook.scene     loaded by SceneLoader, listed here for the
+//   tools
+// Other files are read by the loader registered for their extension (AssetLoaders.h), if any.
 // Loading builds every asset first, then reads all fields (so assets may reference each other),
 // then runs every OnAfterLoad. Problems are logged one line each and loading goes on; of two files
 // with the same id (or resource path) the first in path order is kept.
+
+#include "engine/content/Asset.h"
+#include "engine/content/AssetLoaders.h"
+#include "engine/content/Template.h"
+#include "engine/content/TypeRegistry.h"
 
 #include <filesystem>
 #include <functional>
@@ -17,10 +23,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/content/Asset.h"
-#include "engine/content/Template.h"
-#include "engine/content/TypeRegistry.h"
 
 namespace engine {
 
@@ -31,7 +33,8 @@ struct ContentReport {
 
 class AssetDatabase {
 public:
-    explicit AssetDatabase(const TypeRegistry& types = TypeRegistry::Global());
+    explicit AssetDatabase(const TypeRegistry& types = TypeRegistry::Global(),
+                           const AssetLoaderRegistry& loaders = AssetLoaderRegistry::Global());
     ~AssetDatabase();
     AssetDatabase(const AssetDatabase&) = delete;
     AssetDatabase& operator=(const AssetDatabase&) = delete;
@@ -49,6 +52,11 @@ public:
         return dynamic_cast<T*>(FindResource(resourcePath));
     }
     const Template* FindTemplate(std::string_view id) const { return Find<Template>(id); }
+    // A loaded file by its file name ("lit.frag"); the first in path order of files named alike.
+    FileAsset* FindFile(std::string_view fileName) const;
+    template <class T> T* FindFile(std::string_view fileName) const {
+        return dynamic_cast<T*>(FindFile(fileName));
+    }
 
     // Adds an asset made in code (tests, tools). Its OnAfterLoad runs at once.
     template <class T> T& Create(std::string id, std::string resourcePath = {}) {
@@ -73,15 +81,19 @@ public:
 private:
     Entry* Add(std::unique_ptr<Asset> asset, std::string id, std::string resource, std::filesystem::path file,
                Json document);
-    void LoadFile(const std::filesystem::path& file, const std::string& label, ContentReport& report, bool quiet,
-                  std::vector<Entry*>& needFields);
+    void LoadFile(const std::filesystem::path& file, const std::string& label, ContentReport& report,
+                  bool quiet, std::vector<Entry*>& needFields);
+    void LoadWithLoader(const AssetLoaderRegistry::Loader& loader, const std::filesystem::path& file,
+                        const std::string& label, ContentReport& report, bool quiet);
     void LoadProject(const Json& document, const std::function<void(const std::string&)>& fail);
     static std::string Describe(const Entry& entry);
 
     const TypeRegistry& m_types;
+    const AssetLoaderRegistry& m_loaders;
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::unordered_map<std::string, Entry*> m_byId;
     std::unordered_map<std::string, Entry*> m_byResource;
+    std::unordered_map<std::string, FileAsset*> m_byFileName;
     std::vector<std::filesystem::path> m_sceneFiles;
 };
 
