@@ -11,12 +11,15 @@
 
 #include "engine/core/FrameSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/core/detail/PhaseList.h"
 #include "engine/routines/RoutineScheduler.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -70,6 +73,14 @@ public:
 
     void AddSystem(FrameStage stage, FrameSystem& system);
     void RemoveSystem(FrameSystem& system);
+
+    // Objects by the content id their scene file gave them, so that what is spawned during play can
+    // reference them; a destroyed one reads as gone. The first object under an id keeps it.
+    void RegisterContentId(const std::string& id, Object& object) { m_contentIds.try_emplace(id, &object); }
+    Object* FindByContentId(const std::string& id) const {
+        auto it = m_contentIds.find(id);
+        return it == m_contentIds.end() ? nullptr : it->second.Get();
+    }
 
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
@@ -126,6 +137,7 @@ private:
     Time m_time;
     detail::RoutineScheduler m_routines{m_time};
     std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::unordered_map<std::string, Ref<Object>> m_contentIds;
     detail::PhaseList m_phases[kPhaseCount];
     std::vector<Component*> m_pendingStarts;
     std::vector<Component*> m_startingNow;
