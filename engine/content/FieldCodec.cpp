@@ -1,9 +1,10 @@
 #include "engine/content/FieldCodec.h"
 
+#include "engine/content/JsonMembers.h"
+#include "engine/content/TypeRegistry.h"
+
 #include <cxxabi.h>
 #include <memory>
-
-#include "engine/content/TypeRegistry.h"
 
 namespace engine {
 namespace detail {
@@ -35,8 +36,8 @@ std::string TypeNameOf(const std::type_info& type) {
 
 std::string Demangle(const char* mangledName) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangledName, nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangledName, nullptr, nullptr, &status), std::free);
     return status == 0 && demangled ? demangled.get() : mangledName;
 }
 
@@ -47,6 +48,41 @@ void ReadStructFields(const std::type_info& type, void* object, const Json& valu
         return;
     }
     ReadFields(*info, object, value, context);
+}
+
+void* ReadPolymorphic(const std::type_info& base, const Json& value, ReadContext& context) {
+    const TypeInfo* baseInfo = TypeRegistry::Global().Find(base);
+    const Json* typeNode = value.is_object() ? FindMember(value, "type") : nullptr;
+    if (!typeNode || !typeNode->is_string()) {
+        context.Error("expected an object with a \"type\", found " + DescribeJson(value));
+        return nullptr;
+    }
+    const std::string name = typeNode->get<std::string>();
+    const TypeInfo* info = TypeRegistry::Global().Find(name);
+    if (!baseInfo || !info || !info->IsA(*baseInfo) || !info->createStruct) {
+        ReadContext::Scope scope(context, "type");
+        context.Error("'" + name + "' is not a " + (baseInfo ? baseInfo->name : TypeNameOf(base)));
+        return nullptr;
+    }
+    void* made = info->createStruct();
+    Json fields = value;
+    fields.erase("type");
+    ReadFields(*info, made, fields, context);
+    for (const TypeInfo* t = info; t != baseInfo; t = t->base)
+        made = t->toBase(made);
+    return made;
+}
+
+Json WritePolymorphic(const std::type_info& type, const void* object) {
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (!info)
+        return nullptr;
+    Json out = Json::object();
+    out["type"] = info->name;
+    for (const TypeInfo* t = info; t; t = t->base)
+        for (const FieldInfo& field : t->fields)
+            out[field.name] = field.write(object);
+    return out;
 }
 
 Json WriteStructFields(const std::type_info& type, const void* object) {
@@ -85,6 +121,8 @@ bool FieldCodec<glm::quat>::Read(const Json& j, glm::quat& out, ReadContext& c) 
     return true;
 }
 
-Json FieldCodec<glm::quat>::Write(const glm::quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
+Json FieldCodec<glm::quat>::Write(const glm::quat& q) {
+    return Json::array({q.x, q.y, q.z, q.w});
+}
 
 } // namespace engine
