@@ -1,7 +1,6 @@
 #include "analytics/AnalyticsTypes.h"
 
 #include "analytics/InternalLogger.h"
-#include "analytics/InternalLoggerSetting.h"
 
 void RegisterAnalyticsTypes(engine::TypeRegistry& registry) {
     registry.Register<Tessmark::InternalLogger>("InternalLogger");
