@@ -3,6 +3,7 @@
 #include "engine/content/JsonMembers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tags.h"
+#include "engine/physics/CollisionLayers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -253,17 +254,20 @@ void AssetDatabase::LoadProject(const Json& document, const std::function<void(c
     const Json* layers = FindMember(document, "layers");
     if (layers && !layers->is_object())
         fail("layers: expected an object of layer names by number, found " + detail::DescribeJson(*layers));
-    if (!layers || !layers->is_object())
-        return;
-    for (auto it = layers->begin(); it != layers->end(); ++it) {
-        const std::string& number = it.key();
-        int layer = -1;
-        auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), layer);
-        if (problem != std::errc() || end != number.data() + number.size())
-            layer = -1;
-        if (!it->is_string() || !LayerRegistry::Global().Define(layer, it->get<std::string>()))
-            fail("layers." + number + ": cannot define layer " + number);
+    if (layers && layers->is_object()) {
+        for (auto it = layers->begin(); it != layers->end(); ++it) {
+            const std::string& number = it.key();
+            int layer = -1;
+            auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), layer);
+            if (problem != std::errc() || end != number.data() + number.size())
+                layer = -1;
+            if (!it->is_string() || !LayerRegistry::Global().Define(layer, it->get<std::string>()))
+                fail("layers." + number + ": cannot define layer " + number);
+        }
     }
+    // After the layers, so that the matrix may name them.
+    if (const Json* matrix = FindMember(document, "collisionMatrix"))
+        CollisionLayers::Global().ReadProject(*matrix, fail);
 }
 
 std::string AssetDatabase::Describe(const Entry& entry) {

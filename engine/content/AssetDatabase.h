@@ -4,8 +4,9 @@
 // Content files are JSON with a "format" and a "version":
 //   plumbrook.asset     {"type": "IntVariable", "id": "room_price", "resource": "optional/path", "fields":
 //   {...}} plumbrook.template  {"id": "customer", "root": {object}} plumbrook.project   {"tags": [...],
-//   "layers": {"8": "PaintableRenderer"}} plumbrook.scene     loaded by SceneLoader, listed here for the
-//   tools
+//   "layers": {"8": "PaintableRenderer"}, "collisionMatrix": {...}}
+//                       (the matrix: see engine/physics/CollisionLayers.h)
+//   plumbrook.scene     loaded by SceneLoader, listed here for the tools
 // Other files are read by the loader registered for their extension (AssetLoaders.h), if any.
 // Loading builds every asset first, then reads all fields (so assets may reference each other),
 // then runs every OnAfterLoad. Problems are logged one line each and loading goes on; of two files

@@ -2,6 +2,7 @@
 
 #include "engine/content/JsonMembers.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/core/Transform.h"
 
 #include <cxxabi.h>
 #include <memory>
@@ -113,11 +114,7 @@ bool FieldCodec<glm::quat>::Read(const Json& j, glm::quat& out, ReadContext& c) 
     float euler[3];
     if (!detail::ReadFloats<3>(j, euler, c))
         return false;
-    // Yaw about Y, then pitch about X, then roll about Z, the order level designers expect.
-    glm::quat yaw = glm::angleAxis(glm::radians(euler[1]), glm::vec3(0, 1, 0));
-    glm::quat pitch = glm::angleAxis(glm::radians(euler[0]), glm::vec3(1, 0, 0));
-    glm::quat roll = glm::angleAxis(glm::radians(euler[2]), glm::vec3(0, 0, 1));
-    out = glm::normalize(yaw * pitch * roll);
+    out = RotationFromEulerDegrees({euler[0], euler[1], euler[2]});
     return true;
 }
 

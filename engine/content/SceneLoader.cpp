@@ -94,6 +94,8 @@ bool SceneLoader::LoadDocument(const Json& document, const std::string& label) {
     ReadPendingFields();
     for (const auto& [id, object] : m_ids)
         m_scene.RegisterContentId(id, *object);
+    batch.Close();
+    m_scene.NotifyLoaded();
     return true;
 }
 
@@ -178,6 +180,7 @@ GameObject* SceneLoader::InstantiateTemplate(const Template& original, Transform
         m_pending.push_back({components[static_cast<size_t>(fields.component)], fields.type, fields.fields,
                              fields.file, fields.jsonPath, prefix + fields.scope});
     ReadPendingFields();
+    batch.Close();
     return root;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A host without a window, for tests, benchmarks and the autoplay demo: every frame advances the
-// same fixed delta, as fast as the machine allows, so runs repeat exactly. Starts with one level.
+// same fixed delta, as fast as the machine allows, so runs repeat exactly. Steps a scene made
+// elsewhere, or starts with one level of its own.
 
 #include "engine/core/Host.h"
 #include "engine/core/Scene.h"
@@ -12,13 +13,15 @@ namespace engine {
 class HeadlessRunner {
 public:
     explicit HeadlessRunner(float frameDelta = 1.0f / 60.0f)
-        : m_host(nullptr, frameDelta), m_delta(frameDelta) {
-        m_host.AddLevel();
+        : m_host(nullptr, frameDelta), m_scene(m_host.AddLevel()), m_delta(frameDelta) {}
+    explicit HeadlessRunner(Scene& scene, float frameDelta = 1.0f / 60.0f)
+        : m_host(nullptr, frameDelta), m_scene(scene), m_delta(frameDelta) {
+        m_host.AttachScene(scene);
     }
 
     Host& host() { return m_host; }
-    // The first level scene.
-    Scene& scene() { return *m_host.levels().front(); }
+    // The scene it was given, or its first level.
+    Scene& scene() { return m_scene; }
 
     void RunFrames(uint64_t count) { m_host.RunFrames(count); }
 
@@ -31,6 +34,7 @@ public:
 
 private:
     Host m_host;
+    Scene& m_scene;
     float m_delta;
 };
 

@@ -1,14 +1,15 @@
 #include "engine/core/Host.h"
 
 #include "engine/core/Scene.h"
+#include "engine/input/InputFeed.h"
 
 #include <algorithm>
 
 namespace engine {
 
-bool HeadlessPlatform::PollEvents(uint64_t frame, InputState& input) {
-    if (m_feed)
-        m_feed->Feed(frame, input);
+bool HeadlessPlatform::PollEvents(uint64_t frame, std::vector<InputEvent>& events) {
+    if (m_source)
+        m_source->Poll(frame, events);
     return true;
 }
 
@@ -17,6 +18,8 @@ Host::Host(std::unique_ptr<Platform> platform, float headlessFrameDelta)
       m_persistent(MakeScene()) {}
 
 Host::~Host() {
+    for (Scene* scene : m_attached)
+        scene->SetHost(nullptr);
     m_levels.clear();
     m_persistent.reset();
     while (!m_services.empty())
@@ -69,6 +72,11 @@ void Host::KeepMarkedObjects(Scene& level) {
             level.MoveToScene(*root, *m_persistent);
 }
 
+void Host::AttachScene(Scene& scene) {
+    scene.SetHost(this);
+    m_attached.push_back(&scene);
+}
+
 void Host::UnloadLevel(Scene& level) {
     const auto unload = [this, scene = &level] {
         std::erase_if(m_levels, [scene](const auto& owned) { return owned.get() == scene; });
@@ -83,12 +91,20 @@ template <class Send> void Host::ForEachScene(Send&& send) {
     send(*m_persistent);
     for (size_t i = 0; i < m_levels.size(); ++i)
         send(*m_levels[i]);
+    for (Scene* scene : m_attached)
+        send(*scene);
 }
 
 bool Host::Step(float unscaledDelta) {
     ++m_frame;
-    m_input.BeginFrame();
-    const bool goOn = m_platform->PollEvents(m_frame, m_input);
+    m_frameEvents.clear();
+    const bool goOn = m_platform->PollEvents(m_frame, m_frameEvents);
+    if (m_platform->deliversInput()) {
+        InputState& input = Input();
+        input.BeginFrame();
+        for (const InputEvent& event : m_frameEvents)
+            input.Apply(event);
+    }
     const bool render = m_renderInterval > 0 && m_frame % m_renderInterval == 0;
     m_stepping = true;
     ForEachScene([&](Scene& scene) {

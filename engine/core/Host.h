@@ -8,8 +8,11 @@
 // ancestor) move, with their running routines, into the persistent scene first. Scene changes asked
 // for during a frame happen after it, so no scene goes away under its own hooks.
 //
-// A frame: InputState::BeginFrame, the platform feeds input, every scene steps (persistent first,
-// then the levels in the order they were added), and every renderInterval-th frame renders (the
+// Input: when the platform delivers input, each frame begins Input()'s frame and applies the
+// platform's events to it, before any scene steps.
+//
+// A frame: input, every scene steps (persistent first, then the levels in the order they were
+// added, then attached scenes), and every renderInterval-th frame renders (the
 // scenes' Render stage, then Platform::Present). Components reach the host as scene().host().
 //
 // Destruction: level scenes, then the persistent scene, then the services in reverse order of
@@ -39,8 +42,7 @@ public:
     Host& operator=(const Host&) = delete;
 
     Platform& platform() { return *m_platform; }
-    InputState& input() { return m_input; }
-    const InputState& input() const { return m_input; }
+    InputState& input() { return Input(); }
 
     Scene& persistentScene() { return *m_persistent; }
     const std::vector<std::unique_ptr<Scene>>& levels() const { return m_levels; }
@@ -50,6 +52,8 @@ public:
     // at once; null when asked for during a frame, after which it is done.
     Scene* LoadLevel(std::function<void(Scene&)> build);
     void UnloadLevel(Scene& level);
+    // A scene made and owned elsewhere, stepped after the levels until the host goes.
+    void AttachScene(Scene& scene);
 
     // Services are owned by the host and found by type.
     template <class T, class... Args> T& AddService(Args&&... args);
@@ -76,10 +80,11 @@ private:
     std::unique_ptr<Scene> MakeScene();
 
     std::unique_ptr<Platform> m_platform;
-    InputState m_input;
+    std::vector<InputEvent> m_frameEvents; // capacity kept, so a frame's input allocates nothing
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> m_services;
     std::unique_ptr<Scene> m_persistent;
     std::vector<std::unique_ptr<Scene>> m_levels;
+    std::vector<Scene*> m_attached;
     std::vector<std::function<void()>> m_pendingChanges;
     uint64_t m_frame = 0;
     uint32_t m_renderInterval = 1;

@@ -1,101 +1,92 @@
 #pragma once
-// What the player pressed, touched and held, frame by frame. The host owns one and opens each frame
-// with BeginFrame; then its feed reports what happened since the last frame: the platform from its
-// window events, or, headless, a script (InputScript) or a recorded session. Components read it
-// through their scene's host during the frame; nothing in it changes until the next BeginFrame.
+// What the player did this frame: pointers (mouse and touches) and keys, as the frame loop sees
+// them. Positions are screen pixels with the origin at the bottom-left corner and y up (UI
+// coordinates), whatever the platform reports.
 //
-// For each pointer (mouse or finger, by id) and each key: down = pressed during this frame, up =
-// released during this frame, held = pressed now. A press and release within one frame reads as
-// down and up, not held. A pointer stays listed for the frame it went up in, with its last position.
-// Positions are screen pixels, origin top left.
+// Feeding: the platform (or a recorded file) calls BeginFrame once per frame, then Apply for each
+// event of the frame in order. "Went down" and "went up" hold for the frame the event arrived in;
+// "held" holds from the down to the up. A press and release inside one frame reads as down and up
+// but not held. Pointer 0 is the primary pointer: the mouse's left button, or the first touch.
+//
+// Readers find the state of the running game through Input(); tests install their own with
+// ScopedInput. Nothing here allocates.
 
+#include "engine/input/InputEvent.h"
+
+#include <array>
 #include <cstdint>
 #include <glm/vec2.hpp>
-#include <span>
-#include <vector>
 
 namespace engine {
 
-// Key codes of the platform's keyboard layer; printable keys are their ASCII code everywhere, so a
-// script or a recording reads the same on every platform.
-using KeyCode = int32_t;
-
-struct ButtonState {
+struct PointerState {
+    int32_t id = -1;          // -1 when the slot is free
+    glm::vec2 position{0.0f}; // last known position
+    glm::vec2 delta{0.0f};    // movement during this frame
+    glm::vec2 pressPosition{0.0f};
     bool down = false;
     bool up = false;
     bool held = false;
 };
 
-struct PointerState : ButtonState {
-    int32_t id = 0;
-    glm::vec2 position{0.0f};
-};
-
 class InputState {
 public:
-    // Clears the last frame's presses and releases and forgets pointers that went up.
+    static constexpr size_t kMaxPointers = 10;
+
     void BeginFrame();
+    void Apply(const InputEvent& event);
 
-    // The feed. Events of unknown pointers or keys are taken as they come (a release without a
-    // press reads as up only), so a lost event never leaves a pointer held for ever.
-    void PointerDown(int32_t id, glm::vec2 position);
-    void PointerMove(int32_t id, glm::vec2 position);
-    void PointerUp(int32_t id, glm::vec2 position);
-    void KeyDown(KeyCode key);
-    void KeyUp(KeyCode key);
-    // Everything released, as when the window loses focus.
-    void ReleaseAll();
-
-    std::span<const PointerState> pointers() const { return m_pointers; }
+    // Pointers in the order they first appeared; free slots have id -1.
+    const std::array<PointerState, kMaxPointers>& pointers() const { return m_pointers; }
     const PointerState* FindPointer(int32_t id) const;
-    ButtonState Key(KeyCode key) const;
-    bool GetKey(KeyCode key) const { return Key(key).held; }
-    bool GetKeyDown(KeyCode key) const { return Key(key).down; }
-    bool GetKeyUp(KeyCode key) const { return Key(key).up; }
+    // The primary pointer; its position stays where it was last seen after the release.
+    const PointerState& primary() const { return m_primary; }
+    bool GetPointerDown() const { return m_primary.down; }
+    bool GetPointerUp() const { return m_primary.up; }
+    bool GetPointer() const { return m_primary.held; }
+    glm::vec2 pointerPosition() const { return m_primary.position; }
+    // Number of pointers that are held now or went up this frame (current "touches").
+    size_t touchCount() const;
+
+    bool GetKeyDown(Key key) const { return Flags(key).down; }
+    bool GetKeyUp(Key key) const { return Flags(key).up; }
+    bool GetKey(Key key) const { return Flags(key).held; }
+
+    // Arrows and WASD as a direction, x right and y up, each axis -1, 0 or 1 (not normalized).
+    glm::vec2 KeyboardDirection() const;
+
+    uint64_t frame() const { return m_frame; }
 
 private:
-    struct KeyEntry : ButtonState {
-        KeyCode key = 0;
+    struct KeyFlags {
+        bool down = false;
+        bool up = false;
+        bool held = false;
     };
-    PointerState& PointerFor(int32_t id, glm::vec2 position);
-    KeyEntry& KeyFor(KeyCode key);
+    const KeyFlags& Flags(Key key) const { return m_keys[static_cast<size_t>(key)]; }
+    PointerState* Slot(int32_t id, bool create);
+    void ApplyPointer(const InputEvent& event);
 
-    // Few at a time, so a linear search beats a map; capacities are kept, so frames allocate nothing.
-    std::vector<PointerState> m_pointers;
-    std::vector<KeyEntry> m_keys;
+    std::array<PointerState, kMaxPointers> m_pointers{};
+    PointerState m_primary{0};
+    std::array<KeyFlags, kKeyCount> m_keys{};
+    uint64_t m_frame = 0;
 };
 
-// Feeds an InputState once per frame, after BeginFrame.
-class InputFeed {
-public:
-    virtual ~InputFeed() = default;
-    virtual void Feed(uint64_t frame, InputState& input) = 0;
-};
+InputState& Input();
 
-// Input for headless runs: events listed by the frame (as the host counts frames, from 1) in which
-// they are to be seen.
-class InputScript final : public InputFeed {
+// Installs a fresh input state for its lifetime and puts the previous one back afterwards.
+class ScopedInput {
 public:
-    InputScript& PointerDown(uint64_t frame, int32_t id, glm::vec2 position);
-    InputScript& PointerMove(uint64_t frame, int32_t id, glm::vec2 position);
-    InputScript& PointerUp(uint64_t frame, int32_t id, glm::vec2 position);
-    InputScript& KeyDown(uint64_t frame, KeyCode key);
-    InputScript& KeyUp(uint64_t frame, KeyCode key);
-
-    void Feed(uint64_t frame, InputState& input) override;
+    ScopedInput();
+    ~ScopedInput();
+    ScopedInput(const ScopedInput&) = delete;
+    ScopedInput& operator=(const ScopedInput&) = delete;
+    InputState& state() { return m_state; }
 
 private:
-    enum class Kind : uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
-    struct Event {
-        uint64_t frame;
-        Kind kind;
-        int32_t code; // pointer id or key
-        glm::vec2 position;
-    };
-    InputScript& Add(const Event& event);
-
-    std::vector<Event> m_events; // by frame, then in the order given
-    size_t m_next = 0;
+    InputState m_state;
+    InputState* m_previous;
 };
 
 } // namespace engine

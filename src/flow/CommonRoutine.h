@@ -22,9 +22,9 @@
 //   when it holds, calls callback() if given.
 
 #include "engine/core/Time.h"
+#include "engine/animation/AnimationCurve.h"
 #include "engine/events/Delegate.h"
 #include "engine/routines/Routine.h"
-#include "flow/AnimationCurve.h"
 
 #include <concepts>
 #include <functional>
@@ -70,7 +70,7 @@ public:
     }
 
     template <std::invocable<float> F>
-    static engine::Routine LerpAnimation(float duration, AnimationCurve timeCurve, F callback) {
+    static engine::Routine LerpAnimation(float duration, engine::AnimationCurve timeCurve, F callback) {
         detail::RequireCallback(callback, "LerpAnimation");
         return LerpAnimationRoutine(duration, std::move(timeCurve), std::move(callback));
     }
@@ -122,7 +122,8 @@ private:
     }
 
     template <class F>
-    static engine::Routine LerpAnimationRoutine(float duration, AnimationCurve timeCurve, F callback) {
+    static engine::Routine LerpAnimationRoutine(float duration, engine::AnimationCurve timeCurve,
+                                                F callback) {
         co_await LerpFactorRoutine(
             duration, [&timeCurve, &callback](float factor) { callback(timeCurve.Evaluate(factor)); });
     }

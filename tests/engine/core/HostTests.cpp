@@ -5,6 +5,8 @@
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Host.h"
 #include "engine/core/Scene.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/InputState.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -25,7 +27,8 @@ public:
 
 class CountingPlatform final : public engine::Platform {
 public:
-    bool PollEvents(uint64_t, engine::InputState&) override { return ++polls < 100; }
+    bool PollEvents(uint64_t, std::vector<engine::InputEvent>&) override { return ++polls < 100; }
+    bool deliversInput() const override { return false; }
     void Present() override { ++presents; }
     float FrameDelta() override { return 0.25f; }
     bool hasWindow() const override { return false; }
@@ -102,6 +105,57 @@ TEST(HostTest, KeptObjectsSurviveALevelChangeAskedForDuringAFrameWithTheirRoutin
     runner.RunFrames(2);
     EXPECT_EQ(lines, (Lines{"keeper@3", "level 2@1", "keeper@4", "level 2@2"}));
     EXPECT_EQ(ticks, 1) << "the routine kept the time it had left";
+}
+
+// Events by frame, as a test script or a recording hands them to the platform.
+class ScriptedSource final : public engine::InputSource {
+public:
+    std::vector<std::pair<uint64_t, engine::InputEvent>> events;
+    void Poll(uint64_t frame, std::vector<engine::InputEvent>& out) override {
+        for (const auto& [at, event] : events)
+            if (at == frame)
+                out.push_back(event);
+    }
+};
+
+class InputProbe : public engine::Component {
+public:
+    void OnUpdate() override {
+        const engine::InputState& input = scene().host()->input();
+        const engine::PointerState* finger = input.FindPointer(3);
+        seen.push_back({input.GetKeyDown(engine::Key::Space), input.GetKeyUp(engine::Key::Space),
+                        input.GetKey(engine::Key::Space), finger && finger->down, finger && finger->up,
+                        finger && finger->held});
+    }
+    struct Frame {
+        bool keyDown, keyUp, keyHeld, pointerDown, pointerUp, pointerHeld;
+        bool operator==(const Frame&) const = default;
+    };
+    std::vector<Frame> seen;
+};
+
+TEST(HostTest, ComponentsReadTheHostsInputDownUpAndHeldOverFrames) {
+    using Kind = engine::InputEventKind;
+    ScriptedSource source;
+    source.events = {{2, engine::InputEvent::KeyEvent(Kind::KeyDown, engine::Key::Space)},
+                     {2, engine::InputEvent::Pointer(Kind::PointerDown, 3, {10, 20})},
+                     {4, engine::InputEvent::KeyEvent(Kind::KeyUp, engine::Key::Space)},
+                     {4, engine::InputEvent::Pointer(Kind::PointerUp, 3, {10, 20})},
+                     {5, engine::InputEvent::KeyEvent(Kind::KeyDown, engine::Key::Space)},
+                     {5, engine::InputEvent::KeyEvent(Kind::KeyUp, engine::Key::Space)}};
+    engine::ScopedInput input;
+    auto platform = std::make_unique<engine::HeadlessPlatform>(0.25f);
+    platform->SetInputSource(&source);
+    engine::Host host(std::move(platform));
+    InputProbe& probe = host.AddLevel().CreateGameObject("probe").AddComponent<InputProbe>();
+    host.RunFrames(6);
+    using Frame = InputProbe::Frame;
+    EXPECT_EQ(probe.seen, (std::vector<Frame>{{false, false, false, false, false, false},
+                                              {true, false, true, true, false, true},
+                                              {false, false, true, false, false, true},
+                                              {false, true, false, false, true, false},
+                                              {true, true, false, false, false, false},
+                                              {false, false, false, false, false, false}}));
 }
 
 } // namespace
