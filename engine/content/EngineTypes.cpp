@@ -1,10 +1,10 @@
 #include "engine/content/EngineTypes.h"
 
-#include "engine/animation/AnimationTypes.h"
-#include "engine/audio/AudioTypes.h"
-#include "engine/navigation/NavigationTypes.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/animation/AnimationTypes.h"
+#include "engine/navigation/NavigationTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/ui/UITypes.h"
 
 namespace engine {
