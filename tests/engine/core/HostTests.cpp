@@ -79,7 +79,8 @@ public:
     Lines* lines = nullptr;
     void OnUpdate() override {
         if (time().frameCount == 2)
-            scene().host()->LoadLevel([this](engine::Scene& next) { AddNoter(next, "level 2", *lines); });
+            scene().host()->LoadLevel(
+                [notes = lines](engine::Scene& next) { AddNoter(next, "level 2", *notes); });
     }
 };
 
