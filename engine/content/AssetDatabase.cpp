@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <functional>
 
 namespace engine {
@@ -23,7 +24,8 @@ using detail::FindMember;
 
 } // namespace
 
-AssetDatabase::AssetDatabase(const TypeRegistry& types) : m_types(types) {
+AssetDatabase::AssetDatabase(const TypeRegistry& types, const AssetLoaderRegistry& loaders)
+    : m_types(types), m_loaders(loaders) {
     if (!CurrentDatabase())
         CurrentDatabase() = this;
 }
@@ -75,7 +77,7 @@ ContentReport AssetDatabase::LoadDirectory(const std::filesystem::path& root, bo
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
          it.increment(error))
-        if (it->is_regular_file() && it->path().extension() == ".json")
+        if (it->is_regular_file() && (it->path().extension() == ".json" || m_loaders.ForFile(it->path())))
             files.push_back(it->path());
     if (error) {
         std::string line = root.string() + ": content folder cannot be read: " + error.message();
@@ -86,8 +88,13 @@ ContentReport AssetDatabase::LoadDirectory(const std::filesystem::path& root, bo
     std::sort(files.begin(), files.end());
 
     std::vector<Entry*> needFields;
-    for (const auto& file : files)
-        LoadFile(file, std::filesystem::relative(file, root).generic_string(), report, quiet, needFields);
+    for (const auto& file : files) {
+        const std::string label = std::filesystem::relative(file, root).generic_string();
+        if (file.extension() == ".json")
+            LoadFile(file, label, report, quiet, needFields);
+        else
+            LoadWithLoader(*m_loaders.ForFile(file), file, label, report, quiet);
+    }
 
     auto resolve = [this](std::string_view id) { return Find(id); };
     for (Entry* entry : needFields) {
@@ -190,6 +197,46 @@ void AssetDatabase::LoadFile(const std::filesystem::path& file, const std::strin
     }
     needFields.push_back(
         Add(type->createAsset(), std::move(id), std::move(resource), file, std::move(*document)));
+}
+
+FileAsset* AssetDatabase::FindFile(std::string_view fileName) const {
+    auto it = m_byFileName.find(std::string(fileName));
+    return it == m_byFileName.end() ? nullptr : it->second;
+}
+
+void AssetDatabase::LoadWithLoader(const AssetLoaderRegistry::Loader& loader,
+                                   const std::filesystem::path& file, const std::string& label,
+                                   ContentReport& report, bool quiet) {
+    ++report.files;
+    std::string problem;
+    std::unique_ptr<FileAsset> asset;
+    try {
+        asset = loader.load(file, problem);
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    const Entry* holder = nullptr;
+    if (auto byId = m_byId.find(label); byId != m_byId.end())
+        holder = byId->second;
+    else if (auto byResource = m_byResource.find(label); byResource != m_byResource.end())
+        holder = byResource->second;
+    if (!asset || holder) {
+        std::string line =
+            label + ": " +
+            (asset ? "path is already used by " + Describe(*holder)
+                   : loader.kind + " not loaded: " + (problem.empty() ? "unreadable" : problem));
+        if (!quiet)
+            Log::Error(line);
+        report.errors.push_back(std::move(line));
+        return;
+    }
+    asset->m_path = label;
+    if (asset->name().empty())
+        asset->SetName(file.filename().string());
+    FileAsset& added = *asset;
+    Add(std::move(asset), label, label, file, Json());
+    m_byFileName.emplace(file.filename().string(), &added);
+    added.OnAfterLoad();
 }
 
 void AssetDatabase::LoadProject(const Json& document, const std::function<void(const std::string&)>& fail) {

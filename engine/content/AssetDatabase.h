@@ -7,11 +7,13 @@
 //   "layers": {"8": "PaintableRenderer"}, "collisionMatrix": {...}}
 //                       (the matrix: see engine/physics/CollisionLayers.h)
 //   plumbrook.scene     loaded by SceneLoader, listed here for the tools
+// Other files are read by the loader registered for their extension (AssetLoaders.h), if any.
 // Loading builds every asset first, then reads all fields (so assets may reference each other),
 // then runs every OnAfterLoad. Problems are logged one line each and loading goes on; of two files
 // with the same id (or resource path) the first in path order is kept.
 
 #include "engine/content/Asset.h"
+#include "engine/content/AssetLoaders.h"
 #include "engine/content/Template.h"
 #include "engine/content/TypeRegistry.h"
 
@@ -32,7 +34,8 @@ struct ContentReport {
 
 class AssetDatabase {
 public:
-    explicit AssetDatabase(const TypeRegistry& types = TypeRegistry::Global());
+    explicit AssetDatabase(const TypeRegistry& types = TypeRegistry::Global(),
+                           const AssetLoaderRegistry& loaders = AssetLoaderRegistry::Global());
     ~AssetDatabase();
     AssetDatabase(const AssetDatabase&) = delete;
     AssetDatabase& operator=(const AssetDatabase&) = delete;
@@ -50,6 +53,11 @@ public:
         return dynamic_cast<T*>(FindResource(resourcePath));
     }
     const Template* FindTemplate(std::string_view id) const { return Find<Template>(id); }
+    // A loaded file by its file name ("lit.frag"); the first in path order of files named alike.
+    FileAsset* FindFile(std::string_view fileName) const;
+    template <class T> T* FindFile(std::string_view fileName) const {
+        return dynamic_cast<T*>(FindFile(fileName));
+    }
 
     // Adds an asset made in code (tests, tools). Its OnAfterLoad runs at once.
     template <class T> T& Create(std::string id, std::string resourcePath = {}) {
@@ -76,13 +84,17 @@ private:
                Json document);
     void LoadFile(const std::filesystem::path& file, const std::string& label, ContentReport& report,
                   bool quiet, std::vector<Entry*>& needFields);
+    void LoadWithLoader(const AssetLoaderRegistry::Loader& loader, const std::filesystem::path& file,
+                        const std::string& label, ContentReport& report, bool quiet);
     void LoadProject(const Json& document, const std::function<void(const std::string&)>& fail);
     static std::string Describe(const Entry& entry);
 
     const TypeRegistry& m_types;
+    const AssetLoaderRegistry& m_loaders;
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::unordered_map<std::string, Entry*> m_byId;
     std::unordered_map<std::string, Entry*> m_byResource;
+    std::unordered_map<std::string, FileAsset*> m_byFileName;
     std::vector<std::filesystem::path> m_sceneFiles;
 };
 

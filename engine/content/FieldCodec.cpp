@@ -1,5 +1,6 @@
 #include "engine/content/FieldCodec.h"
 
+#include "engine/content/JsonMembers.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Transform.h"
 
@@ -48,6 +49,41 @@ void ReadStructFields(const std::type_info& type, void* object, const Json& valu
         return;
     }
     ReadFields(*info, object, value, context);
+}
+
+void* ReadPolymorphic(const std::type_info& base, const Json& value, ReadContext& context) {
+    const TypeInfo* baseInfo = TypeRegistry::Global().Find(base);
+    const Json* typeNode = value.is_object() ? FindMember(value, "type") : nullptr;
+    if (!typeNode || !typeNode->is_string()) {
+        context.Error("expected an object with a \"type\", found " + DescribeJson(value));
+        return nullptr;
+    }
+    const std::string name = typeNode->get<std::string>();
+    const TypeInfo* info = TypeRegistry::Global().Find(name);
+    if (!baseInfo || !info || !info->IsA(*baseInfo) || !info->createStruct) {
+        ReadContext::Scope scope(context, "type");
+        context.Error("'" + name + "' is not a " + (baseInfo ? baseInfo->name : TypeNameOf(base)));
+        return nullptr;
+    }
+    void* made = info->createStruct();
+    Json fields = value;
+    fields.erase("type");
+    ReadFields(*info, made, fields, context);
+    for (const TypeInfo* t = info; t != baseInfo; t = t->base)
+        made = t->toBase(made);
+    return made;
+}
+
+Json WritePolymorphic(const std::type_info& type, const void* object) {
+    const TypeInfo* info = TypeRegistry::Global().Find(type);
+    if (!info)
+        return nullptr;
+    Json out = Json::object();
+    out["type"] = info->name;
+    for (const TypeInfo* t = info; t; t = t->base)
+        for (const FieldInfo& field : t->fields)
+            out[field.name] = field.write(object);
+    return out;
 }
 
 Json WriteStructFields(const std::type_info& type, const void* object) {

@@ -4,23 +4,29 @@
 // Read returns false after reporting the problem; the field then keeps its default. A number outside
 // the field type's range is reported, never wrapped; a list element that cannot be read keeps its
 // default in its place, so later elements keep their index.
-
-#include <cmath>
-#include <cstdint>
-#include <limits>
-#include <utility>
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <string>
-#include <type_traits>
-#include <typeinfo>
-#include <vector>
+//
+// A polymorphic struct (a registered struct with virtual functions, and its registered derived
+// structs) is held as std::unique_ptr<Base> and written as its type's registered name under "type"
+// beside its fields: {"type": "PlaySound", "m_Clip": "ding"}. A "type" that is not the base or a
+// type derived from it is one line, and the field keeps its default; null is no value.
 
 #include "engine/content/EnumNames.h"
 #include "engine/content/ReadContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/Ref.h"
+
+#include <cmath>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +37,11 @@ std::string DescribeJson(const Json& value);
 void ReadStructFields(const std::type_info& type, void* object, const Json& value, ReadContext& context);
 Json WriteStructFields(const std::type_info& type, const void* object);
 std::string TypeNameOf(const std::type_info& type);
+// A new value of the type the "type" member names, its fields read, as a pointer to `base`; null
+// after reporting when the name is not `base` or derived from it.
+void* ReadPolymorphic(const std::type_info& base, const Json& value, ReadContext& context);
+// `object` points to the most derived type, `type`.
+Json WritePolymorphic(const std::type_info& type, const void* object);
 // The C++ name of a type, namespaces included ("Orvelle::Helpers::RandomHelper").
 std::string Demangle(const char* mangledName);
 } // namespace detail
@@ -47,8 +58,7 @@ template <> struct FieldCodec<bool> {
     static Json Write(bool v) { return v; }
 };
 
-template <class I>
-struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+template <class I> struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static bool Read(const Json& j, I& out, ReadContext& c) {
         if (!j.is_number_integer()) {
             c.Error("expected a whole number, found " + detail::DescribeJson(j));
@@ -132,7 +142,8 @@ template <int N> struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     }
 };
 
-// Rotations are authored as Euler angles in degrees [x, y, z] (applied z, x, y) or as a quaternion [x, y, z, w].
+// Rotations are authored as Euler angles in degrees [x, y, z] (applied z, x, y) or as a quaternion [x, y, z,
+// w].
 template <> struct FieldCodec<glm::quat> {
     static bool Read(const Json& j, glm::quat& out, ReadContext& c);
     static Json Write(const glm::quat& q);
@@ -239,7 +250,10 @@ template <class T> struct FieldCodec<std::vector<T>> {
     }
 };
 
-template <class S> concept ReflectedStruct = !std::is_base_of_v<Object, S> && requires { &S::Reflect; };
+template <class S>
+concept ReflectedStruct = !std::is_base_of_v<Object, S> && requires {
+    &S::Reflect;
+};
 
 template <ReflectedStruct S> struct FieldCodec<S> {
     static bool Read(const Json& j, S& out, ReadContext& c) {
@@ -254,7 +268,29 @@ template <ReflectedStruct S> struct FieldCodec<S> {
     static Json Write(const S& value) { return detail::WriteStructFields(typeid(S), &value); }
 };
 
-template <class T> concept CodecAvailable = requires(const Json& j, T& v, ReadContext& c) {
+template <ReflectedStruct S>
+requires std::is_polymorphic_v<S>
+struct FieldCodec<std::unique_ptr<S>> {
+    static bool Read(const Json& j, std::unique_ptr<S>& out, ReadContext& c) {
+        if (j.is_null()) {
+            out.reset();
+            return true;
+        }
+        const size_t before = c.errors().size();
+        void* made = detail::ReadPolymorphic(typeid(S), j, c);
+        if (!made)
+            return false;
+        out.reset(static_cast<S*>(made));
+        return c.errors().size() == before;
+    }
+    static Json Write(const std::unique_ptr<S>& value) {
+        return value ? detail::WritePolymorphic(typeid(*value), dynamic_cast<const void*>(value.get()))
+                     : Json();
+    }
+};
+
+template <class T>
+concept CodecAvailable = requires(const Json& j, T& v, ReadContext& c) {
     { FieldCodec<T>::Read(j, v, c) } -> std::same_as<bool>;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/content/SceneLoader.h"
 
 #include "engine/content/JsonMembers.h"
+#include "engine/content/detail/TemplatePlan.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -22,6 +23,15 @@ std::string Indexed(const std::string& path, const char* member, size_t index) {
 
 SceneLoader::SceneLoader(Scene& scene, const AssetDatabase& assets) : m_scene(scene), m_assets(assets) {}
 
+Template::Template(Json root, std::string file, const AssetDatabase& database)
+    : m_root(std::move(root)), m_file(std::move(file)), m_database(&database) {}
+Template::~Template() = default;
+
+detail::TemplatePlan& Template::MakePlan() const {
+    m_plan = std::make_unique<detail::TemplatePlan>();
+    return *m_plan;
+}
+
 void SceneLoader::RegisterId(const std::string& id, Object& object, const std::string& file,
                              const std::string& jsonPath) {
     if (!m_ids.try_emplace(id, &object).second)
@@ -42,6 +52,8 @@ Object* SceneLoader::Resolve(std::string_view id) const {
         size_t slash = scope.size() >= 2 ? scope.rfind('/', scope.size() - 2) : std::string_view::npos;
         scope = slash == std::string_view::npos ? std::string_view() : scope.substr(0, slash + 1);
     }
+    if (Object* inScene = m_scene.FindByContentId(key))
+        return inScene;
     return m_assets.Find(id);
 }
 
@@ -82,6 +94,8 @@ bool SceneLoader::LoadDocument(const Json& document, const std::string& label) {
         BuildObject((*objects)[i], nullptr, site);
     }
     ReadPendingFields();
+    for (const auto& [id, object] : m_ids)
+        m_scene.RegisterContentId(id, *object);
     batch.Close();
     m_scene.NotifyLoaded();
     return true;
@@ -111,19 +125,80 @@ private:
     std::vector<const Template*>& m_chain;
 };
 
-GameObject* SceneLoader::InstantiateTemplate(const Template& original, Transform* parent, const Pose* pose) {
-    Scene::ActivationBatch batch(m_scene);
-    InstantiationScope instantiating(m_instantiating, original);
+const detail::TemplatePlan& SceneLoader::Prepared(const Template& original) {
+    if (const detail::TemplatePlan* plan = original.plan())
+        return *plan;
+    // Built once in a scene of its own where no hook runs; what it records is the plan. Its fields
+    // are read per instance, where the instance's own ids and its scene's ids resolve.
+    detail::TemplatePlan& plan = original.MakePlan();
+    Scene workbench;
+    workbench.SetEditing(true);
+    SceneLoader recorder(workbench, m_assets);
+    recorder.m_quiet = m_quiet;
+    recorder.m_plan = &plan;
+    recorder.m_objectLimit = m_objectLimit;
+    // The recorder sees which templates are being built, so one that instantiates itself is refused.
+    recorder.m_instantiating = m_instantiating;
+    recorder.m_instantiating.push_back(&original);
     BuildSite site;
     site.file = original.file();
-    site.prefix = original.contentId() + "#" + std::to_string(original.NextInstanceNumber()) + "/";
     site.pointer = Json::json_pointer("/root");
     site.jsonPath = "root";
-    GameObject* root = BuildObject(original.root(), parent, site);
-    if (root && pose) {
+    plan.valid = recorder.BuildObject(original.root(), nullptr, site) != nullptr;
+    for (const PendingFields& pending : recorder.m_pending)
+        plan.fields.push_back({recorder.PlannedIndex(*pending.component), pending.type, pending.fields,
+                               pending.file, pending.jsonPath, pending.scope});
+    m_errors.insert(m_errors.end(), recorder.m_errors.begin(), recorder.m_errors.end());
+    return plan;
+}
+
+GameObject* SceneLoader::InstantiateTemplate(const Template& original, Transform* parent, const Pose* pose) {
+    const detail::TemplatePlan& plan = Prepared(original);
+    if (!plan.valid)
+        return nullptr;
+    Scene::ActivationBatch batch(m_scene);
+    const std::string prefix =
+        original.contentId() + "#" + std::to_string(original.NextInstanceNumber()) + "/";
+    ReadContext settings(original.file(), nullptr);
+    settings.SetQuiet(true); // reported when the plan was made
+    std::vector<GameObject*> objects;
+    objects.reserve(plan.objects.size());
+    std::vector<Component*> components;
+    components.reserve(plan.components.size());
+    size_t nextComponent = 0;
+    for (const detail::TemplatePlan::PlannedObject& planned : plan.objects) {
+        Transform* under =
+            planned.parent < 0 ? parent : &objects[static_cast<size_t>(planned.parent)]->transform();
+        GameObject& object = m_scene.CreateGameObject(planned.name, under);
+        const auto index = static_cast<int32_t>(objects.size());
+        objects.push_back(&object);
+        if (!planned.id.empty()) {
+            object.SetContentId(prefix + planned.id);
+            m_ids.try_emplace(object.contentId(), &object);
+        }
+        for (const Json* node : planned.settings)
+            ApplyObjectSettings(object, *node, settings);
+        for (; nextComponent < plan.components.size() && plan.components[nextComponent].object == index;
+             ++nextComponent) {
+            const detail::TemplatePlan::PlannedComponent& entry = plan.components[nextComponent];
+            Component& component = entry.type->addComponent(object);
+            if (!entry.id.empty()) {
+                component.SetContentId(prefix + entry.id);
+                m_ids.try_emplace(component.contentId(), &component);
+            }
+            components.push_back(&component);
+        }
+    }
+    for (const detail::TemplatePlan::Alias& alias : plan.aliases)
+        m_ids.try_emplace(prefix + alias.id, objects[static_cast<size_t>(alias.object)]);
+    GameObject* root = objects.front();
+    if (pose) {
         root->transform().SetPosition(pose->position);
         root->transform().SetRotation(pose->rotation);
     }
+    for (const detail::TemplatePlan::PlannedFields& fields : plan.fields)
+        m_pending.push_back({components[static_cast<size_t>(fields.component)], fields.type, fields.fields,
+                             fields.file, fields.jsonPath, prefix + fields.scope});
     ReadPendingFields();
     batch.Close();
     return root;
@@ -154,6 +229,13 @@ GameObject* SceneLoader::BuildObject(const Json& node, Transform* parent, const 
     if (!localId.empty()) {
         object.SetContentId(site.prefix + localId);
         RegisterId(object.contentId(), object, site.file, JoinJsonPath(site.jsonPath, "id"));
+    }
+    if (m_plan) {
+        m_planned[&object] = static_cast<int32_t>(m_plan->objects.size());
+        m_plan->objects.push_back({parent ? PlannedIndex(parent->gameObject()) : -1,
+                                   localId,
+                                   localId.empty() ? std::string() : object.contentId(),
+                                   {}});
     }
     ApplyNodeSettings(object, node, site);
     BuildComponents(object, node, localId, site);
@@ -194,6 +276,10 @@ void SceneLoader::BuildComponents(GameObject& object, const Json& node, const st
             // Implicit ids name the first component of a type, as GetComponent would.
             component.SetContentId(object.contentId() + ":" + typeName);
             m_ids.try_emplace(component.contentId(), &component);
+        }
+        if (m_plan) {
+            m_planned[&component] = static_cast<int32_t>(m_plan->components.size());
+            m_plan->components.push_back({PlannedIndex(object), type, component.contentId()});
         }
         Json::json_pointer fieldsPointer = site.pointer / "components" / i / "fields";
         Provenance provenance{&component,           type,    site.file, fieldsPointer,
@@ -263,6 +349,8 @@ GameObject* SceneLoader::BuildInstance(const Json& node, Transform* parent, cons
 
     // The instance id also names the instance's root, so scene references can point at it.
     m_ids.try_emplace(site.prefix + instanceId, root);
+    if (m_plan)
+        m_plan->aliases.push_back({site.prefix + instanceId, PlannedIndex(*root)});
     ApplyNodeSettings(*root, node, site);
     BuildOverrides(node, templateId, site, inner);
     return root;

@@ -7,7 +7,8 @@
 //    "components": [{"type": "ToiletRoom", "id": "optional", "fields": {...}}],
 //    "children": [ ...object nodes... ]}
 // A template instance node (in a scene, or inside another template):
-//   {"template": "customer", "id": "c1", "name": ..., "active": ..., "position": ..., "rotation": ..., "scale": ...,
+//   {"template": "customer", "id": "c1", "name": ..., "active": ..., "position": ..., "rotation": ...,
+//   "scale": ...,
 //    "overrides": [{"target": "local object id", "component": "TypeName", "fields": {...}}]}
 //
 // Ids: a component without an id is known as "objectId:TypeName" (the first of that type). Inside an
@@ -16,8 +17,16 @@
 // enclosing instance, then in the scene, then among the assets. An id used twice keeps naming the
 // first object.
 //
+// A reference not found that way is looked up among the ids of the scene files loaded into the scene
+// (Scene::FindByContentId), so a template instantiated during play can point at scene objects.
+//
 // Every object of a file is built, posed and every field read before the first component is created.
+// A template is checked and prepared once, at its first instantiation (its problems are reported
+// then); each instantiation builds from the prepared form.
 // Problems are logged as one line each ("file: json.path: problem") and loading goes on.
+
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Scene.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -25,10 +34,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/content/AssetDatabase.h"
-#include "engine/core/Scene.h"
-
 namespace engine {
+namespace detail {
+struct TemplatePlan;
+}
 
 class SceneLoader {
 public:
@@ -54,10 +63,10 @@ public:
     struct Provenance {
         Component* component;
         const TypeInfo* type;
-        std::string file;               // the file whose JSON holds the node
-        Json::json_pointer fieldsNode;  // the component's "fields" in that file (own components)
+        std::string file;                // the file whose JSON holds the node
+        Json::json_pointer fieldsNode;   // the component's "fields" in that file (own components)
         Json::json_pointer instanceNode; // the instance node in the scene file (template components)
-        std::string localId;            // the object's id relative to the outermost instance
+        std::string localId;             // the object's id relative to the outermost instance
         bool fromTemplate = false;
     };
     const std::vector<Provenance>& provenance() const { return m_provenance; }
@@ -72,8 +81,8 @@ private:
         std::string scope;
     };
     struct BuildSite {
-        std::string file;       // label of the file whose JSON is being walked
-        std::string prefix;     // id prefix of the instance being built ("" at scene level)
+        std::string file;   // label of the file whose JSON is being walked
+        std::string prefix; // id prefix of the instance being built ("" at scene level)
         Json::json_pointer pointer;
         std::string jsonPath;
         const Json* instanceOrigin = nullptr; // set while inside a template instance
@@ -88,6 +97,9 @@ private:
     };
 
     GameObject* InstantiateTemplate(const Template& original, Transform* parent, const Pose* pose);
+    const detail::TemplatePlan& Prepared(const Template& original);
+    // While preparing: where each built object and component stands in the plan.
+    int32_t PlannedIndex(const Object& object) const { return m_planned.at(&object); }
     GameObject* BuildObject(const Json& node, Transform* parent, const BuildSite& site);
     void BuildComponents(GameObject& object, const Json& node, const std::string& localId,
                          const BuildSite& site);
@@ -120,6 +132,8 @@ private:
     std::vector<const Template*> m_instantiating; // outermost first
     size_t m_objectsBuilt = 0;
     size_t m_objectLimit = kDefaultObjectLimit;
+    detail::TemplatePlan* m_plan = nullptr; // set while preparing a template
+    std::unordered_map<const Object*, int32_t> m_planned;
     bool m_quiet = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/content/JsonMembers.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/content/detail/TemplatePlan.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tags.h"
 
@@ -37,7 +38,8 @@ const Json& SceneLoader::ArrayMember(const Json& node, const char* name, const s
     if (!member)
         return empty;
     if (!member->is_array()) {
-        Report(file, JoinJsonPath(jsonPath, name), "expected an array, found " + detail::DescribeJson(*member));
+        Report(file, JoinJsonPath(jsonPath, name),
+               "expected an array, found " + detail::DescribeJson(*member));
         return empty;
     }
     return *member;
@@ -50,6 +52,8 @@ void SceneLoader::ReportUnknownMember(const Json& node, std::initializer_list<st
 }
 
 void SceneLoader::ApplyNodeSettings(GameObject& object, const Json& node, const BuildSite& site) {
+    if (m_plan)
+        m_plan->objects[static_cast<size_t>(PlannedIndex(object))].settings.push_back(&node);
     ReadContext context(site.file, nullptr);
     context.SetQuiet(m_quiet);
     {

@@ -4,9 +4,14 @@
 // the reflective helpers all work from that list. Nothing is parsed by hand per class.
 //
 //   void ToiletRoom::Reflect(engine::TypeBuilder<ToiletRoom>& t) {
-//       t.Field("m_RoomPrice", &ToiletRoom::m_RoomPrice).template Method<&ToiletRoom::UnlockRoom>("UnlockRoom");
+//       t.Field("m_RoomPrice", &ToiletRoom::m_RoomPrice).template
+//       Method<&ToiletRoom::UnlockRoom>("UnlockRoom");
 //   }
 //   registry.Register<ToiletRoom, SaveableBehaviour>("ToiletRoom");
+
+#include "engine/content/Asset.h"
+#include "engine/content/FieldCodec.h"
+#include "engine/core/GameObject.h"
 
 #include <functional>
 #include <memory>
@@ -15,10 +20,6 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/content/Asset.h"
-#include "engine/content/FieldCodec.h"
-#include "engine/core/GameObject.h"
 
 namespace engine {
 
@@ -47,13 +48,16 @@ struct TypeInfo {
     TypeKind kind = TypeKind::Struct;
     std::type_index type{typeid(void)};
     const TypeInfo* base = nullptr;
-    bool isAbstract = false;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     // Object kinds only: a pointer to this type inside the object, or null when it is not one.
     std::function<void*(Object*)> castFromObject;
     std::function<std::unique_ptr<Asset>()> createAsset;
     std::function<Component&(GameObject&)> addComponent;
+    // Struct kinds that can be made by name (see the polymorphic codec in FieldCodec.h): a new
+    // value, and the conversion of a pointer to this type into one to its base.
+    std::function<void*()> createStruct;
+    void* (*toBase)(void*) = nullptr;
 
     bool IsA(const TypeInfo& other) const;
     // Searches this type, then its bases; sets owner to the declaring type.
@@ -143,7 +147,8 @@ template <class T, class Base> TypeBuilder<T> TypeRegistry::Register(std::string
         if (!info.base)
             ReportUnregisteredBase(info.name);
     }
-    info.isAbstract = std::is_abstract_v<T>;
+    if constexpr (!std::is_void_v<Base>)
+        info.toBase = [](void* object) -> void* { return static_cast<Base*>(static_cast<T*>(object)); };
     if constexpr (std::is_base_of_v<Object, T>) {
         info.castFromObject = [](Object* object) -> void* { return dynamic_cast<T*>(object); };
     }
@@ -157,6 +162,9 @@ template <class T, class Base> TypeBuilder<T> TypeRegistry::Register(std::string
             info.createAsset = [] { return std::unique_ptr<Asset>(std::make_unique<T>()); };
     } else {
         info.kind = TypeKind::Struct;
+        if constexpr (std::is_polymorphic_v<T> && !std::is_abstract_v<T> &&
+                      std::is_default_constructible_v<T>)
+            info.createStruct = []() -> void* { return new T(); };
     }
     TypeBuilder<T> builder(info);
     if constexpr (requires { T::Reflect(builder); })

@@ -1,42 +1,39 @@
 #pragma once
-// Drives a scene without a window: every frame advances the same fixed delta, as fast as the
-// machine allows, so tests, benchmarks and the autoplay demo repeat exactly.
+// A host without a window, for tests, benchmarks and the autoplay demo: every frame advances the
+// same fixed delta, as fast as the machine allows, so runs repeat exactly. Steps a scene made
+// elsewhere, or starts with one level of its own.
+
+#include "engine/core/Host.h"
+#include "engine/core/Scene.h"
 
 #include <cstdint>
-
-#include "engine/core/Scene.h"
 
 namespace engine {
 
 class HeadlessRunner {
 public:
-    explicit HeadlessRunner(Scene& scene, float frameDelta = 1.0f / 60.0f) : m_scene(scene), m_delta(frameDelta) {}
-
-    void RunFrames(uint64_t count) {
-        for (uint64_t i = 0; i < count; ++i)
-            m_scene.Step(m_delta);
+    explicit HeadlessRunner(float frameDelta = 1.0f / 60.0f)
+        : m_host(nullptr, frameDelta), m_scene(m_host.AddLevel()), m_delta(frameDelta) {}
+    explicit HeadlessRunner(Scene& scene, float frameDelta = 1.0f / 60.0f)
+        : m_host(nullptr, frameDelta), m_scene(scene), m_delta(frameDelta) {
+        m_host.AttachScene(scene);
     }
 
-    // Steps until done() holds (checked after each frame) or maxFrames have run; returns the frames run.
-    template <class Done> uint64_t RunUntil(Done&& done, uint64_t maxFrames) {
-        uint64_t frames = 0;
-        while (frames < maxFrames) {
-            m_scene.Step(m_delta);
-            ++frames;
-            if (done())
-                break;
-        }
-        return frames;
-    }
+    Host& host() { return m_host; }
+    // The scene it was given, or its first level.
+    Scene& scene() { return m_scene; }
+
+    void RunFrames(uint64_t count) { m_host.RunFrames(count); }
 
     // The app going to the background and coming back, and quitting, as the window build reports them.
-    void Pause() { m_scene.SendApplicationPause(true); }
-    void Resume() { m_scene.SendApplicationPause(false); }
-    void Quit() { m_scene.SendApplicationQuit(); }
+    void Pause() { m_host.SendApplicationPause(true); }
+    void Resume() { m_host.SendApplicationPause(false); }
+    void Quit() { m_host.SendApplicationQuit(); }
 
     float frameDelta() const { return m_delta; }
 
 private:
+    Host m_host;
     Scene& m_scene;
     float m_delta;
 };

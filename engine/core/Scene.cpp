@@ -5,6 +5,7 @@
 #include "engine/core/detail/SceneWalk.h"
 
 #include <algorithm>
+#include <cassert>
 #include <exception>
 
 namespace engine {
@@ -252,7 +253,8 @@ void Scene::Step(float unscaledDelta) {
     RunPhase<kLateUpdatePhase>();
     RunSystems(FrameStage::PreRender);
     FlushDestroyed();
-    RunSystems(FrameStage::Render);
+    if (m_rendering)
+        RunSystems(FrameStage::Render);
     m_routines.endOfFrameWaiters.WakeAll();
     // Last, so what the frame's routines changed is written with the rest of the frame.
     RunSystems(FrameStage::FrameEnd);
@@ -277,6 +279,40 @@ void Scene::SendApplicationPause(bool paused) {
 void Scene::SendApplicationQuit() {
     SendToLiveComponents(
         [](Component& c) { RunHook(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+}
+
+void Scene::MoveToScene(GameObject& root, Scene& target) {
+    assert(&root.scene() == this && !root.transform().parent() && "only a root object of this scene moves");
+    assert(m_walkDepth == 0 && target.m_walkDepth == 0 && "scenes change objects between frames");
+    if (&target == this || !root.IsAlive())
+        return;
+    detail::SubtreeSnapshot subtree(root);
+    for (GameObject* object : subtree.objects()) {
+        const auto index = static_cast<size_t>(object->m_sceneIndex);
+        std::unique_ptr<GameObject> owned = std::move(m_objects[index]);
+        if (index != m_objects.size() - 1) {
+            m_objects[index] = std::move(m_objects.back());
+            m_objects[index]->m_sceneIndex = static_cast<int32_t>(index);
+        }
+        m_objects.pop_back();
+        object->m_scene = &target;
+        object->m_sceneIndex = static_cast<int32_t>(target.m_objects.size());
+        target.m_objects.push_back(std::move(owned));
+        for (const auto& component : object->m_components) {
+            Component& c = *component;
+            const bool inPhases = c.m_phaseSlot[0] >= 0 || c.m_phaseSlot[1] >= 0 || c.m_phaseSlot[2] >= 0;
+            RemoveFromPhases(c);
+            c.m_sequence = target.m_nextSequence++;
+            if (inPhases)
+                target.AddToPhases(c);
+            if (c.m_startQueued) {
+                std::replace(m_pendingStarts.begin(), m_pendingStarts.end(), &c,
+                             static_cast<Component*>(nullptr));
+                target.m_pendingStarts.push_back(&c);
+            }
+            target.m_routines.AdoptRoutinesOf(c, m_routines);
+        }
+    }
 }
 
 void Scene::GetRootObjects(std::vector<GameObject*>& out) const {

@@ -15,15 +15,19 @@
 #include "engine/core/FrameSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PassList.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/routines/RoutineScheduler.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
+class Host;
 namespace detail {
 class PhaseList;
 }
@@ -59,6 +63,17 @@ public:
 
     // One frame of the loop with the given real (unscaled) delta in seconds.
     void Step(float unscaledDelta);
+    // Whether Step runs the Render stage; the host skips it on frames it does not render.
+    void SetRendering(bool rendering) { m_rendering = rendering; }
+
+    // The host stepping this scene (its input, platform and services); null for a scene on its own.
+    Host* host() const { return m_host; }
+    void SetHost(Host* host) { m_host = host; }
+
+    // Moves a root object and its subtree into another scene, enabled components, pending starts and
+    // running routines included (a timed wait keeps the time it has left). Not from inside a hook
+    // or routine of the moved objects, and not while either scene is in a frame.
+    void MoveToScene(GameObject& root, Scene& target);
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
 
@@ -86,6 +101,14 @@ public:
     // The scene's one T (a system constructible from Scene&), found among its systems or made and
     // owned on first use.
     template <class T> T& Service();
+
+    // Objects by the content id their scene file gave them, so that what is spawned during play can
+    // reference them; a destroyed one reads as gone. The first object under an id keeps it.
+    void RegisterContentId(const std::string& id, Object& object) { m_contentIds.try_emplace(id, &object); }
+    Object* FindByContentId(const std::string& id) const {
+        auto it = m_contentIds.find(id);
+        return it == m_contentIds.end() ? nullptr : it->second.Get();
+    }
 
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
@@ -167,6 +190,7 @@ private:
     Time m_time;
     detail::RoutineScheduler m_routines{m_time};
     std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::unordered_map<std::string, Ref<Object>> m_contentIds;
     std::unique_ptr<detail::PhaseList[]> m_phases;
     std::vector<Component*> m_pendingStarts;
     std::vector<Component*> m_startingNow;
@@ -175,12 +199,14 @@ private:
     std::vector<Component*> m_batched;
     std::vector<std::unique_ptr<GameObject>> m_buriedObjects;
     std::vector<std::unique_ptr<Component>> m_buriedComponents;
+    Host* m_host = nullptr;
     uint64_t m_nextSequence = 1;
     uint64_t m_transformStamp = 0;
     int m_batchDepth = 0;
     int m_walkDepth = 0;
     bool m_playing = true;
     bool m_editing = false;
+    bool m_rendering = true;
 };
 
 template <class T> T& Scene::Service() {

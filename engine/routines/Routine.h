@@ -52,6 +52,7 @@ struct Time;
 
 namespace detail {
 class RoutineScheduler;
+class RoutineWakeList;
 struct RoutinePromise;
 
 void* AllocateRoutineFrame(std::size_t size);
@@ -116,6 +117,7 @@ public:
 
 private:
     friend struct detail::RoutinePromise;
+    friend class detail::RoutineWakeList;
     RoutineWaker(int32_t slot, uint32_t generation) : m_slot(slot), m_generation(generation) {}
     int32_t m_slot = -1;
     uint32_t m_generation = 0;

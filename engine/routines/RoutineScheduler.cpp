@@ -78,6 +78,16 @@ void RoutineWakeList::WakeAll() {
     m_waking.clear();
 }
 
+void RoutineWakeList::MoveAdopted(const RoutineScheduler& adopter, RoutineWakeList& adopterList) {
+    std::erase_if(m_parked, [&](const RoutineWaker& waker) {
+        const Slot* slot = LiveSlot(waker.m_slot, waker.m_generation);
+        if (!slot || slot->scheduler != &adopter)
+            return false;
+        adopterList.Add(waker);
+        return true;
+    });
+}
+
 RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time) {}
 
 RoutineScheduler::~RoutineScheduler() {
@@ -144,6 +154,35 @@ void RoutineScheduler::StopAllOf(Component& owner) {
         UnlinkOwner(index); // a running one ends at its next wait
         RequestStop(index);
     }
+}
+
+void RoutineScheduler::AdoptRoutinesOf(Component& owner, RoutineScheduler& from) {
+    std::vector<Slot>& slots = Slots().slots;
+    for (int32_t index = owner.m_firstRoutine; index >= 0;
+         index = slots[static_cast<size_t>(index)].nextOfOwner) {
+        Slot& slot = slots[static_cast<size_t>(index)];
+        if (slot.scheduler != &from)
+            continue;
+        double left = 0.0;
+        if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace) {
+            WaitList& list = from.m_lists[place >> kListShift];
+            Entry& entry = ((place & kArrival) ? list.arrivals : list.entries)[place & kIndexMask];
+            const RoutineState kind = entry.root->state;
+            left = entry.deadline -
+                   (kind == RoutineState::RealSeconds ? from.m_time.realtimeSinceStartup : from.m_time.time);
+            entry.root = nullptr;
+        }
+        slot.scheduler = this;
+        --from.m_running;
+        ++m_running;
+        RoutinePromise& root = slot.root.promise();
+        const double now =
+            root.state == RoutineState::RealSeconds ? m_time.realtimeSinceStartup : m_time.time;
+        if (root.state >= RoutineState::NextFrame && root.state <= RoutineState::Condition)
+            Append(ListOf(root.state), {now + left, &root});
+    }
+    from.fixedUpdateWaiters.MoveAdopted(*this, fixedUpdateWaiters);
+    from.endOfFrameWaiters.MoveAdopted(*this, endOfFrameWaiters);
 }
 
 void RoutineScheduler::ReportFailure(int32_t index, const char* what) {

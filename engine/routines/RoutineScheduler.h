@@ -25,6 +25,8 @@ public:
     void Add(RoutineWaker waker) { m_parked.push_back(waker); }
     // Routines that park here again while being woken wait for the next call.
     void WakeAll();
+    // Hands the wakers of routines now run by `adopter` over to its list.
+    void MoveAdopted(const RoutineScheduler& adopter, RoutineWakeList& adopterList);
 
 private:
     std::vector<RoutineWaker> m_parked;
@@ -41,6 +43,8 @@ public:
     RoutineHandle Start(Routine routine, Component* owner);
     void Stop(const RoutineHandle& handle);
     void StopAllOf(Component& owner);
+    // Takes over the owner's routines from the scheduler of the scene it left; each keeps its wait.
+    void AdoptRoutinesOf(Component& owner, RoutineScheduler& from);
     // Resumes every routine whose list wait is over (see Routine.h for the order). Once per frame,
     // after the updates.
     void Step();

@@ -2,7 +2,6 @@
 
 #include "analytics/AnalyticsServices.h"
 #include "analytics/InternalLogger.h"
-#include "analytics/InternalLoggerSetting.h"
 #include "analytics/RemoteConfig.h"
 
 void RegisterAnalyticsTypes(engine::TypeRegistry& registry) {

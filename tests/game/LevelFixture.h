@@ -21,22 +21,24 @@ protected:
 
     // A fresh launch on the same data folder: new storage, new assets, new scene.
     void StartGame() {
-        scene.reset();
+        runner.reset();
         storage.reset();
         storage.emplace(dataDir.Path());
         assets = std::make_unique<engine::AssetDatabase>();
         assets->MakeCurrent();
         engine::ContentReport report = assets->LoadDirectory(PLUMBROOK_CONTENT_DIR);
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
-        scene = std::make_unique<engine::Scene>();
+        runner = std::make_unique<engine::HeadlessRunner>(kFrame);
+        scene = &runner->scene();
         scene->MakeCurrent();
         scene->AddSystem(engine::FrameStage::FrameEnd, storageFlush);
         engine::SceneLoader loader(*scene, *assets);
-        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json", "level.json"));
+        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",
+                                    "level.json"));
         ASSERT_TRUE(loader.errors().empty()) << loader.errors().front();
     }
 
-    void Frames(int count) { engine::HeadlessRunner(*scene, kFrame).RunFrames(static_cast<uint64_t>(count)); }
+    void Frames(int count) { runner->RunFrames(static_cast<uint64_t>(count)); }
 
     template <class T> std::vector<T*> All() {
         std::vector<T*> found;
@@ -48,5 +50,6 @@ protected:
     std::optional<engine::ScopedStorage> storage;
     engine::StorageFlushSystem storageFlush;
     std::unique_ptr<engine::AssetDatabase> assets;
-    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<engine::HeadlessRunner> runner;
+    engine::Scene* scene = nullptr;
 };

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-#include <map>
-
 #include "ContentTestTypes.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Scene.h"
+
+#include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -225,5 +225,85 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"at", {0, 0, 0}}, {"weight", 2}}},
         BadField{{{"m_Typo", 1}}, "m_Typo: unknown field 'm_Typo' on TestSample"},
         BadField{{{"", 1}}, ": unknown field '' on TestSample"}));
+
+} // namespace
+
+namespace {
+
+// Behaviours of an animator state, held by their base and told apart by "type".
+struct Behaviour {
+    virtual ~Behaviour() = default;
+    float m_Delay = 0.0f;
+    static void Reflect(engine::TypeBuilder<Behaviour>& t) { t.Field("m_Delay", &Behaviour::m_Delay); }
+};
+
+struct PlaySound : Behaviour {
+    std::string m_Clip;
+    static void Reflect(engine::TypeBuilder<PlaySound>& t) { t.Field("m_Clip", &PlaySound::m_Clip); }
+};
+
+struct Shake : Behaviour {
+    glm::vec3 m_Strength{0.0f};
+    static void Reflect(engine::TypeBuilder<Shake>& t) { t.Field("m_Strength", &Shake::m_Strength); }
+};
+
+struct StateBehaviours {
+    std::vector<std::unique_ptr<Behaviour>> m_Behaviours;
+    std::unique_ptr<Behaviour> m_OnEnter;
+    static void Reflect(engine::TypeBuilder<StateBehaviours>& t) {
+        t.Field("m_Behaviours", &StateBehaviours::m_Behaviours)
+            .Field("m_OnEnter", &StateBehaviours::m_OnEnter);
+    }
+};
+
+class PolymorphicCodecTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto& registry = engine::TypeRegistry::Global();
+        registry.Register<Behaviour>("TestBehaviour");
+        registry.Register<PlaySound, Behaviour>("TestPlaySound");
+        registry.Register<Shake, Behaviour>("TestShake");
+        registry.Register<StateBehaviours>("TestStateBehaviours");
+        registry.Register<Spot>("TestSpot");
+    }
+    static StateBehaviours Read(const Json& fields) {
+        StateBehaviours read;
+        engine::ReadContext context("controller.json", nullptr);
+        engine::ReadContext::Scope scope(context, "fields");
+        engine::FieldCodec<StateBehaviours>::Read(fields, read, context);
+        return read;
+    }
+};
+
+TEST_F(PolymorphicCodecTest, DerivedStructsRoundTripThroughTheirBase) {
+    const Json authored = {{"m_Behaviours",
+                            {{{"type", "TestPlaySound"}, {"m_Delay", 0.5}, {"m_Clip", "flush"}},
+                             {{"type", "TestShake"}, {"m_Delay", 0}, {"m_Strength", {1, 0, 0}}},
+                             {{"type", "TestBehaviour"}, {"m_Delay", 2}}}},
+                           {"m_OnEnter", nullptr}};
+    engine::LogCapture log;
+    StateBehaviours read = Read(authored);
+    EXPECT_TRUE(log.Lines().empty());
+    ASSERT_EQ(read.m_Behaviours.size(), 3u);
+    auto* sound = dynamic_cast<PlaySound*>(read.m_Behaviours[0].get());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->m_Clip, "flush");
+    EXPECT_EQ(sound->m_Delay, 0.5f) << "fields of the base are read too";
+    EXPECT_EQ(engine::FieldCodec<StateBehaviours>::Write(read), authored);
+}
+
+TEST_F(PolymorphicCodecTest, BadDiscriminatorIsOneLineAndTheValueKeepsItsDefault) {
+    engine::LogCapture log;
+    StateBehaviours read = Read({{"m_Behaviours", {{{"type", "TestSpot"}}, {{"type", "TestShake"}}}},
+                                 {"m_OnEnter", {{"type", "Teleport"}, {"m_Delay", 1}}}});
+    EXPECT_EQ(test::TextsOf(log),
+              (std::vector<std::string>{
+                  "controller.json: fields.m_Behaviours[0].type: 'TestSpot' is not a TestBehaviour",
+                  "controller.json: fields.m_OnEnter.type: 'Teleport' is not a TestBehaviour"}));
+    ASSERT_EQ(read.m_Behaviours.size(), 2u);
+    EXPECT_EQ(read.m_Behaviours[0], nullptr) << "keeps its place, so the next keeps its index";
+    EXPECT_NE(dynamic_cast<Shake*>(read.m_Behaviours[1].get()), nullptr);
+    EXPECT_EQ(read.m_OnEnter, nullptr);
+}
 
 } // namespace

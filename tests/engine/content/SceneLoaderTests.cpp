@@ -29,11 +29,27 @@ const Json kLampTemplate = {
           {{{"type", "TestPart"},
             {"fields", {{"m_Label", "bulb"}, {"m_Door", "lamp"}, {"m_Note", "note"}}}}}}}}}}}};
 
+// Spawned during play: points at a scene object by its scene id and holds a lamp of its own.
+const Json kSconceTemplate = {
+    {"format", "plumbrook.template"},
+    {"version", 1},
+    {"id", "sconce"},
+    {"root",
+     {{"id", "sconce"},
+      {"components",
+       {{{"type", "TestPart"}, {"fields", {{"m_Door", "hall"}, {"m_Other", "light/bulb:TestPart"}}}}}},
+      {"children",
+       {{{"template", "lamp"},
+         {"id", "light"},
+         {"overrides",
+          {{{"target", "bulb"}, {"component", "TestPart"}, {"fields", {{"m_Label", "dim"}}}}}}}}}}}};
+
 class SceneLoaderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::RegisterContentTestTypes(); }
     SceneLoaderTest() {
         test::WriteFile(dir.Path() / "lamp.json", kLampTemplate);
+        test::WriteFile(dir.Path() / "sconce.json", kSconceTemplate);
         test::WriteFile(
             dir.Path() / "note.json",
             Json{{"format", "plumbrook.asset"}, {"version", 1}, {"type", "TestNote"}, {"id", "note"}});
@@ -108,6 +124,33 @@ TEST_F(SceneLoaderTest, InstanceOverridesApplyAfterTheTemplateAndResolveInsideTh
     Part& light = PartOf("switch");
     EXPECT_EQ(light.m_Door.Get(), &lamp.gameObject()) << "the instance id names the instance's root";
     EXPECT_EQ(light.m_Other.Get(), &bulb);
+}
+
+TEST_F(SceneLoaderTest, InstantiatedDuringPlayResolvesSceneIdsAndEachSpawnBuildsFromThePreparedTemplate) {
+    Load({{{"id", "hall"}}});
+    scene.Step(0.25f);
+    const auto spawn = [&] { return engine::Instantiate(*assets.FindTemplate("sconce")); };
+    GameObject* first = spawn();
+    GameObject* second = spawn();
+    ASSERT_TRUE(first && second);
+    for (GameObject* sconce : {first, second}) {
+        Part& own = *sconce->GetComponent<Part>();
+        GameObject& lamp = sconce->transform().GetChild(0)->gameObject();
+        Part& bulb = *lamp.transform().GetChild(0)->gameObject().GetComponent<Part>();
+        EXPECT_EQ(own.m_Door->contentId(), "hall") << "a scene id, resolved during play";
+        EXPECT_EQ(own.m_Other.Get(), &bulb) << "inside its own nested instance";
+        EXPECT_EQ(bulb.m_Label, "dim");
+        EXPECT_EQ(bulb.m_Door.Get(), &lamp);
+    }
+    EXPECT_NE(first->contentId(), second->contentId());
+    EXPECT_NE(assets.FindTemplate("sconce")->plan(), nullptr);
+
+    scene.Destroy(*first->GetComponent<Part>()->m_Door);
+    scene.Step(0.25f);
+    engine::LogCapture log;
+    GameObject* late = spawn();
+    EXPECT_EQ(late->GetComponent<Part>()->m_Door.Get(), nullptr) << "the scene object is gone";
+    EXPECT_EQ(log.Lines().size(), 1u) << "one line for the reference that no longer resolves";
 }
 
 TEST_F(SceneLoaderTest, InstanceIsPlacedAndEveryFieldIsReadBeforeItsFirstOnCreate) {

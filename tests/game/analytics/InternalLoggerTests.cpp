@@ -1,5 +1,4 @@
 #include "analytics/InternalLogger.h"
-#include "analytics/InternalLoggerSetting.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
 

@@ -1,0 +1,162 @@
+// The host steps its scenes in order, renders every N frames, and carries objects kept across
+// scenes (with their routines) through a level change.
+
+#include "engine/core/FrameSystem.h"
+#include "engine/core/HeadlessRunner.h"
+#include "engine/core/Host.h"
+#include "engine/core/Scene.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/InputState.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Noter : public engine::Component {
+public:
+    Lines* lines = nullptr;
+    void OnUpdate() override {
+        lines->push_back(gameObject().name() + "@" + std::to_string(time().frameCount));
+    }
+    void OnDestroy() override { lines->push_back(gameObject().name() + " destroyed"); }
+};
+
+class CountingPlatform final : public engine::Platform {
+public:
+    bool PollEvents(uint64_t, std::vector<engine::InputEvent>&) override { return ++polls < 100; }
+    bool deliversInput() const override { return false; }
+    void Present() override { ++presents; }
+    float FrameDelta() override { return 0.25f; }
+    bool hasWindow() const override { return false; }
+    int polls = 0;
+    int presents = 0;
+};
+
+class RenderCounter : public engine::FrameSystem {
+public:
+    void RunStage(engine::FrameStage, engine::Scene&) override { ++renders; }
+    int renders = 0;
+};
+
+Noter& AddNoter(engine::Scene& scene, const std::string& name, Lines& lines) {
+    Noter& noter = scene.CreateGameObject(name).AddComponent<Noter>();
+    noter.lines = &lines;
+    return noter;
+}
+
+TEST(HostTest, StepsThePersistentSceneThenEachLevelAndRendersEveryNthFrame) {
+    Lines lines;
+    auto owned = std::make_unique<CountingPlatform>();
+    CountingPlatform& platform = *owned;
+    engine::Host host(std::move(owned));
+    AddNoter(host.AddLevel(), "level a", lines);
+    AddNoter(host.AddLevel(), "level b", lines);
+    AddNoter(host.persistentScene(), "kept", lines);
+    RenderCounter renderer;
+    host.levels().front()->AddSystem(engine::FrameStage::Render, renderer);
+    host.SetRenderInterval(3);
+    host.RunFrames(6);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+              (Lines{"kept@1", "level a@1", "level b@1"}));
+    EXPECT_EQ(renderer.renders, 2);
+    EXPECT_EQ(platform.presents, 2);
+    EXPECT_EQ(host.levels()[1]->time().frameCount, 6u);
+}
+
+engine::Routine CountEvery(float seconds, int* count) {
+    for (;;) {
+        co_await engine::WaitForSeconds(seconds);
+        ++*count;
+    }
+}
+
+class LevelLoader : public engine::Component {
+public:
+    Lines* lines = nullptr;
+    void OnUpdate() override {
+        if (time().frameCount == 2)
+            scene().host()->LoadLevel(
+                [notes = lines](engine::Scene& next) { AddNoter(next, "level 2", *notes); });
+    }
+};
+
+TEST(HostTest, KeptObjectsSurviveALevelChangeAskedForDuringAFrameWithTheirRoutines) {
+    Lines lines;
+    engine::HeadlessRunner runner(0.25f);
+    engine::Host& host = runner.host();
+    engine::Scene& first = runner.scene();
+    Noter& keeper = AddNoter(first, "keeper", lines);
+    engine::GameObject& child = first.CreateGameObject("kept child", &keeper.transform());
+    child.SetKeepAcrossScenes(true); // marked below the root: the whole root goes
+    AddNoter(first, "level thing", lines);
+    first.CreateGameObject("loader").AddComponent<LevelLoader>().lines = &lines;
+    int ticks = 0;
+    keeper.StartRoutine(CountEvery(1.0f, &ticks)); // due at 1 s: frame 4
+
+    runner.RunFrames(2);
+    EXPECT_EQ(lines.back(), "level thing destroyed") << "the old level went after the frame";
+    EXPECT_EQ(host.levels().size(), 1u);
+    EXPECT_EQ(&keeper.scene(), &host.persistentScene());
+    EXPECT_EQ(&child.scene(), &host.persistentScene());
+    lines.clear();
+    runner.RunFrames(2);
+    EXPECT_EQ(lines, (Lines{"keeper@3", "level 2@1", "keeper@4", "level 2@2"}));
+    EXPECT_EQ(ticks, 1) << "the routine kept the time it had left";
+}
+
+// Events by frame, as a test script or a recording hands them to the platform.
+class ScriptedSource final : public engine::InputSource {
+public:
+    std::vector<std::pair<uint64_t, engine::InputEvent>> events;
+    void Poll(uint64_t frame, std::vector<engine::InputEvent>& out) override {
+        for (const auto& [at, event] : events)
+            if (at == frame)
+                out.push_back(event);
+    }
+};
+
+class InputProbe : public engine::Component {
+public:
+    void OnUpdate() override {
+        const engine::InputState& input = scene().host()->input();
+        const engine::PointerState* finger = input.FindPointer(3);
+        seen.push_back({input.GetKeyDown(engine::Key::Space), input.GetKeyUp(engine::Key::Space),
+                        input.GetKey(engine::Key::Space), finger && finger->down, finger && finger->up,
+                        finger && finger->held});
+    }
+    struct Frame {
+        bool keyDown, keyUp, keyHeld, pointerDown, pointerUp, pointerHeld;
+        bool operator==(const Frame&) const = default;
+    };
+    std::vector<Frame> seen;
+};
+
+TEST(HostTest, ComponentsReadTheHostsInputDownUpAndHeldOverFrames) {
+    using Kind = engine::InputEventKind;
+    ScriptedSource source;
+    source.events = {{2, engine::InputEvent::KeyEvent(Kind::KeyDown, engine::Key::Space)},
+                     {2, engine::InputEvent::Pointer(Kind::PointerDown, 3, {10, 20})},
+                     {4, engine::InputEvent::KeyEvent(Kind::KeyUp, engine::Key::Space)},
+                     {4, engine::InputEvent::Pointer(Kind::PointerUp, 3, {10, 20})},
+                     {5, engine::InputEvent::KeyEvent(Kind::KeyDown, engine::Key::Space)},
+                     {5, engine::InputEvent::KeyEvent(Kind::KeyUp, engine::Key::Space)}};
+    engine::ScopedInput input;
+    auto platform = std::make_unique<engine::HeadlessPlatform>(0.25f);
+    platform->SetInputSource(&source);
+    engine::Host host(std::move(platform));
+    InputProbe& probe = host.AddLevel().CreateGameObject("probe").AddComponent<InputProbe>();
+    host.RunFrames(6);
+    using Frame = InputProbe::Frame;
+    EXPECT_EQ(probe.seen, (std::vector<Frame>{{false, false, false, false, false, false},
+                                              {true, false, true, true, false, true},
+                                              {false, false, true, false, false, true},
+                                              {false, true, false, false, true, false},
+                                              {true, true, false, false, false, false},
+                                              {false, false, false, false, false, false}}));
+}
+
+} // namespace
