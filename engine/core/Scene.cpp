@@ -16,10 +16,6 @@ Scene*& CurrentScene() {
     return current;
 }
 
-} // namespace
-
-namespace {
-
 const char* StageName(FrameStage stage) {
     switch (stage) {
     case FrameStage::Input:
