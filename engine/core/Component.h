@@ -9,9 +9,13 @@
 //   OnDisable      each time it stops being enabled and active (disabled, object deactivated, destroyed)
 //   OnDestroy      once, when it is destroyed, if OnCreate ran
 //   OnApplicationPause(paused), OnApplicationQuit   when the app is sent to the background, resumes or quits
-//   OnTriggerEnter/Stay/Exit   from the physics system, after its step
 //   OnTransformParentChanged, OnTransformChildrenChanged   after its object's parent, or the set or
 //                  order of its children, changed
+//   OnTriggerEnter/Stay/Exit(other), OnCollisionEnter/Stay/Exit(collision)   after a physics step, to
+//                  the live components of each of the two objects in contact: enter once, stay on
+//                  every fixed step while touching, exit once (also when the other collider is
+//                  disabled, deactivated or destroyed). May destroy, deactivate and add bodies; the
+//                  physics world applies such changes after its own step.
 //
 // Hooks are public so the scene can tell at compile time which phases a type overrides; only the
 // overridden per-frame phases cost anything. Within a phase, lower ExecutionOrder runs first, then
@@ -37,7 +41,7 @@
 //                  must not: start routines (refused: the object is inactive), re-enable itself.
 //   OnDestroy      may: release what it holds, call its frame system.  must not: create objects under itself.
 //   OnApplicationPause, OnApplicationQuit   may: save, like OnUpdate.  must not: call Scene::Step.
-//   OnTrigger*, OnTransform*Changed   may: like OnUpdate.  must not: change the physics world or the
+//   OnTrigger*, OnCollision*, OnTransform*Changed   may: like OnUpdate.  must not: change the physics world or the
 //                  hierarchy being reported on from inside the call in a way that re-enters it.
 
 #include "engine/core/Object.h"
@@ -52,7 +56,9 @@ class GameObject;
 class Transform;
 class Scene;
 class Collider;
+struct Collision;
 struct Time;
+struct ContactDispatch;
 
 class Component : public Object {
 public:
@@ -92,16 +98,21 @@ public:
     virtual void OnTriggerExit(Collider& /*other*/) {}
     virtual void OnTransformParentChanged() {}
     virtual void OnTransformChildrenChanged() {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionStay(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
 
 private:
     friend class Scene;
     friend class GameObject;
     friend class detail::RoutineScheduler;
+    friend struct ContactDispatch;
 
     GameObject* m_gameObject = nullptr;
     uint64_t m_sequence = 0;
     int m_executionOrder = 0;
     uint8_t m_phaseMask = 0;
+    uint8_t m_contactMask = 0; // ContactKind bits of the contact hooks the type overrides
     bool m_enabled = true;
     bool m_created = false;
     bool m_live = false; // OnEnable ran and OnDisable has not

@@ -1,7 +1,6 @@
 #include "engine/core/GameObject.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/RectTransform.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -11,28 +10,18 @@ GameObject::GameObject(Scene& scene, std::string_view name) : m_scene(&scene) {
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component, ComponentTraits traits) {
-    if (m_transform) {
-        if (auto* rect = dynamic_cast<RectTransform*>(component.get());
-            rect && !dynamic_cast<RectTransform*>(m_transform)) {
-            component.release();
-            return m_scene->ReplaceTransform(*this, std::unique_ptr<RectTransform>(rect));
-        }
-        if (dynamic_cast<Transform*>(component.get())) {
-            Log::Error("'" + name() + "' already has a Transform; a second one is not added");
-            return *m_transform;
-        }
+    if (m_transform && dynamic_cast<Transform*>(component.get())) {
+        Log::Error("'" + name() + "' already has a Transform; a second one is not added");
+        return *m_transform;
     }
     Component& added = *component;
     added.m_gameObject = this;
     added.m_phaseMask = traits.phaseMask;
+    added.m_contactMask = traits.contactMask;
     added.m_executionOrder = traits.executionOrder;
     m_components.push_back(std::move(component));
     m_scene->OnComponentAdded(added);
     return added;
-}
-
-RectTransform* GameObject::rectTransform() const {
-    return dynamic_cast<RectTransform*>(m_transform);
 }
 
 void GameObject::SetActive(bool active) {

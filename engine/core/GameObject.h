@@ -14,14 +14,12 @@
 namespace engine {
 
 class Scene;
-class RectTransform;
+struct ContactDispatch;
 
 class GameObject final : public Object {
 public:
     Scene& scene() const { return *m_scene; }
     Transform& transform() const { return *m_transform; }
-    // The transform as a UI rectangle; null for objects with a plain Transform.
-    RectTransform* rectTransform() const;
 
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string_view tag) { m_tag = tag; }
@@ -38,8 +36,7 @@ public:
     bool keepAcrossScenes() const { return m_keepAcrossScenes; }
     void SetKeepAcrossScenes(bool keep) { m_keepAcrossScenes = keep; }
 
-    // A Transform comes with the object: adding another is refused (logged) and returns the one it
-    // has, except that a RectTransform replaces a plain Transform (see RectTransform.h).
+    // A Transform comes with the object: adding another is refused (logged) and returns the one it has.
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         return static_cast<T&>(
             AddComponent(std::make_unique<T>(std::forward<Args>(args)...), ComponentTraits::Of<T>()));
@@ -58,6 +55,7 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    friend struct ContactDispatch;
     GameObject(Scene& scene, std::string_view name);
     void OnHierarchyChanged(bool wasActiveInHierarchy);
 

@@ -1,7 +1,6 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/RectTransform.h"
 #include "engine/core/detail/PhaseList.h"
 #include "engine/core/detail/SceneWalk.h"
 
@@ -86,6 +85,9 @@ Scene::~Scene() {
             root = &root->transform().parent()->gameObject();
         DestroyNow(*root);
     }
+    // Systems go after the objects but while the rest of the scene stands: a system may still take
+    // itself out of the stages as it is destroyed.
+    m_ownedSystems.clear();
     if (CurrentScene() == this)
         CurrentScene() = nullptr;
 }
@@ -98,15 +100,6 @@ void Scene::MakeCurrent() {
 }
 
 GameObject& Scene::CreateGameObject(std::string_view name, Transform* parent) {
-    return CreateObjectWith(name, parent, std::make_unique<Transform>());
-}
-
-GameObject& Scene::CreateUIObject(std::string_view name, Transform* parent) {
-    return CreateObjectWith(name, parent, std::make_unique<RectTransform>());
-}
-
-GameObject& Scene::CreateObjectWith(std::string_view name, Transform* parent,
-                                    std::unique_ptr<Transform> transform) {
     PLUMBROOK_ASSERT(!parent || &parent->scene() == this,
                      "create an object under a parent of the same scene");
     if (parent && &parent->scene() != this) {
@@ -118,8 +111,7 @@ GameObject& Scene::CreateObjectWith(std::string_view name, Transform* parent,
     object.m_sceneIndex = static_cast<int32_t>(m_objects.size());
     object.m_activeInHierarchy = parent ? parent->gameObject().activeInHierarchy() : true;
     m_objects.push_back(std::move(owned));
-    object.m_transform =
-        &static_cast<Transform&>(object.AddComponent(std::move(transform), ComponentTraits{}));
+    object.m_transform = &object.AddComponent<Transform>();
     if (parent) {
         object.m_transform->m_parent = parent;
         parent->m_children.push_back(object.m_transform);
@@ -129,38 +121,6 @@ GameObject& Scene::CreateObjectWith(std::string_view name, Transform* parent,
         parent->NotifyChildrenChanged();
     }
     return object;
-}
-
-Transform& Scene::ReplaceTransform(GameObject& object, std::unique_ptr<RectTransform> rect) {
-    Transform& old = *object.m_transform;
-    rect->m_gameObject = &object;
-    rect->m_localPosition = old.m_localPosition;
-    rect->m_localRotation = old.m_localRotation;
-    rect->m_localScale = old.m_localScale;
-    rect->m_parent = old.m_parent;
-    rect->m_children = std::move(old.m_children);
-    old.m_children.clear();
-    for (Transform* child : rect->m_children)
-        child->m_parent = rect.get();
-    if (old.m_parent)
-        std::replace(old.m_parent->m_children.begin(), old.m_parent->m_children.end(), &old,
-                     static_cast<Transform*>(rect.get()));
-    old.m_parent = nullptr;
-    auto& list = object.m_components;
-    auto slot =
-        std::find_if(list.begin(), list.end(), [&](const auto& owned) { return owned.get() == &old; });
-    std::unique_ptr<Component> retired = std::move(*slot);
-    RectTransform& replacement = *rect;
-    *slot = std::move(rect);
-    object.m_transform = &replacement;
-    retired->Unlink();
-    Forget(*retired);
-    OnComponentAdded(replacement);
-    replacement.Invalidate();
-    // Kept until the outermost walk ends, in case the replacement happens inside a hook.
-    WalkScope walk(*this);
-    Bury(std::move(retired));
-    return replacement;
 }
 
 void Scene::SendHierarchyChanged(Transform& transform, HierarchyChange change) {
@@ -263,6 +223,7 @@ void Scene::Step(float unscaledDelta) {
             fixed.Enter(t.fixedTime);
             RunPhase<kFixedUpdatePhase>();
             RunSystems(FrameStage::PhysicsStep);
+            m_routines.fixedUpdateWaiters.WakeAll();
         }
     }
     t.interpolationFactor =
@@ -281,6 +242,7 @@ void Scene::Step(float unscaledDelta) {
     FlushDestroyed();
     RunSystems(FrameStage::Render);
     m_systems.CompactIfIdle();
+    m_routines.endOfFrameWaiters.WakeAll();
 }
 
 template <class Send> void Scene::SendToLiveComponents(Send&& send) {

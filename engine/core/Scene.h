@@ -41,8 +41,6 @@ public:
     void MakeCurrent();
 
     GameObject& CreateGameObject(std::string_view name, Transform* parent = nullptr);
-    // An object whose Transform is a RectTransform.
-    GameObject& CreateUIObject(std::string_view name, Transform* parent = nullptr);
     void Destroy(GameObject& object);
     void Destroy(Component& component);
 
@@ -85,6 +83,10 @@ public:
     // created and enabled, before their first OnStart. The loader calls it once per loaded file.
     void NotifyLoaded();
 
+    // The scene's one T (a system constructible from Scene&), found among its systems or made and
+    // owned on first use.
+    template <class T> T& Service();
+
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
     void GetRootObjects(std::vector<GameObject*>& out) const;
@@ -119,9 +121,6 @@ private:
     friend class Transform;
 
     enum class HierarchyChange { Parent, Children };
-    GameObject& CreateObjectWith(std::string_view name, Transform* parent,
-                                 std::unique_ptr<Transform> transform);
-    Transform& ReplaceTransform(GameObject& object, std::unique_ptr<RectTransform> rect);
     void SendHierarchyChanged(Transform& transform, HierarchyChange change);
     uint64_t NextTransformStamp() { return ++m_transformStamp; }
 
@@ -181,6 +180,12 @@ private:
     bool m_playing = true;
     bool m_editing = false;
 };
+
+template <class T> T& Scene::Service() {
+    if (T* found = FindSystem<T>())
+        return *found;
+    return CreateSystem<T>(*this);
+}
 
 template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
     for (const auto& object : m_objects) {

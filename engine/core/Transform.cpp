@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/RectTransform.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
@@ -194,6 +193,13 @@ glm::vec3 Transform::right() const {
     return rotation() * glm::vec3(1, 0, 0);
 }
 
+glm::quat RotationFromEulerDegrees(const glm::vec3& degrees) {
+    const glm::quat yaw = glm::angleAxis(glm::radians(degrees.y), glm::vec3(0, 1, 0));
+    const glm::quat pitch = glm::angleAxis(glm::radians(degrees.x), glm::vec3(1, 0, 0));
+    const glm::quat roll = glm::angleAxis(glm::radians(degrees.z), glm::vec3(0, 0, 1));
+    return glm::normalize(yaw * pitch * roll);
+}
+
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
 }
@@ -211,24 +217,6 @@ glm::vec3 Transform::TransformVector(const glm::vec3& local) const {
 }
 glm::vec3 Transform::InverseTransformVector(const glm::vec3& world) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 0.0f));
-}
-
-} // namespace engine
-
-namespace engine {
-
-void RectTransform::SetOffsetMin(const glm::vec2& value) {
-    const glm::vec2 offset = value - offsetMin();
-    m_sizeDelta -= offset;
-    m_anchoredPosition += offset * (glm::vec2(1.0f) - m_pivot);
-    Invalidate();
-}
-
-void RectTransform::SetOffsetMax(const glm::vec2& value) {
-    const glm::vec2 offset = value - offsetMax();
-    m_sizeDelta += offset;
-    m_anchoredPosition += offset * m_pivot;
-    Invalidate();
 }
 
 } // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent, with the world matrix,
 // rotation and lossy scale cached until this transform or an ancestor changes. Every GameObject has
-// exactly one, made with it: a plain Transform, or a RectTransform for UI objects (see
-// RectTransform.h). Adding a second Transform is refused.
+// exactly one, made with it; adding a second one is refused. UI objects keep their Transform and
+// add a RectTransform component (engine/ui) for their rectangle.
 //
 // Change detection for systems that mirror poses (physics, rendering): every change of a
 // transform or an ancestor stamps it with the scene's next transform stamp. A system remembers
@@ -17,7 +17,7 @@
 
 namespace engine {
 
-class Transform : public Component {
+class Transform final : public Component {
 public:
     Transform* parent() const { return m_parent; }
     // Keeps the world pose when worldPositionStays is true (the default), else keeps the local pose.
@@ -68,13 +68,10 @@ public:
     uint64_t changeStamp() const { return m_changeStamp; }
     bool ChangedSince(uint64_t stamp) const { return m_changeStamp > stamp; }
 
-protected:
-    // For RectTransform: its own data changed, which moves nothing in 3D but is a change all the same.
-    void Invalidate();
-
 private:
     friend class GameObject;
     friend class Scene;
+    void Invalidate();
     void InvalidateWith(uint64_t stamp);
     void DetachFromParent();
     void RefreshWorld() const;
@@ -94,5 +91,8 @@ private:
     uint32_t m_version = 0;
     uint64_t m_changeStamp = 0;
 };
+
+// Euler angles in degrees as content authors them: yaw about Y, then pitch about X, then roll about Z.
+glm::quat RotationFromEulerDegrees(const glm::vec3& degrees);
 
 } // namespace engine

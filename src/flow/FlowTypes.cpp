@@ -1,14 +1,11 @@
 #include "flow/FlowTypes.h"
 
-#include "flow/AnimationCurve.h"
 #include "flow/DerivedLevelController.h"
 #include "flow/LevelStorage.h"
 #include "flow/RoutineRunner.h"
 
 void RegisterFlowTypes(engine::TypeRegistry& registry) {
     using namespace Tessmark;
-    registry.Register<Keyframe>("Keyframe");
-    registry.Register<AnimationCurve>("AnimationCurve");
     registry.Register<RoutineRunner>("RoutineRunner");
     registry.Register<LevelAsset>("LevelAsset");
     registry.Register<TemplateBasedLevelAsset, LevelAsset>("TemplateBasedLevelAsset");

@@ -2,7 +2,6 @@
 #include "engine/content/EngineTypes.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
-#include "engine/core/RectTransform.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 
@@ -149,12 +148,12 @@ std::vector<std::string> ChildNames(const Transform& t) {
     return names;
 }
 
-TEST(RectTransform, SiblingOrderSettersAndHierarchyNotifications) {
+TEST(Hierarchy, SiblingOrderSettersAndHierarchyNotifications) {
     engine::Scene scene;
-    engine::GameObject& panel = scene.CreateUIObject("panel");
+    engine::GameObject& panel = scene.CreateGameObject("panel");
     HierarchyWatcher& panelWatcher = panel.AddComponent<HierarchyWatcher>();
     for (const char* name : {"a", "b", "c", "d"})
-        scene.CreateUIObject(name, &panel.transform());
+        scene.CreateGameObject(name, &panel.transform());
     EXPECT_EQ(panelWatcher.childrenChanges, 4);
     Transform& a = *panel.transform().GetChild(0);
     Transform& d = *panel.transform().GetChild(3);
@@ -184,80 +183,35 @@ TEST(RectTransform, SiblingOrderSettersAndHierarchyNotifications) {
     EXPECT_EQ(panelWatcher.childrenChanges, expectedChanges + 1);
 }
 
-TEST(RectTransform, AnObjectKeepsOneTransform) {
+TEST(Hierarchy, AnObjectKeepsOneTransform) {
     engine::Scene scene;
     engine::GameObject& plain = scene.CreateGameObject("plain");
-    engine::GameObject& child = scene.CreateGameObject("child", &plain.transform());
-    plain.transform().SetLocalPosition({1, 2, 3});
     engine::LogCapture log;
-
     Transform& same = plain.AddComponent<Transform>();
     EXPECT_EQ(&same, &plain.transform());
     EXPECT_TRUE(log.Contains("'plain' already has a Transform"));
-
-    // A RectTransform turns the plain Transform into a rect one, pose and hierarchy kept.
-    engine::Ref<Transform> oldTransform(plain.transform());
-    engine::RectTransform& rect = plain.AddComponent<engine::RectTransform>();
-    EXPECT_EQ(plain.rectTransform(), &rect);
-    EXPECT_EQ(&plain.transform(), &rect);
-    EXPECT_FALSE(oldTransform);
-    ExpectNear(rect.localPosition(), {1, 2, 3});
-    EXPECT_EQ(child.transform().parent(), &rect);
-    EXPECT_EQ(rect.GetChild(0), &child.transform());
     size_t transforms = 0;
     for (const auto& c : plain.components())
         transforms += dynamic_cast<Transform*>(c.get()) != nullptr;
     EXPECT_EQ(transforms, 1u);
-
-    plain.AddComponent<engine::RectTransform>();
-    EXPECT_EQ(&plain.transform(), &rect) << "a second RectTransform is refused too";
 }
 
-TEST(RectTransform, OffsetsFollowFromPivotSizeAndAnchoredPosition) {
-    engine::Scene scene;
-    engine::RectTransform& rect = *scene.CreateUIObject("button").rectTransform();
-    rect.SetPivot({0.0f, 0.5f});
-    rect.SetSizeDelta({200, 50});
-    rect.SetAnchoredPosition({10, 20});
-    EXPECT_EQ(rect.offsetMin(), glm::vec2(10, -5));
-    EXPECT_EQ(rect.offsetMax(), glm::vec2(210, 45));
-    const uint32_t version = rect.version();
-    rect.SetOffsetMax({110, 45});
-    EXPECT_EQ(rect.offsetMin(), glm::vec2(10, -5)) << "the other corner stays";
-    EXPECT_EQ(rect.sizeDelta(), glm::vec2(100, 50));
-    EXPECT_GT(rect.version(), version);
-    rect.SetOffsetMin({0, -5});
-    EXPECT_EQ(rect.offsetMax(), glm::vec2(110, 45));
-    EXPECT_EQ(rect.sizeDelta(), glm::vec2(110, 50));
-}
-
-} // namespace
-
-namespace {
-
-TEST(RectTransform, ContentMakesARectObjectAndRefusesASecondTransform) {
+TEST(Hierarchy, ContentCannotAddASecondTransform) {
     engine::TypeRegistry registry;
     engine::RegisterEngineTypes(registry);
     engine::AssetDatabase assets(registry);
     engine::Scene scene;
     engine::SceneLoader loader(scene, assets);
     engine::LogCapture log;
-    const engine::Json rect = {
-        {"id", "panel"},
-        {"position", {1, 2, 3}},
-        {"components",
-         {{{"type", "RectTransform"}, {"fields", {{"m_Pivot", {0, 1}}, {"m_SizeDelta", {300, 40}}}}},
-          {{"type", "Transform"}}}}};
-    loader.LoadDocument({{"format", "plumbrook.scene"}, {"version", 1}, {"objects", {rect}}}, "ui.json");
+    const engine::Json node = {
+        {"id", "panel"}, {"position", {1, 2, 3}}, {"components", {{{"type", "Transform"}}}}};
+    loader.LoadDocument({{"format", "plumbrook.scene"}, {"version", 1}, {"objects", {node}}}, "ui.json");
 
     std::vector<engine::GameObject*> roots;
     scene.GetRootObjects(roots);
     ASSERT_EQ(roots.size(), 1u);
-    engine::RectTransform* panel = roots[0]->rectTransform();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->pivot(), glm::vec2(0, 1));
-    EXPECT_EQ(panel->sizeDelta(), glm::vec2(300, 40));
-    ExpectNear(panel->position(), {1, 2, 3});
+    EXPECT_EQ(roots[0]->components().size(), 1u);
+    ExpectNear(roots[0]->transform().position(), {1, 2, 3});
     EXPECT_TRUE(log.Contains("'panel' already has a Transform"));
 }
 
