@@ -10,11 +10,9 @@ GameObject::GameObject(Scene& scene, std::string_view name) : m_scene(&scene) {
 }
 
 Component& GameObject::AddComponent(std::unique_ptr<Component> component, ComponentTraits traits) {
-    if (m_transform) {
-        if (dynamic_cast<Transform*>(component.get())) {
-            Log::Error("'" + name() + "' already has a Transform; a second one is not added");
-            return *m_transform;
-        }
+    if (m_transform && dynamic_cast<Transform*>(component.get())) {
+        Log::Error("'" + name() + "' already has a Transform; a second one is not added");
+        return *m_transform;
     }
     Component& added = *component;
     added.m_gameObject = this;

@@ -20,7 +20,6 @@ class GameObject final : public Object {
 public:
     Scene& scene() const { return *m_scene; }
     Transform& transform() const { return *m_transform; }
-    // The transform as a UI rectangle; null for objects with a plain Transform.
 
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string_view tag) { m_tag = tag; }
@@ -37,8 +36,7 @@ public:
     bool keepAcrossScenes() const { return m_keepAcrossScenes; }
     void SetKeepAcrossScenes(bool keep) { m_keepAcrossScenes = keep; }
 
-    // A Transform comes with the object: adding another is refused (logged) and returns the one it
-    // has.
+    // A Transform comes with the object: adding another is refused (logged) and returns the one it has.
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         return static_cast<T&>(
             AddComponent(std::make_unique<T>(std::forward<Args>(args)...), ComponentTraits::Of<T>()));

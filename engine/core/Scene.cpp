@@ -16,10 +16,6 @@ Scene*& CurrentScene() {
     return current;
 }
 
-} // namespace
-
-namespace {
-
 const char* StageName(FrameStage stage) {
     switch (stage) {
     case FrameStage::Input:
@@ -107,11 +103,6 @@ void Scene::MakeCurrent() {
 }
 
 GameObject& Scene::CreateGameObject(std::string_view name, Transform* parent) {
-    return CreateObjectWith(name, parent, std::make_unique<Transform>());
-}
-
-GameObject& Scene::CreateObjectWith(std::string_view name, Transform* parent,
-                                    std::unique_ptr<Transform> transform) {
     PLUMBROOK_ASSERT(!parent || &parent->scene() == this,
                      "create an object under a parent of the same scene");
     if (parent && &parent->scene() != this) {
@@ -123,8 +114,7 @@ GameObject& Scene::CreateObjectWith(std::string_view name, Transform* parent,
     object.m_sceneIndex = static_cast<int32_t>(m_objects.size());
     object.m_activeInHierarchy = parent ? parent->gameObject().activeInHierarchy() : true;
     m_objects.push_back(std::move(owned));
-    object.m_transform =
-        &static_cast<Transform&>(object.AddComponent(std::move(transform), ComponentTraits{}));
+    object.m_transform = &object.AddComponent<Transform>();
     if (parent) {
         object.m_transform->m_parent = parent;
         parent->m_children.push_back(object.m_transform);

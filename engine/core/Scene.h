@@ -144,8 +144,6 @@ private:
     friend class Transform;
 
     enum class HierarchyChange { Parent, Children };
-    GameObject& CreateObjectWith(std::string_view name, Transform* parent,
-                                 std::unique_ptr<Transform> transform);
     void SendHierarchyChanged(Transform& transform, HierarchyChange change);
     uint64_t NextTransformStamp() { return ++m_transformStamp; }
 

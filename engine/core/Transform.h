@@ -1,15 +1,13 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent, with the world matrix,
 // rotation and lossy scale cached until this transform or an ancestor changes. Every GameObject has
-// exactly one, made with it; adding a second Transform is refused. UI objects carry their
-// rectangle in a RectTransform component beside it (engine/ui/RectTransform.h).
+// exactly one, made with it; adding a second one is refused. UI objects keep their Transform and
+// add a RectTransform component (engine/ui) for their rectangle.
 //
 // Change detection for systems that mirror poses (physics, rendering): every change of a
 // transform or an ancestor stamps it with the scene's next transform stamp. A system remembers
 // Scene::transformStamp() when it syncs and later asks ChangedSince(thatStamp), which is one
 // comparison per transform and needs no registration.
-
-#include "engine/core/Component.h"
 
 #include "engine/core/Component.h"
 
@@ -19,7 +17,7 @@
 
 namespace engine {
 
-class Transform : public Component {
+class Transform final : public Component {
 public:
     Transform* parent() const { return m_parent; }
     // Keeps the world pose when worldPositionStays is true (the default), else keeps the local pose.
@@ -70,12 +68,10 @@ public:
     uint64_t changeStamp() const { return m_changeStamp; }
     bool ChangedSince(uint64_t stamp) const { return m_changeStamp > stamp; }
 
-protected:
-    void Invalidate();
-
 private:
     friend class GameObject;
     friend class Scene;
+    void Invalidate();
     void InvalidateWith(uint64_t stamp);
     void DetachFromParent();
     void RefreshWorld() const;

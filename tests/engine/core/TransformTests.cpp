@@ -148,7 +148,7 @@ std::vector<std::string> ChildNames(const Transform& t) {
     return names;
 }
 
-TEST(TransformHierarchy, SiblingOrderSettersAndHierarchyNotifications) {
+TEST(Hierarchy, SiblingOrderSettersAndHierarchyNotifications) {
     engine::Scene scene;
     engine::GameObject& panel = scene.CreateGameObject("panel");
     HierarchyWatcher& panelWatcher = panel.AddComponent<HierarchyWatcher>();
@@ -183,11 +183,10 @@ TEST(TransformHierarchy, SiblingOrderSettersAndHierarchyNotifications) {
     EXPECT_EQ(panelWatcher.childrenChanges, expectedChanges + 1);
 }
 
-TEST(TransformHierarchy, AnObjectKeepsOneTransform) {
+TEST(Hierarchy, AnObjectKeepsOneTransform) {
     engine::Scene scene;
     engine::GameObject& plain = scene.CreateGameObject("plain");
     engine::LogCapture log;
-
     Transform& same = plain.AddComponent<Transform>();
     EXPECT_EQ(&same, &plain.transform());
     EXPECT_TRUE(log.Contains("'plain' already has a Transform"));
@@ -195,6 +194,25 @@ TEST(TransformHierarchy, AnObjectKeepsOneTransform) {
     for (const auto& c : plain.components())
         transforms += dynamic_cast<Transform*>(c.get()) != nullptr;
     EXPECT_EQ(transforms, 1u);
+}
+
+TEST(Hierarchy, ContentCannotAddASecondTransform) {
+    engine::TypeRegistry registry;
+    engine::RegisterEngineTypes(registry);
+    engine::AssetDatabase assets(registry);
+    engine::Scene scene;
+    engine::SceneLoader loader(scene, assets);
+    engine::LogCapture log;
+    const engine::Json node = {
+        {"id", "panel"}, {"position", {1, 2, 3}}, {"components", {{{"type", "Transform"}}}}};
+    loader.LoadDocument({{"format", "plumbrook.scene"}, {"version", 1}, {"objects", {node}}}, "ui.json");
+
+    std::vector<engine::GameObject*> roots;
+    scene.GetRootObjects(roots);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->components().size(), 1u);
+    ExpectNear(roots[0]->transform().position(), {1, 2, 3});
+    EXPECT_TRUE(log.Contains("'panel' already has a Transform"));
 }
 
 } // namespace
