@@ -1,9 +1,10 @@
 #include "engine/content/FieldCodec.h"
 
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Transform.h"
+
 #include <cxxabi.h>
 #include <memory>
-
-#include "engine/content/TypeRegistry.h"
 
 namespace engine {
 namespace detail {
@@ -35,8 +36,8 @@ std::string TypeNameOf(const std::type_info& type) {
 
 std::string Demangle(const char* mangledName) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangledName, nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangledName, nullptr, nullptr, &status), std::free);
     return status == 0 && demangled ? demangled.get() : mangledName;
 }
 
@@ -77,14 +78,12 @@ bool FieldCodec<glm::quat>::Read(const Json& j, glm::quat& out, ReadContext& c) 
     float euler[3];
     if (!detail::ReadFloats<3>(j, euler, c))
         return false;
-    // Yaw about Y, then pitch about X, then roll about Z, the order level designers expect.
-    glm::quat yaw = glm::angleAxis(glm::radians(euler[1]), glm::vec3(0, 1, 0));
-    glm::quat pitch = glm::angleAxis(glm::radians(euler[0]), glm::vec3(1, 0, 0));
-    glm::quat roll = glm::angleAxis(glm::radians(euler[2]), glm::vec3(0, 0, 1));
-    out = glm::normalize(yaw * pitch * roll);
+    out = RotationFromEulerDegrees({euler[0], euler[1], euler[2]});
     return true;
 }
 
-Json FieldCodec<glm::quat>::Write(const glm::quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
+Json FieldCodec<glm::quat>::Write(const glm::quat& q) {
+    return Json::array({q.x, q.y, q.z, q.w});
+}
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 namespace {
@@ -17,10 +18,24 @@ LogSink& Sink() {
 
 } // namespace
 
-void Log::Write(LogLevel level, std::string_view message) { Sink()(level, message); }
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void detail::AssertionFailed(const char* condition, const char* message, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: assertion '%s' failed: %s\n", file, line, condition, message);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
+    Sink()(level, message);
+}
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
 LogSink Log::SetSink(LogSink sink) {
     LogSink previous = std::move(Sink());
@@ -34,7 +49,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::SetSink(std::move(m_previous)); }
+LogCapture::~LogCapture() {
+    Log::SetSink(std::move(m_previous));
+}
 
 bool LogCapture::Contains(std::string_view fragment) const {
     for (const Line& line : m_lines)

@@ -1,6 +1,10 @@
 #pragma once
 // The engine's log: one line per message, at a level. The sink is replaceable so tests can read
 // what a subsystem reported and the window build can mirror lines to an on-screen console.
+//
+// Two tiers of errors: bad data and runtime faults are one log line and a safe default; programmer
+// errors (calling an empty delegate, destroying a Transform, mixing scenes) are PLUMBROOK_ASSERT,
+// which stops a Debug or Sanitize build with the message and compiles to nothing in Release.
 
 #include <functional>
 #include <string>
@@ -8,6 +12,17 @@
 #include <vector>
 
 namespace engine {
+
+namespace detail {
+[[noreturn]] void AssertionFailed(const char* condition, const char* message, const char* file, int line);
+} // namespace detail
+
+#ifdef NDEBUG
+#define PLUMBROOK_ASSERT(condition, message) ((void)sizeof(!(condition)))
+#else
+#define PLUMBROOK_ASSERT(condition, message)                                                                 \
+    ((condition) ? (void)0 : ::engine::detail::AssertionFailed(#condition, message, __FILE__, __LINE__))
+#endif
 
 enum class LogLevel { Info, Warning, Error };
 

@@ -2,11 +2,11 @@
 // Position, rotation and scale of a GameObject relative to its parent, with the world matrix
 // cached until this transform or an ancestor changes. Every GameObject has exactly one.
 
+#include "engine/core/Component.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
-
-#include "engine/core/Component.h"
 
 namespace engine {
 
@@ -66,5 +66,8 @@ private:
     mutable bool m_dirty = true;
     uint32_t m_version = 0;
 };
+
+// Euler angles in degrees as content authors them: yaw about Y, then pitch about X, then roll about Z.
+glm::quat RotationFromEulerDegrees(const glm::vec3& degrees);
 
 } // namespace engine

@@ -7,6 +7,8 @@
 //   auto d = Delegate<void(int)>::Of<&Room::OnPaid>(room);
 //   auto l = Delegate<void(int)>::Lambda(this, [this](int v) { ... });   // captures must be tiny
 
+#include "engine/core/Log.h"
+
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -62,7 +64,10 @@ public:
         return d;
     }
 
-    R operator()(Args... args) const { return m_thunk(*this, std::forward<Args>(args)...); }
+    R operator()(Args... args) const {
+        PLUMBROOK_ASSERT(m_thunk, "called an empty delegate; test it with operator bool first");
+        return m_thunk(*this, std::forward<Args>(args)...);
+    }
     explicit operator bool() const { return m_thunk != nullptr; }
     const void* target() const { return m_target; }
 

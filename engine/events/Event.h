@@ -2,18 +2,22 @@
 // A list of delegates raised synchronously in subscription order.
 // - Subscribing the same delegate twice calls it twice; Unsubscribe removes the last occurrence;
 //   removing an absent delegate does nothing.
+// - A subscription may be scoped to an owner (any engine Object): it ends when the owner is
+//   destroyed, without an Unsubscribe. A method of an engine Object is always scoped to that
+//   object, so a component's subscriptions end with it and a raise never calls into a dead one.
 // - Raising never allocates. A handler added while the event is being raised is first called by
-//   the next raise; a handler removed while it is being raised is not called any more.
+//   the next raise; a handler removed while it is being raised is not called any more (see PassList).
 // - A handler that throws stops the raise and the exception reaches the raiser; InvokeGuarded
 //   instead reports the failure and goes on with the next handler.
 // - For a result type other than void, Invoke returns the last handler's result (R{} with none).
 
+#include "engine/core/PassList.h"
+#include "engine/core/Ref.h"
+#include "engine/events/Delegate.h"
+
 #include <exception>
 #include <string_view>
 #include <type_traits>
-#include <vector>
-
-#include "engine/events/Delegate.h"
 
 namespace engine {
 
@@ -24,7 +28,7 @@ public:
     using Handler = Delegate<R(Args...)>;
 
     Event() = default;
-    // A copy has the handlers of the original, never its raise in progress.
+    // A copy has the live handlers of the original, never its raise in progress.
     Event(const Event& other) { CopyHandlersOf(other); }
     Event& operator=(const Event& other) {
         if (this != &other) {
@@ -34,39 +38,39 @@ public:
         return *this;
     }
 
-    void Subscribe(const Handler& handler) { m_handlers.push_back(handler); }
-    template <auto Method, class T> void Subscribe(T* target) { Subscribe(Handler::template Of<Method>(target)); }
+    void Subscribe(const Handler& handler) { Add({handler, {}, false}); }
+    // Ends by itself once owner is destroyed.
+    void Subscribe(const Handler& handler, const Object& owner) {
+        Add({handler, Ref<Object>(const_cast<Object*>(&owner)), true});
+    }
+    template <auto Method, class T> void Subscribe(T* target) {
+        if constexpr (std::is_base_of_v<Object, T>)
+            Subscribe(Handler::template Of<Method>(target), *target);
+        else
+            Subscribe(Handler::template Of<Method>(target));
+    }
 
     bool Unsubscribe(const Handler& handler) {
-        for (size_t i = m_handlers.size(); i-- > 0;) {
-            if (m_handlers[i] == handler) {
-                if (m_raising > 0) {
-                    m_handlers[i] = Handler();
-                    m_holes = true;
-                } else {
-                    m_handlers.erase(m_handlers.begin() + static_cast<std::ptrdiff_t>(i));
-                }
-                return true;
-            }
-        }
-        return false;
+        return m_entries.RemoveLast([&](const Entry& entry) { return entry.handler == handler; });
     }
     template <auto Method, class T> bool Unsubscribe(T* target) {
         return Unsubscribe(Handler::template Of<Method>(target));
     }
 
     R Invoke(Args... args) {
-        RaiseScope scope(*this);
-        const size_t count = m_handlers.size();
         if constexpr (std::is_void_v<R>) {
-            for (size_t i = 0; i < count; ++i)
-                if (Handler handler = m_handlers[i])
-                    handler(args...);
+            m_entries.ForEach([&](const Entry& entry) {
+                Handler handler = entry.handler; // the call may add handlers and so move the entry
+                handler(args...);
+            });
+            m_entries.CompactIfIdle();
         } else {
             R result{};
-            for (size_t i = 0; i < count; ++i)
-                if (Handler handler = m_handlers[i])
-                    result = handler(args...);
+            m_entries.ForEach([&](const Entry& entry) {
+                Handler handler = entry.handler;
+                result = handler(args...);
+            });
+            m_entries.CompactIfIdle();
             return result;
         }
     }
@@ -76,12 +80,8 @@ public:
     // Allocates nothing unless a handler fails.
     template <class OnFailure> void InvokeGuarded(OnFailure&& onFailure, Args... args) {
         static_assert(std::is_void_v<R>, "a guarded raise has no single result");
-        RaiseScope scope(*this);
-        const size_t count = m_handlers.size();
-        for (size_t i = 0; i < count; ++i) {
-            Handler handler = m_handlers[i];
-            if (!handler)
-                continue;
+        m_entries.ForEach([&](const Entry& entry) {
+            Handler handler = entry.handler;
             try {
                 handler(args...);
             } catch (const std::exception& failure) {
@@ -89,48 +89,36 @@ public:
             } catch (...) {
                 onFailure(std::string_view("unknown exception"));
             }
-        }
+        });
+        m_entries.CompactIfIdle();
     }
 
-    size_t Count() const {
-        size_t n = 0;
-        for (const Handler& h : m_handlers)
-            n += static_cast<bool>(h);
-        return n;
-    }
+    // Live subscriptions: neither removed nor ended with their owner.
+    size_t Count() const { return m_entries.LiveCount(); }
     bool Empty() const { return Count() == 0; }
-    void Clear() {
-        if (m_raising > 0) {
-            for (Handler& h : m_handlers)
-                h = Handler();
-            m_holes = true;
-        } else {
-            m_handlers.clear();
-        }
-    }
+    void Clear() { m_entries.Clear(); }
 
 private:
-    // Appends, so that a raise in progress on this event never reads past the end.
-    void CopyHandlersOf(const Event& other) {
-        for (const Handler& h : other.m_handlers)
-            if (h)
-                m_handlers.push_back(h);
-    }
-
-    struct RaiseScope {
-        explicit RaiseScope(Event& e) : event(e) { ++event.m_raising; }
-        ~RaiseScope() {
-            if (--event.m_raising == 0 && event.m_holes) {
-                std::erase_if(event.m_handlers, [](const Handler& h) { return !h; });
-                event.m_holes = false;
-            }
-        }
-        Event& event;
+    struct Entry {
+        Handler handler;
+        Ref<Object> owner;
+        bool scoped = false;
+        explicit operator bool() const { return handler && (!scoped || owner); }
     };
 
-    std::vector<Handler> m_handlers;
-    int m_raising = 0;
-    bool m_holes = false;
+    void Add(Entry entry) {
+        // Subscriptions of dead owners are dropped here too, so an event nobody raises stays small.
+        if (!m_entries.walking())
+            m_entries.Compact();
+        m_entries.Add(std::move(entry));
+    }
+    void CopyHandlersOf(const Event& other) {
+        for (const Entry& entry : other.m_entries.items())
+            if (entry)
+                m_entries.Add(entry);
+    }
+
+    PassList<Entry> m_entries;
 };
 
 } // namespace engine

@@ -33,7 +33,10 @@ void Append(ListMap<List>& map, EventCodeValue eventID, const Callback& callback
     std::shared_ptr<List>& list = map[eventID];
     if (!list)
         list = std::make_shared<List>();
-    list->AddListener(callback, owner);
+    if (owner)
+        list->Subscribe(callback, *owner);
+    else
+        list->Subscribe(callback);
 }
 
 void LogFailure(EventCodeValue eventID, const char* message) {
@@ -77,9 +80,9 @@ void LevelEventHandler::RemoveAction(EventCodeValue eventID) {
     std::shared_ptr<ActionEvent> actions = Find(listActionEvent(), eventID);
     std::shared_ptr<ParameterEvent> parameterActions = Find(listParamActionEvent(), eventID);
     if (actions)
-        actions->RemoveAllListeners();
+        actions->Clear();
     if (parameterActions)
-        parameterActions->RemoveAllListeners();
+        parameterActions->Clear();
     if (!actions || !parameterActions) {
         const char* missing = !actions && !parameterActions ? "no listener"
                               : !actions                    ? "no listener without parameters"
@@ -92,9 +95,9 @@ void LevelEventHandler::RemoveAction(EventCodeValue eventID) {
 void LevelEventHandler::RemoveAllAction() {
     // Emptied first, so a raise in progress calls none of them any more.
     for (auto& entry : listActionEvent())
-        entry.second->RemoveAllListeners();
+        entry.second->Clear();
     for (auto& entry : listParamActionEvent())
-        entry.second->RemoveAllListeners();
+        entry.second->Clear();
     listActionEvent().clear();
     listParamActionEvent().clear();
 }

@@ -7,8 +7,8 @@
 // - A raise runs the code's listeners without parameters, then those with parameters, then the
 //   completion action. A failure anywhere stops the rest of that raise and is logged as two error
 //   lines, the code's member name and then "Error: " and the message; it never reaches the raiser.
-// - Listeners registered with an owner are skipped once the owner is destroyed (see
-//   EventListenerList.h); components pass themselves, so they need not unregister.
+// - Listeners registered with an owner end when the owner is destroyed (an engine::Event
+//   subscription scoped to it); components pass themselves, so they need not unregister.
 // - Raising allocates nothing; listeners may raise further codes, which run to completion first.
 
 #include "events/EventCodeValue.h"
@@ -20,8 +20,8 @@ namespace Orvelle::Events {
 
 class LevelEventHandler {
 public:
-    using Action = ActionEvent::Callback;
-    using ParameterAction = ParameterEvent::Callback;
+    using Action = ActionEvent::Handler;
+    using ParameterAction = ParameterEvent::Handler;
 
     LevelEventHandler() = delete;
 

@@ -1,8 +1,9 @@
+#include "engine/core/Scene.h"
+#include "engine/events/Event.h"
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
-
-#include "engine/events/Event.h"
 
 namespace {
 
@@ -143,3 +144,35 @@ TEST_F(EventTest, CopyTakesTheHandlersButNeverARaiseInProgress) {
 }
 
 } // namespace
+
+// A component subscribed by method and one subscribed by a lambda under an owner: both
+// subscriptions end with their owner, also when the owner dies during the raise.
+class Counter : public engine::Component {
+public:
+    void On(int) { ++calls; }
+    int calls = 0;
+};
+
+TEST(ScopedEvent, SubscriptionEndsWithItsOwner) {
+    engine::Scene scene;
+    Event event;
+    Counter& byMethod = scene.CreateGameObject("a").AddComponent<Counter>();
+    engine::GameObject& lambdaOwner = scene.CreateGameObject("b");
+    int lambdaCalls = 0;
+    int* counter = &lambdaCalls;
+    event.Subscribe<&Counter::On>(&byMethod);
+    event.Subscribe(Handler::Lambda(&lambdaOwner, [counter](int) { ++*counter; }), lambdaOwner);
+    // The first handler destroys the second owner mid-raise: it must not be called any more.
+    event.Subscribe(Handler::Lambda(&scene, [&scene, &lambdaOwner](int) { scene.Destroy(lambdaOwner); }));
+    event.Subscribe(Handler::Lambda(&lambdaOwner, [counter](int) { ++*counter; }), lambdaOwner);
+
+    event.Invoke(1);
+    EXPECT_EQ(byMethod.calls, 1);
+    EXPECT_EQ(lambdaCalls, 1) << "the subscription after the owner's death is not called";
+    EXPECT_EQ(event.Count(), 2u);
+
+    scene.Destroy(byMethod.gameObject());
+    event.Invoke(2);
+    EXPECT_EQ(event.Count(), 1u);
+    EXPECT_EQ(lambdaCalls, 1);
+}

@@ -1,24 +1,26 @@
-#include <gtest/gtest.h>
-
-#include <optional>
-
 #include "analytics/InternalLogger.h"
 #include "analytics/InternalLoggerSetting.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
 
+#include <gtest/gtest.h>
+#include <optional>
+
 namespace {
 
 using Tessmark::InternalLogger;
 
-InternalLogger Enabled(std::string tag) { return InternalLogger{true, std::move(tag)}; }
+InternalLogger Enabled(std::string tag) {
+    return InternalLogger{true, std::move(tag)};
+}
 
 class InternalLoggerTest : public ::testing::Test {
 protected:
     InternalLoggerTest() {
         assets.emplace();
         assets->MakeCurrent();
-        settings = &assets->Create<InternalLoggerSetting>("logger_settings", std::string(InternalLoggerSetting::kResourcePath));
+        settings = &assets->Create<InternalLoggerSetting>("logger_settings",
+                                                          std::string(InternalLoggerSetting::kResourcePath));
     }
 
     std::optional<engine::AssetDatabase> assets;
@@ -62,7 +64,8 @@ TEST_F(InternalLoggerTest, WithoutTheAssetASwitchedOffLoggerStaysSilentAndAnEnab
     Enabled("default").Log("first");
     Enabled("default").Log("second");
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
-    EXPECT_TRUE(log.Contains("InternalLoggerSetting: no asset at resource path 'Tessmark/InternalLoggerSetting'"));
+    EXPECT_TRUE(
+        log.Contains("InternalLoggerSetting: no asset at resource path 'Tessmark/InternalLoggerSetting'"));
     EXPECT_TRUE(log.Contains("first"));
     EXPECT_TRUE(log.Contains("second"));
 }
@@ -70,8 +73,8 @@ TEST_F(InternalLoggerTest, WithoutTheAssetASwitchedOffLoggerStaysSilentAndAnEnab
 TEST_F(InternalLoggerTest, EmbeddedLoggerIsReadFromContent) {
     engine::ReadContext context("path.scene", nullptr);
     InternalLogger logger;
-    ASSERT_TRUE(engine::FieldCodec<InternalLogger>::Read(engine::Json::parse(R"({"enableLogger": true, "tag": "paths"})"),
-                                                         logger, context));
+    ASSERT_TRUE(engine::FieldCodec<InternalLogger>::Read(
+        engine::Json::parse(R"({"enableLogger": true, "tag": "paths"})"), logger, context));
     EXPECT_TRUE(logger.IsEnabled());
     EXPECT_EQ(logger.tag, "paths");
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Tessmark::AnimationCurve;
+using engine::AnimationCurve;
 using Tessmark::CommonRoutine;
 
 class Host : public engine::Component {};
@@ -80,7 +80,7 @@ TEST_F(CommonRoutineTest, LerpFactorFollowsGameTime) {
 }
 
 TEST_F(CommonRoutineTest, LerpAnimationReportsTheCurveAtEachFactor) {
-    const AnimationCurve doubling({{0.0f, 0.0f}, {1.0f, 2.0f}}, Tessmark::CurveInterpolation::Linear);
+    const AnimationCurve doubling({{0.0f, 0.0f}, {1.0f, 2.0f}}, engine::CurveInterpolation::Linear);
     std::vector<float> values;
     Run(CommonRoutine::LerpAnimation(1.0f, doubling, [&](float v) { values.push_back(v); }), 0.5f, 3);
     EXPECT_EQ(values, (std::vector<float>{0.0f, 1.0f, 2.0f, 2.0f}));

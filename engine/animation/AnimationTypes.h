@@ -1,0 +1,7 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+// Registers curves, clips, animator controllers and the animator with the registry.
+void RegisterAnimationTypes(TypeRegistry& registry);
+} // namespace engine

@@ -1,0 +1,7 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+// Registers the navigation mesh, its sources and the agent with the registry.
+void RegisterNavigationTypes(TypeRegistry& registry);
+} // namespace engine

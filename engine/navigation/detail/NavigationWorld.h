@@ -1,0 +1,43 @@
+#pragma once
+// The Detour objects behind one NavigationMesh, shared by it and its agents. Internal.
+
+#include "engine/navigation/NavMeshPath.h"
+#include "engine/navigation/detail/NavMeshBuild.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class NavMeshAgent;
+
+namespace detail {
+
+struct DetourDeleter {
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+
+struct NavigationWorld {
+    static constexpr int kMaxPathPolygons = 256;
+    static constexpr int kQueryNodes = 2048;
+
+    NavMeshPtr mesh;
+    std::unique_ptr<dtNavMeshQuery, DetourDeleter> query{dtAllocNavMeshQuery()};
+    std::unique_ptr<dtCrowd, DetourDeleter> crowd{dtAllocCrowd()};
+    dtQueryFilter filter;
+    dtPolyRef polygons[kMaxPathPolygons];
+    float straight[NavMeshPath::kMaxCorners * 3];
+    std::vector<NavMeshAgent*> agents; // by crowd slot; null where free
+    int polygonCount = 0;
+};
+
+// The crowd's view of an agent's authored movement.
+dtCrowdAgentParams CrowdParameters(const NavMeshAgent& agent);
+
+} // namespace detail
+} // namespace engine

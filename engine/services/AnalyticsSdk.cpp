@@ -1,0 +1,121 @@
+#include "engine/services/AnalyticsSdk.h"
+
+#include "engine/core/Log.h"
+#include "engine/storage/DataDirectory.h"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+OutboxSink::OutboxSink(std::filesystem::path file, uint64_t maxBytes) : m_outbox(std::move(file), maxBytes) {}
+
+void OutboxSink::Send(const nlohmann::json& record) {
+    m_outbox.Append(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+namespace {
+std::unique_ptr<AnalyticsSink>& SinkSlot() {
+    static std::unique_ptr<AnalyticsSink> sink;
+    return sink;
+}
+
+void Send(std::string_view sdk, std::string_view call, nlohmann::json record) {
+    record["sdk"] = sdk;
+    record["call"] = call;
+    CurrentAnalyticsSink().Send(record);
+}
+} // namespace
+
+AnalyticsSink& CurrentAnalyticsSink() {
+    auto& sink = SinkSlot();
+    if (!sink)
+        sink = std::make_unique<OutboxSink>(ResolveDataDirectory(std::nullopt) / "analytics_outbox.jsonl");
+    return *sink;
+}
+
+std::unique_ptr<AnalyticsSink> InstallAnalyticsSink(std::unique_ptr<AnalyticsSink> sink) {
+    std::swap(SinkSlot(), sink);
+    return sink;
+}
+
+AppEventsSdk& AppEventsSdk::Instance() {
+    static AppEventsSdk instance;
+    return instance;
+}
+
+void AppEventsSdk::Reset(int initDelayFrames) {
+    *this = AppEventsSdk();
+    m_initDelayFrames = initDelayFrames < 0 ? 0 : initDelayFrames;
+}
+
+void AppEventsSdk::Init(InitComplete onInitComplete, HideGame onHideGame) {
+    m_onInitComplete = std::move(onInitComplete);
+    m_onHideGame = std::move(onHideGame);
+    Send("app_events", "init", nlohmann::json::object());
+    if (m_initialized) {
+        if (m_onInitComplete)
+            m_onInitComplete();
+        return;
+    }
+    m_framesUntilInit = m_initDelayFrames;
+    if (m_framesUntilInit == 0)
+        Pump();
+}
+
+void AppEventsSdk::Pump() {
+    if (m_initialized || m_framesUntilInit < 0)
+        return;
+    if (m_framesUntilInit > 0) {
+        --m_framesUntilInit;
+        return;
+    }
+    m_initialized = true;
+    m_framesUntilInit = -1;
+    if (m_onInitComplete)
+        m_onInitComplete();
+}
+
+void AppEventsSdk::ActivateApp() {
+    if (!m_initialized) {
+        Log::Warning("app events: ActivateApp before the SDK is initialised is ignored");
+        return;
+    }
+    Send("app_events", "activate_app", nlohmann::json::object());
+}
+
+void AppEventsSdk::LogAppEvent(std::string_view name, const float* valueToSum,
+                               const nlohmann::json& parameters) {
+    if (!m_initialized) {
+        Log::Warning("app events: LogAppEvent before the SDK is initialised is ignored");
+        return;
+    }
+    nlohmann::json record;
+    record["name"] = name;
+    record["valueToSum"] = valueToSum ? nlohmann::json(*valueToSum) : nlohmann::json(nullptr);
+    record["parameters"] = parameters.is_object() ? parameters : nlohmann::json::object();
+    Send("app_events", "log_app_event", std::move(record));
+}
+
+void AppEventsSdk::NotifyGameShown(bool shown) {
+    if (m_onHideGame)
+        m_onHideGame(shown);
+}
+
+ProgressionSdk& ProgressionSdk::Instance() {
+    static ProgressionSdk instance;
+    return instance;
+}
+
+void ProgressionSdk::Initialize() {
+    m_initialized = true;
+    Send("progression", "initialize", nlohmann::json::object());
+}
+
+void ProgressionSdk::AddProgressionEvent(ProgressionStatus status, std::string_view progression) {
+    nlohmann::json record;
+    record["status"] = static_cast<int>(status);
+    record["progression"] = progression;
+    Send("progression", "progression_event", std::move(record));
+}
+
+} // namespace engine
