@@ -123,7 +123,8 @@ SaveFile SaveFileStore::Open(std::string_view relativePath) {
                         kSaveFileFormat, m_failures),
         {},
         false,
-        m_owner, {}});
+        m_owner,
+        {}});
     document->entries = document->file.Load();
     m_documents.emplace(std::move(key), document);
     return SaveFile(std::move(document));
