@@ -4,7 +4,8 @@
 //   Input systems, start pending components, then per owed fixed step: OnFixedUpdate + PhysicsStep
 //   systems (which deliver trigger callbacks); start pending components, OnUpdate, routines,
 //   Navigation systems, Tween systems, Animation systems, OnLateUpdate, PreRender systems (virtual
-//   cameras), deferred destruction, Render systems, FrameEnd systems (writing storage behind).
+//   cameras), deferred destruction, Render systems, end-of-frame routine waits, FrameEnd systems
+//   (writing storage behind).
 //
 // RunStage may call: anything on the scene and its objects, including hooks of components (through
 //   RunHook, so a throwing hook is logged), creating, destroying, adding and removing systems.

@@ -93,6 +93,16 @@ bool SaveFile::Commit() {
     return m_document->owner->Flush() && !m_document->changed;
 }
 
+void SaveFile::WriteBehindFrom(Delegate<void(SaveFile&)> source) {
+    if (m_document)
+        m_document->source = source;
+}
+
+void SaveFile::StopWritingBehind() {
+    if (m_document)
+        m_document->source = {};
+}
+
 SaveFileStore::SaveFileStore(std::filesystem::path dataDirectory, Storage& owner)
     : m_dataDirectory(std::move(dataDirectory)), m_root(m_dataDirectory / kSavesFolderName), m_owner(&owner),
       m_failures(std::make_shared<WriteFailureLog>()) {}
@@ -113,7 +123,8 @@ SaveFile SaveFileStore::Open(std::string_view relativePath) {
                         kSaveFileFormat, m_failures),
         {},
         false,
-        m_owner});
+        m_owner,
+        {}});
     document->entries = document->file.Load();
     m_documents.emplace(std::move(key), document);
     return SaveFile(std::move(document));

@@ -4,6 +4,7 @@
 // name is checked before it comes near the file system. Values live in memory; the Storage that
 // owns the store writes changed files behind, at the end of the frame, with the preferences.
 
+#include "engine/events/Delegate.h"
 #include "engine/storage/DurableJsonFile.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 namespace engine {
 
 class Storage;
+class SaveFile;
 
 inline constexpr FileFormat kSaveFileFormat{"plumbrook.save", 1};
 inline constexpr size_t kMaxSavePrefixLength = 64;
@@ -30,7 +32,8 @@ struct SaveDocument {
     DurableJsonFile file;
     StoredEntries entries;
     bool changed = false;
-    Storage* owner = nullptr; // cleared when the storage goes, so a stale handle writes nothing
+    Storage* owner = nullptr;         // cleared when the storage goes, so a stale handle writes nothing
+    Delegate<void(SaveFile&)> source; // asked for the current values before every flush
 };
 } // namespace detail
 
@@ -52,8 +55,15 @@ public:
     // (and logged) when it did not reach the disk.
     bool Commit();
 
+    // The owner of the values: the storage calls it just before every flush to set what the file
+    // must hold, so values changed anywhere in the frame (even after late update) reach the disk
+    // in that frame's commit. The owner must stop it before it goes.
+    void WriteBehindFrom(Delegate<void(SaveFile&)> source);
+    void StopWritingBehind();
+
 private:
     friend class SaveFileStore;
+    friend class Storage;
     explicit SaveFile(std::shared_ptr<detail::SaveDocument> document) : m_document(std::move(document)) {}
 
     std::shared_ptr<detail::SaveDocument> m_document;

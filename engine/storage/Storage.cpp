@@ -136,6 +136,11 @@ Storage::~Storage() {
 }
 
 bool Storage::Flush() {
+    for (auto& [path, document] : m_saves.m_documents)
+        if (document->source) {
+            SaveFile file(document);
+            document->source(file);
+        }
     bool blocked = false;
     auto collect = [this, &blocked](DurableJsonFile& file, const StoredEntries& entries, bool& changed) {
         if (!changed)

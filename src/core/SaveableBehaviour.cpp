@@ -17,20 +17,27 @@ void SaveableBehaviour::OnStart() {
         return;
     Load(FilePath());
     m_writeBehind = engine::SaveFiles().Open(FilePath());
+    m_writeBehind.WriteBehindFrom(
+        engine::Delegate<void(engine::SaveFile&)>::Of<&SaveableBehaviour::WriteBehind>(this));
 }
 
-void SaveableBehaviour::OnLateUpdate() {
-    WriteBehind();
+// A component destroyed during play leaves its last values for the next flush; one torn down with
+// its scene, where no hook runs, still lets go of its file.
+void SaveableBehaviour::OnDestroy() {
+    if (m_writeBehind.IsValid() && IsSaveProgressOn())
+        WriteSavedValues(m_writeBehind);
+    m_writeBehind.StopWritingBehind();
 }
-void SaveableBehaviour::OnDisable() {
-    WriteBehind();
+
+SaveableBehaviour::~SaveableBehaviour() {
+    m_writeBehind.StopWritingBehind();
 }
 
 // Setting a value the file already holds is no change, so a frame in which nothing changed
 // writes nothing.
-void SaveableBehaviour::WriteBehind() {
-    if (m_writeBehind.IsValid() && IsSaveProgressOn())
-        WriteSavedValues(m_writeBehind);
+void SaveableBehaviour::WriteBehind(engine::SaveFile& file) {
+    if (IsSaveProgressOn())
+        WriteSavedValues(file);
 }
 
 void SaveableBehaviour::OnApplicationPause(bool paused) {

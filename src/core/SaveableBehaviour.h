@@ -3,10 +3,10 @@
 // assetID. While GameData.isSaveProgress is on, the state is loaded when the component first
 // starts and saved whenever the app is paused and when it quits; otherwise nothing is read or
 // written and onLoadCompleted is never raised.
-// Between those saves, the values are also written behind: at the end of every frame (and when
-// the component is disabled) the saved values go into the save file, and a value that changed is
-// written with the preferences when the storage flushes that frame. A process killed at any frame
-// thus keeps the state of the end of one frame. That write is no save: it raises nothing, and
+// Between those saves, the values are also written behind: once the state was loaded, the storage
+// asks for the saved values just before every flush, at the end of every frame, and a value that
+// changed is written in the same commit as the preferences. A process killed at any frame thus
+// keeps the state of the end of one frame. That write is no save: it raises nothing, and
 // onSaveCompleted keeps meaning that Save ran.
 
 #include "core/ISaveable.h"
@@ -18,6 +18,9 @@
 class SaveableBehaviour : public engine::Component, public ISaveable {
 public:
     explicit SaveableBehaviour(std::string prefix) : prefix(std::move(prefix)) {}
+    ~SaveableBehaviour() override;
+    SaveableBehaviour(const SaveableBehaviour&) = delete;
+    SaveableBehaviour& operator=(const SaveableBehaviour&) = delete;
 
     engine::Event<void()>& onLoadCompleted() override { return m_onLoadCompleted; }
     engine::Event<void()>& onSaveCompleted() override { return m_onSaveCompleted; }
@@ -29,8 +32,7 @@ public:
     void Save(const std::string& filePath) override;
 
     void OnStart() override;
-    void OnLateUpdate() override;
-    void OnDisable() override;
+    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     // Every placed saveable object gets an id while it is authored.
@@ -56,7 +58,7 @@ protected:
 
 private:
     void AssignID(bool isNew);
-    void WriteBehind();
+    void WriteBehind(engine::SaveFile& file);
 
     engine::SaveFile m_writeBehind; // valid once the state was loaded
     engine::Event<void()> m_onLoadCompleted;

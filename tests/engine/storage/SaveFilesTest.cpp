@@ -3,6 +3,7 @@
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +133,40 @@ TEST(SaveFile, AHandleThatOutlivesItsStorageWritesNothing) {
     EXPECT_FALSE(stale.Commit());
     engine::Storage storage(dir.Path());
     EXPECT_EQ(storage.SaveFiles().Open(storage_test::kRoomPath).GetInt("flushes", 0), 1);
+}
+
+// The owner of a file's values is asked for them just before every flush, so a value changed late
+// in a frame makes that frame's commit; a value it leaves alone is no change and writes nothing.
+TEST(SaveFile, AWriteBehindSourceIsAskedBeforeEveryFlush) {
+    struct Room {
+        int32_t paid = 0;
+        int asked = 0;
+        void Write(engine::SaveFile& file) {
+            ++asked;
+            file.SetInt("Purchase", paid);
+        }
+    } room;
+    test::TempDir dir;
+    const auto file = storage_test::RoomFile(dir.Path());
+    {
+        engine::Storage storage(dir.Path());
+        engine::SaveFile save = storage.SaveFiles().Open(storage_test::kRoomPath);
+        save.WriteBehindFrom(engine::Delegate<void(engine::SaveFile&)>::Of<&Room::Write>(&room));
+        room.paid = 20;
+        ASSERT_TRUE(storage.Flush());
+        const std::string written = storage_test::ReadText(file);
+        EXPECT_NE(written.find("\"Purchase\""), std::string::npos);
+        const auto writtenAt = std::filesystem::last_write_time(file);
+        ASSERT_TRUE(storage.Flush());
+        EXPECT_EQ(std::filesystem::last_write_time(file), writtenAt)
+            << "nothing changed, so nothing was written";
+        room.paid = 35;
+        save.StopWritingBehind();
+        ASSERT_TRUE(storage.Flush());
+        EXPECT_EQ(room.asked, 2);
+    }
+    engine::Storage storage(dir.Path());
+    EXPECT_EQ(storage.SaveFiles().Open(storage_test::kRoomPath).GetInt("Purchase", 0), 20);
 }
 
 } // namespace
