@@ -80,15 +80,7 @@ void HingeJoint::ReportOnce(const std::string& problem) {
     m_reported = true;
 }
 
-void HingeJoint::OnEnable() {
-    auto* impl = ImplOf(*this);
-    if (!impl) {
-        Log::Error("'" + gameObject().name() +
-                   "': hinge joint has no PhysicsWorld in its scene; it holds nothing");
-        return;
-    }
-    impl->AddJoint(*this);
-}
+void HingeJoint::OnEnable() { PhysicsWorld::Of(scene()).impl().AddJoint(*this); }
 
 void HingeJoint::OnDisable() {
     if (auto* impl = ImplOf(*this))

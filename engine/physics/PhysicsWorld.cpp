@@ -121,6 +121,12 @@ PhysicsWorld::~PhysicsWorld() {
     std::erase(Worlds(), this);
 }
 
+PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
+    if (PhysicsWorld* found = Find(scene))
+        return *found;
+    return scene.CreateSystem<PhysicsWorld>(scene);
+}
+
 PhysicsWorld* PhysicsWorld::Find(const Scene& scene) {
     for (PhysicsWorld* world : Worlds())
         if (&world->m_scene == &scene)
