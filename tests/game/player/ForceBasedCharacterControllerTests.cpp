@@ -35,6 +35,7 @@ struct Character {
         engine::Scene::ActivationBatch batch(scene);
         controller = &hero->AddComponent<ForceBasedCharacterController>();
         controller->rb = body;
+        batch.Close();
     }
     void Steps(int count) {
         for (int i = 0; i < count; ++i)
