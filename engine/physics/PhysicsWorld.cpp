@@ -150,9 +150,8 @@ void PhysicsWorld::RunStage(FrameStage stage, Scene& scene) {
     if (stage == FrameStage::PhysicsStep) {
         m_impl->Step(time.fixedDeltaTime);
         ++m_stepCount;
-    } else if (stage == FrameStage::PreRender && time.fixedDeltaTime > 0.0f) {
-        const double owed = (time.time - time.fixedTime) / static_cast<double>(time.fixedDeltaTime);
-        m_impl->Interpolate(static_cast<float>(std::clamp(owed, 0.0, 1.0)));
+    } else if (stage == FrameStage::PreRender) {
+        m_impl->Interpolate(time.interpolationFactor);
     }
 }
 
