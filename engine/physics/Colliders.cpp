@@ -47,7 +47,9 @@ void PhysicsCollider::ReportBadShape(const char* problem) {
     m_reportedBadShape = true;
 }
 
-void PhysicsCollider::OnEnable() { PhysicsWorld::Of(scene()).impl().AddCollider(*this); }
+void PhysicsCollider::OnEnable() {
+    PhysicsWorld::Of(scene()).impl().AddCollider(*this);
+}
 
 void PhysicsCollider::OnDisable() {
     if (auto* impl = ImplOf(*this))

@@ -80,7 +80,9 @@ void HingeJoint::ReportOnce(const std::string& problem) {
     m_reported = true;
 }
 
-void HingeJoint::OnEnable() { PhysicsWorld::Of(scene()).impl().AddJoint(*this); }
+void HingeJoint::OnEnable() {
+    PhysicsWorld::Of(scene()).impl().AddJoint(*this);
+}
 
 void HingeJoint::OnDisable() {
     if (auto* impl = ImplOf(*this))
