@@ -90,7 +90,7 @@ TEST_F(TransformTest, ACycleOrAnotherScenesParentIsRefused) {
     parent.SetParent(&child);
     EXPECT_EQ(parent.parent(), nullptr);
     EXPECT_TRUE(child.IsChildOf(parent));
-
+#ifdef NDEBUG // with assertions on, mixing scenes stops the program (see the death tests)
     engine::Scene other;
     Transform& stranger = other.CreateGameObject("stranger").transform();
     engine::LogCapture log;
@@ -98,6 +98,7 @@ TEST_F(TransformTest, ACycleOrAnotherScenesParentIsRefused) {
     EXPECT_EQ(child.parent(), &parent);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
     EXPECT_TRUE(log.Contains("'child' cannot be parented to 'stranger'"));
+#endif
 }
 
 } // namespace
