@@ -155,6 +155,7 @@ struct OurLevel {
                 previous = &rb;
             }
         }
+        batch.Close();
     }
     static void Box(engine::GameObject& object, const Layout::Box& box, bool trigger) {
         object.transform().SetPosition(box.position);

@@ -41,8 +41,11 @@
 //                  must not: start routines (refused: the object is inactive), re-enable itself.
 //   OnDestroy      may: release what it holds, call its frame system.  must not: create objects under itself.
 //   OnApplicationPause, OnApplicationQuit   may: save, like OnUpdate.  must not: call Scene::Step.
-//   OnTrigger*, OnCollision*, OnTransform*Changed   may: like OnUpdate.  must not: change the physics world or the
-//                  hierarchy being reported on from inside the call in a way that re-enters it.
+//   OnTrigger*, OnCollision*   may: like OnUpdate, also destroy, deactivate, and add or remove bodies and
+//                  colliders (the physics world never re-enters the hand-out in progress).  must not: step
+//                  the scene.
+//   OnTransform*Changed   may: like OnUpdate.  must not: change the hierarchy being reported on from inside
+//                  the call in a way that re-enters it.
 
 #include "engine/core/Object.h"
 #include "engine/routines/Routine.h"

@@ -1,28 +1,11 @@
 #include "engine/core/ContactDispatch.h"
 
-#include "engine/content/FieldCodec.h"
 #include "engine/core/Collision.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/detail/SceneWalk.h"
-
-#include <exception>
-#include <string>
 
 namespace engine {
 namespace {
-
-void ReportFailure(const GameObject& receiver, const Component& component, const char* hook) {
-    std::string what = "unknown failure";
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
-    Log::Error("'" + receiver.name() + "': " + detail::Demangle(typeid(component).name()) + "." + hook +
-               " threw: " + what);
-}
 
 const char* TriggerHookName(ContactPhase phase) {
     return phase == ContactPhase::Enter  ? "OnTriggerEnter"
@@ -45,13 +28,8 @@ bool ContactDispatch::Accepts(const Component& c, ContactKind kind) {
 template <class Call>
 void ContactDispatch::Send(GameObject& receiver, ContactKind kind, const char* hook, Call&& call) {
     detail::ForEachComponent(receiver.m_components, [&](Component& c) {
-        if (!Accepts(c, kind))
-            return;
-        try {
-            call(c);
-        } catch (...) {
-            ReportFailure(receiver, c, hook);
-        }
+        if (Accepts(c, kind))
+            RunHook(c, hook, [&] { call(c); });
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Hands a contact to the live components of one object. Only components whose type overrides the
 // hook of that kind are called (known at compile time, like the frame phases), so an object full
-// of other components costs one mask test per component. A hook that throws is logged with the
-// object, the component's type and the hook, and the remaining components still get the contact.
+// of other components costs one mask test per component. Hooks run under RunHook: one that throws
+// is logged and the remaining components still get the contact.
 
 #include <cstdint>
 

@@ -48,13 +48,7 @@ void PhysicsCollider::ReportBadShape(const char* problem) {
 }
 
 void PhysicsCollider::OnEnable() {
-    auto* impl = ImplOf(*this);
-    if (!impl) {
-        Log::Error("'" + gameObject().name() +
-                   "': collider has no PhysicsWorld in its scene; it takes no part");
-        return;
-    }
-    impl->AddCollider(*this);
+    PhysicsWorld::Of(scene()).impl().AddCollider(*this);
 }
 
 void PhysicsCollider::OnDisable() {
@@ -112,12 +106,10 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
 void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<uint32_t> indices) {
     m_Vertices = std::move(vertices);
     m_Indices = std::move(indices);
-    if (auto* impl = ImplOf(*this)) {
-        if (isInWorld())
-            impl->RebuildCollider(*this);
-        else if (isActiveAndEnabled())
-            impl->AddCollider(*this);
-    }
+    if (isInWorld())
+        PhysicsWorld::Of(scene()).impl().RebuildCollider(*this);
+    else if (isActiveAndEnabled())
+        PhysicsWorld::Of(scene()).impl().AddCollider(*this);
 }
 
 void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {

@@ -81,13 +81,7 @@ void HingeJoint::ReportOnce(const std::string& problem) {
 }
 
 void HingeJoint::OnEnable() {
-    auto* impl = ImplOf(*this);
-    if (!impl) {
-        Log::Error("'" + gameObject().name() +
-                   "': hinge joint has no PhysicsWorld in its scene; it holds nothing");
-        return;
-    }
-    impl->AddJoint(*this);
+    PhysicsWorld::Of(scene()).impl().AddJoint(*this);
 }
 
 void HingeJoint::OnDisable() {

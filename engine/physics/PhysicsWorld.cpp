@@ -121,6 +121,12 @@ PhysicsWorld::~PhysicsWorld() {
     std::erase(Worlds(), this);
 }
 
+PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
+    if (PhysicsWorld* found = Find(scene))
+        return *found;
+    return scene.CreateSystem<PhysicsWorld>(scene);
+}
+
 PhysicsWorld* PhysicsWorld::Find(const Scene& scene) {
     for (PhysicsWorld* world : Worlds())
         if (&world->m_scene == &scene)
@@ -144,9 +150,8 @@ void PhysicsWorld::RunStage(FrameStage stage, Scene& scene) {
     if (stage == FrameStage::PhysicsStep) {
         m_impl->Step(time.fixedDeltaTime);
         ++m_stepCount;
-    } else if (stage == FrameStage::PreRender && time.fixedDeltaTime > 0.0f) {
-        const double owed = (time.time - time.fixedTime) / static_cast<double>(time.fixedDeltaTime);
-        m_impl->Interpolate(static_cast<float>(std::clamp(owed, 0.0, 1.0)));
+    } else if (stage == FrameStage::PreRender) {
+        m_impl->Interpolate(time.interpolationFactor);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The physics service of one scene, on Bullet. Create one beside the scene (it registers itself as
-// the scene's PhysicsStep and PreRender system) and destroy it before the scene; rigid bodies,
-// colliders and joints of that scene find it through Find and join it while they are enabled (a
-// world that goes first leaves them out, harmlessly).
+// The physics service of one scene, on Bullet, at the scene's PhysicsStep and PreRender stages.
+// The first rigid body, collider or joint that is enabled makes it (Of: owned by the scene, gone
+// after the scene's last object); one made beside the scene instead must be destroyed before it.
+// Components join the world while they are enabled; a world that goes first leaves them out.
 //
 // Each fixed step: transforms that code moved since the last step are pushed into the world
 // (kinematic bodies, static colliders and triggers follow their objects; a dynamic body moved by
@@ -40,8 +40,10 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The world of a scene, or null when the scene has none.
+    // The world of a scene, or null when the scene has none yet.
     static PhysicsWorld* Find(const Scene& scene);
+    // The world of a scene, made and owned by the scene on first use.
+    static PhysicsWorld& Of(Scene& scene);
 
     Scene& scene() const { return m_scene; }
     glm::vec3 gravity() const;

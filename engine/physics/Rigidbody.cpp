@@ -165,13 +165,7 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
 
 void Rigidbody::OnEnable() {
     PushSettings();
-    PhysicsWorld* world = PhysicsWorld::Find(scene());
-    if (!world) {
-        Log::Error("'" + gameObject().name() +
-                   "': Rigidbody has no PhysicsWorld in its scene; it does not move");
-        return;
-    }
-    world->impl().AddBody(*this);
+    PhysicsWorld::Of(scene()).impl().AddBody(*this);
 }
 
 void Rigidbody::OnDisable() {

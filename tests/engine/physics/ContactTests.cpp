@@ -150,7 +150,7 @@ TEST(PhysicsContactTest, AThrowingHookIsLoggedAndTheOthersStillHearTheContact) {
     s.Steps(10);
     EXPECT_EQ(after.log, std::vector<std::string>{"CollisionEnter floor"});
     EXPECT_TRUE(log.Contains("'ball'"));
-    EXPECT_TRUE(log.Contains("OnCollisionEnter threw: bad hook"));
+    EXPECT_TRUE(log.Contains("OnCollisionEnter failed: bad hook"));
 }
 
 TEST(PhysicsContactTest, LayersThatDoNotCollideNeverMeet) {
