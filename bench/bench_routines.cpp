@@ -1,5 +1,6 @@
-// What resuming a waiting routine costs, against the same per-frame work done by std::function
-// callbacks, plus what starting routines and merely waiting allocate.
+// What resuming a waiting routine costs, side by side with a bare resume of a coroutine of the same
+// shape (same body and parameters, resumed from a plain vector of handles), plus what starting
+// routines and merely waiting allocate. Pairs are named <name>/plumbrook and <name>/bare.
 //
 // Frames are advanced by hand (clock, frame count) and only the scene's routine scheduler is
 // stepped. Scene::Step would add its other stages, which with no updating components are a fixed
@@ -14,8 +15,9 @@
 #include "support/Comparison.h"
 
 #include <benchmark/benchmark.h>
+#include <coroutine>
 #include <cstdint>
-#include <functional>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -35,6 +37,33 @@ engine::Routine CountEvery(float seconds, int64_t* resumes) {
     for (;;) {
         ++*resumes;
         co_await engine::WaitForSeconds(seconds);
+    }
+}
+
+// The bare coroutine: no scheduler, no wait state; suspends and is resumed by whoever holds it.
+struct BareRoutine {
+    struct promise_type {
+        BareRoutine get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+BareRoutine BareEachFrame(int64_t* resumes) {
+    for (;;) {
+        ++*resumes;
+        co_await std::suspend_always{};
+    }
+}
+
+BareRoutine BareEvery(float seconds, int64_t* resumes) {
+    for (;;) {
+        ++*resumes;
+        benchmark::DoNotOptimize(seconds);
+        co_await std::suspend_always{};
     }
 }
 
@@ -83,31 +112,45 @@ void RunWaitingRoutines(benchmark::State& state, Wait wait) {
     bench::SetItemsPerIteration(state, count);
 }
 
-void BM_RoutineResume_NextFrame(benchmark::State& state) {
+void BM_NextFrame_Plumbrook(benchmark::State& state) {
     RunWaitingRoutines(state, Wait::NextFrame);
 }
-void BM_RoutineResume_WaitForSeconds(benchmark::State& state) {
+void BM_DueSeconds_Plumbrook(benchmark::State& state) {
     RunWaitingRoutines(state, Wait::DueSeconds);
 }
 // Routines whose wait is far from over: the per-frame cost of checking them.
-void BM_RoutineWaiting_WaitForSeconds(benchmark::State& state) {
+void BM_PendingSeconds_Plumbrook(benchmark::State& state) {
     RunWaitingRoutines(state, Wait::PendingSeconds);
 }
 
-// The same work per frame as the routines above: one counter increment per callback.
-void BM_StdFunctionCall(benchmark::State& state) {
-    int64_t calls = 0;
-    std::vector<std::function<void()>> callbacks(static_cast<size_t>(state.range(0)),
-                                                 [counter = &calls] { ++*counter; });
+// One iteration is one frame: every coroutine resumed once, as the scheduler would.
+void RunBareRoutines(benchmark::State& state, Wait wait) {
+    int64_t resumes = 0;
+    std::vector<std::coroutine_handle<BareRoutine::promise_type>> handles;
+    for (long i = 0; i < state.range(0); ++i)
+        handles.push_back(
+            (wait == Wait::NextFrame ? BareEachFrame(&resumes) : BareEvery(kFrameDelta / 2, &resumes))
+                .handle);
+    for (auto handle : handles)
+        handle.resume();
 
     bench::AllocationMeter allocations;
     for (auto _ : state)
-        for (const auto& callback : callbacks)
-            callback();
+        for (auto handle : handles)
+            handle.resume();
     allocations.Report(state);
 
-    benchmark::DoNotOptimize(calls);
+    benchmark::DoNotOptimize(resumes);
+    for (auto handle : handles)
+        handle.destroy();
     bench::SetItemsPerIteration(state, state.range(0));
+}
+
+void BM_NextFrame_Bare(benchmark::State& state) {
+    RunBareRoutines(state, Wait::NextFrame);
+}
+void BM_DueSeconds_Bare(benchmark::State& state) {
+    RunBareRoutines(state, Wait::DueSeconds);
 }
 
 // One iteration starts one routine; a frame is stepped after each batch, which resumes and ends the
@@ -134,16 +177,25 @@ void BM_RoutineStart_WarmPool(benchmark::State& state) {
 }
 
 // 100k is the figure that counts; 1k fits in the caches and so shows the cost that is not memory.
-BENCHMARK(BM_RoutineResume_NextFrame)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoutineResume_WaitForSeconds)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StdFunctionCall)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoutineWaiting_WaitForSeconds)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextFrame_Plumbrook)
+    ->Name("NextFrame/plumbrook")
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextFrame_Bare)->Name("NextFrame/bare")->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DueSeconds_Plumbrook)->Name("DueSeconds/plumbrook")->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DueSeconds_Bare)->Name("DueSeconds/bare")->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PendingSeconds_Plumbrook)
+    ->Name("PendingSeconds/plumbrook")
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RoutineStart_WarmPool);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunBenchmarks(argc, argv,
-                                {{"BM_RoutineResume_NextFrame", "BM_StdFunctionCall", 1.5},
-                                 {"BM_RoutineResume_WaitForSeconds", "BM_StdFunctionCall", 1.5}});
+    return bench::RunBenchmarks(
+        argc, argv,
+        {{"NextFrame/plumbrook", "NextFrame/bare", 1.5}, {"DueSeconds/plumbrook", "DueSeconds/bare", 2.5}});
 }

@@ -1,13 +1,19 @@
 #include "GameTypes.h"
 
 #include "analytics/AnalyticsTypes.h"
+#include "camera/CameraTypes.h"
 #include "core/CoreTypes.h"
 #include "customers/CustomerTypes.h"
 #include "data/DataTypes.h"
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "flow/FlowTypes.h"
+#include "logistics/LogisticsTypes.h"
+#include "player/PlayerJoystickTypes.h"
+#include "player/PlayerTypes.h"
 #include "rooms/RoomTypes.h"
+#include "ui/AnimatorTypes.h"
+#include "ui/UIKitTypes.h"
 #include "util/UtilTypes.h"
 
 void RegisterGameTypes(engine::TypeRegistry& registry) {
@@ -18,6 +24,12 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCoreTypes(registry);
     RegisterEventTypes(registry);
     RegisterFlowTypes(registry);
+    RegisterAnimatorTypes(registry);
+    RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
     RegisterCustomerTypes(registry);
+    RegisterPlayerTypes(registry);
+    RegisterCameraTypes(registry);
+    RegisterPlayerJoystickTypes(registry);
+    RegisterUIKitTypes(registry);
 }

@@ -85,13 +85,13 @@ void Animator::OnCreate() {
 }
 
 void Animator::OnEnable() {
-    m_System = &AnimationSystem::Of(scene());
+    m_System = &scene().Service<AnimationSystem>();
     m_System->Add(*this);
 }
 
 void Animator::OnDisable() {
-    if (AnimationSystem* system = m_System.Get())
-        system->Remove(*this);
+    if (m_System)
+        m_System->Remove(*this);
 }
 
 void Animator::SetController(AnimatorController* controller) {

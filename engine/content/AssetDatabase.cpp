@@ -1,12 +1,13 @@
 #include "engine/content/AssetDatabase.h"
 
-#include <algorithm>
-#include <charconv>
-#include <functional>
-
 #include "engine/content/JsonMembers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tags.h"
+#include "engine/physics/CollisionLayers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
 
 namespace engine {
 namespace {
@@ -32,8 +33,12 @@ AssetDatabase::~AssetDatabase() {
         CurrentDatabase() = nullptr;
 }
 
-AssetDatabase* AssetDatabase::Current() { return CurrentDatabase(); }
-void AssetDatabase::MakeCurrent() { CurrentDatabase() = this; }
+AssetDatabase* AssetDatabase::Current() {
+    return CurrentDatabase();
+}
+void AssetDatabase::MakeCurrent() {
+    CurrentDatabase() = this;
+}
 
 Object* AssetDatabase::Find(std::string_view id) const {
     auto it = m_byId.find(std::string(id));
@@ -68,7 +73,8 @@ ContentReport AssetDatabase::LoadDirectory(const std::filesystem::path& root, bo
     ContentReport report;
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error))
         if (it->is_regular_file() && it->path().extension() == ".json")
             files.push_back(it->path());
     if (error) {
@@ -99,8 +105,8 @@ ContentReport AssetDatabase::LoadDirectory(const std::filesystem::path& root, bo
     return report;
 }
 
-void AssetDatabase::LoadFile(const std::filesystem::path& file, const std::string& label, ContentReport& report,
-                             bool quiet, std::vector<Entry*>& needFields) {
+void AssetDatabase::LoadFile(const std::filesystem::path& file, const std::string& label,
+                             ContentReport& report, bool quiet, std::vector<Entry*>& needFields) {
     auto fail = [&](const std::string& problem) {
         std::string line = label + ": " + problem;
         if (!quiet)
@@ -182,7 +188,8 @@ void AssetDatabase::LoadFile(const std::filesystem::path& file, const std::strin
         else
             resource = resourceNode->get<std::string>();
     }
-    needFields.push_back(Add(type->createAsset(), std::move(id), std::move(resource), file, std::move(*document)));
+    needFields.push_back(
+        Add(type->createAsset(), std::move(id), std::move(resource), file, std::move(*document)));
 }
 
 void AssetDatabase::LoadProject(const Json& document, const std::function<void(const std::string&)>& fail) {
@@ -200,17 +207,20 @@ void AssetDatabase::LoadProject(const Json& document, const std::function<void(c
     const Json* layers = FindMember(document, "layers");
     if (layers && !layers->is_object())
         fail("layers: expected an object of layer names by number, found " + detail::DescribeJson(*layers));
-    if (!layers || !layers->is_object())
-        return;
-    for (auto it = layers->begin(); it != layers->end(); ++it) {
-        const std::string& number = it.key();
-        int layer = -1;
-        auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), layer);
-        if (problem != std::errc() || end != number.data() + number.size())
-            layer = -1;
-        if (!it->is_string() || !LayerRegistry::Global().Define(layer, it->get<std::string>()))
-            fail("layers." + number + ": cannot define layer " + number);
+    if (layers && layers->is_object()) {
+        for (auto it = layers->begin(); it != layers->end(); ++it) {
+            const std::string& number = it.key();
+            int layer = -1;
+            auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), layer);
+            if (problem != std::errc() || end != number.data() + number.size())
+                layer = -1;
+            if (!it->is_string() || !LayerRegistry::Global().Define(layer, it->get<std::string>()))
+                fail("layers." + number + ": cannot define layer " + number);
+        }
     }
+    // After the layers, so that the matrix may name them.
+    if (const Json* matrix = FindMember(document, "collisionMatrix"))
+        CollisionLayers::Global().ReadProject(*matrix, fail);
 }
 
 std::string AssetDatabase::Describe(const Entry& entry) {

@@ -2,13 +2,18 @@
 // Owns every data asset and template of the content folder for the whole run.
 //
 // Content files are JSON with a "format" and a "version":
-//   plumbrook.asset     {"type": "IntVariable", "id": "room_price", "resource": "optional/path", "fields": {...}}
-//   plumbrook.template  {"id": "customer", "root": {object}}
-//   plumbrook.project   {"tags": [...], "layers": {"8": "PaintableRenderer"}}
+//   plumbrook.asset     {"type": "IntVariable", "id": "room_price", "resource": "optional/path", "fields":
+//   {...}} plumbrook.template  {"id": "customer", "root": {object}} plumbrook.project   {"tags": [...],
+//   "layers": {"8": "PaintableRenderer"}, "collisionMatrix": {...}}
+//                       (the matrix: see engine/physics/CollisionLayers.h)
 //   plumbrook.scene     loaded by SceneLoader, listed here for the tools
 // Loading builds every asset first, then reads all fields (so assets may reference each other),
 // then runs every OnAfterLoad. Problems are logged one line each and loading goes on; of two files
 // with the same id (or resource path) the first in path order is kept.
+
+#include "engine/content/Asset.h"
+#include "engine/content/Template.h"
+#include "engine/content/TypeRegistry.h"
 
 #include <filesystem>
 #include <functional>
@@ -17,10 +22,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/content/Asset.h"
-#include "engine/content/Template.h"
-#include "engine/content/TypeRegistry.h"
 
 namespace engine {
 
@@ -73,8 +74,8 @@ public:
 private:
     Entry* Add(std::unique_ptr<Asset> asset, std::string id, std::string resource, std::filesystem::path file,
                Json document);
-    void LoadFile(const std::filesystem::path& file, const std::string& label, ContentReport& report, bool quiet,
-                  std::vector<Entry*>& needFields);
+    void LoadFile(const std::filesystem::path& file, const std::string& label, ContentReport& report,
+                  bool quiet, std::vector<Entry*>& needFields);
     void LoadProject(const Json& document, const std::function<void(const std::string&)>& fail);
     static std::string Describe(const Entry& entry);
 

@@ -80,6 +80,8 @@ bool SceneLoader::LoadDocument(const Json& document, const std::string& label) {
         BuildObject((*objects)[i], nullptr, site);
     }
     ReadPendingFields();
+    batch.Close();
+    m_scene.NotifyLoaded();
     return true;
 }
 
@@ -106,6 +108,7 @@ GameObject* SceneLoader::InstantiateTemplate(const Template& original, Transform
         root->transform().SetRotation(pose->rotation);
     }
     ReadPendingFields();
+    batch.Close();
     return root;
 }
 
@@ -168,7 +171,8 @@ void SceneLoader::BuildComponents(GameObject& object, const Json& node, const st
             m_ids.try_emplace(component.contentId(), &component);
         }
         Json::json_pointer fieldsPointer = site.pointer / "components" / i / "fields";
-        Provenance provenance{&component, type, site.file, fieldsPointer, Json::json_pointer(), localId, false};
+        Provenance provenance{&component,           type,    site.file, fieldsPointer,
+                              Json::json_pointer(), localId, false};
         if (site.instanceOrigin) {
             provenance.file = site.instanceFile;
             provenance.instanceNode = site.instancePointer;
@@ -177,7 +181,8 @@ void SceneLoader::BuildComponents(GameObject& object, const Json& node, const st
         }
         m_provenance.push_back(std::move(provenance));
         if (const Json* fields = FindMember(entry, "fields"))
-            m_pending.push_back({&component, type, fields, site.file, JoinJsonPath(path, "fields"), site.prefix});
+            m_pending.push_back(
+                {&component, type, fields, site.file, JoinJsonPath(path, "fields"), site.prefix});
     }
 }
 
@@ -248,12 +253,13 @@ void SceneLoader::BuildOverrides(const Json& node, const std::string& templateId
                     break;
                 }
         if (!component) {
-            Report(site.file, path, "no component '" + typeName + "' on '" + target + "' in template '" +
-                                        templateId + "'");
+            Report(site.file, path,
+                   "no component '" + typeName + "' on '" + target + "' in template '" + templateId + "'");
             continue;
         }
         if (const Json* fields = FindMember(entry, "fields"))
-            m_pending.push_back({component, type, fields, site.file, JoinJsonPath(path, "fields"), inner.prefix});
+            m_pending.push_back(
+                {component, type, fields, site.file, JoinJsonPath(path, "fields"), inner.prefix});
     }
 }
 

@@ -4,15 +4,59 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
 namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return m_gameObject->transform(); }
-Scene& Component::scene() const { return m_gameObject->scene(); }
-const Time& Component::time() const { return m_gameObject->scene().time(); }
+namespace {
 
-bool Component::isActiveAndEnabled() const { return m_enabled && m_gameObject->activeInHierarchy() && IsAlive(); }
+std::string TypeNameOf(const Component& component) {
+    const char* mangled = typeid(component).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                    std::free);
+    std::string name = status == 0 && readable ? readable.get() : mangled;
+    // Namespaces add nothing to a log line that also names the object.
+    const size_t scope = name.rfind("::", name.find('<'));
+    return scope == std::string::npos ? name : name.substr(scope + 2);
+}
+
+} // namespace
+
+void detail::ReportHookFailure(const Component& component, const char* hook) noexcept {
+    try {
+        std::string what = "unknown exception";
+        try {
+            throw;
+        } catch (const std::exception& failure) {
+            what = failure.what();
+        } catch (...) {
+        }
+        Log::Error("'" + component.gameObject().name() + "' " + TypeNameOf(component) + "." + hook +
+                   " failed: " + what);
+    } catch (...) {
+        // Out of memory while reporting: the failure stays unreported rather than ending the process.
+    }
+}
+
+Transform& Component::transform() const {
+    return m_gameObject->transform();
+}
+Scene& Component::scene() const {
+    return m_gameObject->scene();
+}
+const Time& Component::time() const {
+    return m_gameObject->scene().time();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return m_enabled && m_gameObject->activeInHierarchy() && IsAlive();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled)
@@ -42,6 +86,8 @@ void Component::StopRoutine(RoutineHandle& handle) {
     handle = {};
 }
 
-void Component::StopAllRoutines() { scene().routines().StopAllOf(*this); }
+void Component::StopAllRoutines() {
+    scene().routines().StopAllOf(*this);
+}
 
 } // namespace engine

@@ -9,15 +9,45 @@
 //   OnDisable      each time it stops being enabled and active (disabled, object deactivated, destroyed)
 //   OnDestroy      once, when it is destroyed, if OnCreate ran
 //   OnApplicationPause(paused), OnApplicationQuit   when the app is sent to the background, resumes or quits
+//   OnTransformParentChanged, OnTransformChildrenChanged   after its object's parent, or the set or
+//                  order of its children, changed
+//   OnTriggerEnter/Stay/Exit(other), OnCollisionEnter/Stay/Exit(collision)   after a physics step, to
+//                  the live components of each of the two objects in contact: enter once, stay on
+//                  every fixed step while touching, exit once (also when the other collider is
+//                  disabled, deactivated or destroyed). May destroy, deactivate and add bodies; the
+//                  physics world applies such changes after its own step.
 //
 // Hooks are public so the scene can tell at compile time which phases a type overrides; only the
 // overridden per-frame phases cost anything. Within a phase, lower ExecutionOrder runs first, then
 // creation order. Deactivating the object stops the component's routines; disabling alone does not.
-
-#include <cstdint>
+//
+// Errors. A hook that throws is logged as one line naming the object, the component's type and the
+// hook ("'door' Door.OnUpdate failed: ..."); the hook counts as having run and the frame goes on
+// with the next component. No hook runs from a destructor of the engine's (Scene::ActivationBatch
+// is closed by an explicit call). Programmer errors are assertions in Debug and Sanitize builds:
+// calling an empty delegate, destroying a Transform, parenting or destroying across scenes.
+//
+// What each hook may call (every hook may read anything and log):
+//   OnCreate       may: find, add components, create objects, start routines, subscribe.
+//                  must not: rely on other objects' OnCreate having run (use OnStart for that).
+//   OnEnable       may: subscribe, start routines, anything OnCreate may.  must not: destroy its own object.
+//   OnStart        may: everything, other objects are created and enabled.  must not: call Scene::Step.
+//   OnFixedUpdate, OnUpdate, OnLateUpdate
+//                  may: everything, destruction is deferred to the end of the frame.
+//                  must not: call Scene::Step, SendApplicationPause/Quit, or keep raw pointers past the
+//                  frame.
+//   OnDisable      may: unsubscribe, call its frame system (systems outlive the objects).
+//                  must not: start routines (refused: the object is inactive), re-enable itself.
+//   OnDestroy      may: release what it holds, call its frame system.  must not: create objects under itself.
+//   OnApplicationPause, OnApplicationQuit   may: save, like OnUpdate.  must not: call Scene::Step.
+//   OnTrigger*, OnCollision*, OnTransform*Changed   may: like OnUpdate.  must not: change the physics world or the
+//                  hierarchy being reported on from inside the call in a way that re-enters it.
 
 #include "engine/core/Object.h"
 #include "engine/routines/Routine.h"
+
+#include <cstdint>
+#include <exception>
 
 namespace engine {
 
@@ -25,7 +55,9 @@ class GameObject;
 class Transform;
 class Scene;
 class Collider;
+struct Collision;
 struct Time;
+struct ContactDispatch;
 
 class Component : public Object {
 public:
@@ -63,16 +95,23 @@ public:
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnTransformParentChanged() {}
+    virtual void OnTransformChildrenChanged() {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionStay(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
 
 private:
     friend class Scene;
     friend class GameObject;
     friend class detail::RoutineScheduler;
+    friend struct ContactDispatch;
 
     GameObject* m_gameObject = nullptr;
     uint64_t m_sequence = 0;
     int m_executionOrder = 0;
     uint8_t m_phaseMask = 0;
+    uint8_t m_contactMask = 0; // ContactKind bits of the contact hooks the type overrides
     bool m_enabled = true;
     bool m_created = false;
     bool m_live = false; // OnEnable ran and OnDisable has not
@@ -82,5 +121,20 @@ private:
     int32_t m_phaseSlot[3] = {-1, -1, -1};
     int32_t m_firstRoutine = -1;
 };
+
+namespace detail {
+// Logs the exception in flight as a failure of the hook; only inside a catch block.
+void ReportHookFailure(const Component& component, const char* hook) noexcept;
+} // namespace detail
+
+// Calls one hook of the component under the error policy above; engine services that deliver
+// hooks of their own (contacts) call them through it too.
+template <class Call> void RunHook(Component& component, const char* hook, Call&& call) noexcept {
+    try {
+        call();
+    } catch (...) {
+        detail::ReportHookFailure(component, hook);
+    }
+}
 
 } // namespace engine

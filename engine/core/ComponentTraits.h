@@ -3,10 +3,11 @@
 // overrides (only those cost a call) and its execution order (a static constexpr int
 // kExecutionOrder in the class; 0 when absent).
 
+#include "engine/core/Component.h"
+#include "engine/core/ContactDispatch.h"
+
 #include <cstdint>
 #include <type_traits>
-
-#include "engine/core/Component.h"
 
 namespace engine {
 
@@ -24,6 +25,21 @@ template <class T> constexpr uint8_t PhaseMaskOf() {
     return mask;
 }
 
+template <class T> constexpr uint8_t ContactMaskOf() {
+    using TriggerHook = void (Component::*)(Collider&);
+    using CollisionHook = void (Component::*)(const Collision&);
+    uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHook> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), TriggerHook>)
+        mask |= kTriggerContacts;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHook> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), CollisionHook> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), CollisionHook>)
+        mask |= kCollisionContacts;
+    return mask;
+}
+
 template <class T> constexpr int ExecutionOrderOf() {
     if constexpr (requires { T::kExecutionOrder; })
         return T::kExecutionOrder;
@@ -34,7 +50,10 @@ template <class T> constexpr int ExecutionOrderOf() {
 struct ComponentTraits {
     uint8_t phaseMask = 0;
     int executionOrder = 0;
-    template <class T> static constexpr ComponentTraits Of() { return {PhaseMaskOf<T>(), ExecutionOrderOf<T>()}; }
+    uint8_t contactMask = 0;
+    template <class T> static constexpr ComponentTraits Of() {
+        return {PhaseMaskOf<T>(), ExecutionOrderOf<T>(), ContactMaskOf<T>()};
+    }
 };
 
 } // namespace engine

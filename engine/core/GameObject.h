@@ -2,18 +2,19 @@
 // A scene object: a name, tag, layer, active flag, one Transform and any number of components.
 // Created and owned by its Scene; code that keeps one beyond the current call holds a Ref<GameObject>.
 
+#include "engine/core/Component.h"
+#include "engine/core/ComponentTraits.h"
+#include "engine/core/Transform.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/ComponentTraits.h"
-#include "engine/core/Transform.h"
-
 namespace engine {
 
 class Scene;
+struct ContactDispatch;
 
 class GameObject final : public Object {
 public:
@@ -53,6 +54,7 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    friend struct ContactDispatch;
     GameObject(Scene& scene, std::string_view name);
     void OnHierarchyChanged(bool wasActiveInHierarchy);
 
@@ -95,7 +97,8 @@ template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) c
     return nullptr;
 }
 
-template <class T> void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !m_activeInHierarchy)
         return;
     GetComponents(out);

@@ -1,9 +1,11 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/detail/PhaseList.h"
 #include "engine/core/detail/SceneWalk.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace engine {
 namespace {
@@ -15,7 +17,66 @@ Scene*& CurrentScene() {
 
 } // namespace
 
-Scene::Scene() {
+namespace {
+
+const char* StageName(FrameStage stage) {
+    switch (stage) {
+    case FrameStage::Input:
+        return "Input";
+    case FrameStage::PhysicsStep:
+        return "PhysicsStep";
+    case FrameStage::Navigation:
+        return "Navigation";
+    case FrameStage::Tween:
+        return "Tween";
+    case FrameStage::Animation:
+        return "Animation";
+    case FrameStage::PreRender:
+        return "PreRender";
+    case FrameStage::Render:
+        return "Render";
+    }
+    return "?";
+}
+
+template <class Call> void RunSystemGuarded(const char* what, Call&& call) noexcept {
+    try {
+        call();
+    } catch (const std::exception& failure) {
+        Log::Error(std::string("frame system failed in ") + what + ": " + failure.what());
+    } catch (...) {
+        Log::Error(std::string("frame system failed in ") + what + ": unknown exception");
+    }
+}
+
+} // namespace
+
+// Inside a fixed step the clock reads the fixed time and delta; the frame's values come back on
+// the way out, however the step ends.
+class Scene::FixedStepScope {
+public:
+    explicit FixedStepScope(Time& time) : m_time(time), m_frameTime(time.time), m_frameDelta(time.deltaTime) {
+        m_time.inFixedStep = true;
+        m_time.deltaTime = m_time.fixedDeltaTime;
+    }
+    ~FixedStepScope() {
+        m_time.inFixedStep = false;
+        m_time.time = m_frameTime;
+        m_time.deltaTime = m_frameDelta;
+    }
+    FixedStepScope(const FixedStepScope&) = delete;
+    FixedStepScope& operator=(const FixedStepScope&) = delete;
+
+    double frameTime() const { return m_frameTime; }
+    void Enter(double fixedTime) { m_time.time = fixedTime; }
+
+private:
+    Time& m_time;
+    double m_frameTime;
+    float m_frameDelta;
+};
+
+Scene::Scene() : m_phases(new detail::PhaseList[kPhaseCount]) {
     if (!CurrentScene())
         CurrentScene() = this;
 }
@@ -28,6 +89,9 @@ Scene::~Scene() {
             root = &root->transform().parent()->gameObject();
         DestroyNow(*root);
     }
+    // Systems go after the objects but while the rest of the scene stands: a system may still take
+    // itself out of the stages as it is destroyed.
+    m_ownedSystems.clear();
     if (CurrentScene() == this)
         CurrentScene() = nullptr;
 }
@@ -57,17 +121,36 @@ GameObject& Scene::CreateGameObject(std::string_view name, Transform* parent) {
 }
 
 void Scene::AddSystem(FrameStage stage, FrameSystem& system) {
-    m_systems.emplace_back(stage, &system);
+    m_systems.CompactIfIdle();
+    m_systems.Add({stage, &system});
 }
 
 void Scene::RemoveSystem(FrameSystem& system) {
-    std::erase_if(m_systems, [&](const auto& entry) { return entry.second == &system; });
+    for (size_t i = 0; i < m_systems.size(); ++i)
+        if (m_systems[i].system == &system)
+            m_systems.Remove(i);
 }
 
 void Scene::RunSystems(FrameStage stage) {
-    for (size_t i = 0; i < m_systems.size(); ++i)
-        if (m_systems[i].first == stage)
-            m_systems[i].second->RunStage(stage, *this);
+    m_systems.ForEach([&](const SystemEntry& entry) {
+        if (entry.stage != stage)
+            return;
+        FrameSystem* system = entry.system;
+        RunSystemGuarded(StageName(stage), [&] { system->RunStage(stage, *this); });
+    });
+}
+
+void Scene::NotifyLoaded() {
+    WalkScope walk(*this);
+    m_systems.ForEach([&](const SystemEntry& entry) {
+        FrameSystem* system = entry.system;
+        // A system registered for several stages hears of the load once.
+        for (size_t i = 0; i < m_systems.size() && &m_systems[i] != &entry; ++i)
+            if (m_systems[i].system == system)
+                return;
+        RunSystemGuarded("OnSceneLoaded", [&] { system->OnSceneLoaded(*this); });
+    });
+    m_systems.CompactIfIdle();
 }
 
 bool Scene::RunsBefore(const Component& a, const Component& b) {
@@ -81,14 +164,12 @@ template <Phase P> void Scene::RunPhase() {
     m_phases[P].Pass([](const Component* a, const Component* b) { return RunsBefore(*a, *b); },
                      [](Component* c, int32_t slot) { c->m_phaseSlot[P] = slot; },
                      [](Component* c) {
-                         if (!c)
-                             return;
                          if constexpr (P == kFixedUpdatePhase)
-                             c->OnFixedUpdate();
+                             RunHook(*c, "OnFixedUpdate", [c] { c->OnFixedUpdate(); });
                          else if constexpr (P == kUpdatePhase)
-                             c->OnUpdate();
+                             RunHook(*c, "OnUpdate", [c] { c->OnUpdate(); });
                          else
-                             c->OnLateUpdate();
+                             RunHook(*c, "OnLateUpdate", [c] { c->OnLateUpdate(); });
                      });
 }
 
@@ -104,18 +185,25 @@ void Scene::Step(float unscaledDelta) {
     t.time += frameDelta;
 
     RunSystems(FrameStage::Input);
+    ActivateBatched();
     RunStarts();
 
-    t.inFixedStep = true;
-    t.deltaTime = t.fixedDeltaTime;
-    // A small tolerance keeps frames that are whole multiples of the fixed step from losing one to rounding.
-    while (t.fixedDeltaTime > 0.0f && t.fixedTime + t.fixedDeltaTime <= t.time + 1e-9) {
-        t.fixedTime += t.fixedDeltaTime;
-        RunPhase<kFixedUpdatePhase>();
-        RunSystems(FrameStage::PhysicsStep);
+    {
+        FixedStepScope fixed(t);
+        // A small tolerance keeps frames that are whole multiples of the fixed step from losing one to
+        // rounding.
+        while (t.fixedDeltaTime > 0.0f && t.fixedTime + t.fixedDeltaTime <= fixed.frameTime() + 1e-9) {
+            t.fixedTime += t.fixedDeltaTime;
+            fixed.Enter(t.fixedTime);
+            RunPhase<kFixedUpdatePhase>();
+            RunSystems(FrameStage::PhysicsStep);
+            m_routines.fixedUpdateWaiters.WakeAll();
+        }
     }
-    t.inFixedStep = false;
-    t.deltaTime = frameDelta;
+    t.interpolationFactor =
+        t.fixedDeltaTime > 0.0f
+            ? static_cast<float>(std::clamp((t.time - t.fixedTime) / t.fixedDeltaTime, 0.0, 1.0))
+            : 0.0f;
 
     RunStarts();
     RunPhase<kUpdatePhase>();
@@ -127,6 +215,8 @@ void Scene::Step(float unscaledDelta) {
     RunSystems(FrameStage::PreRender);
     FlushDestroyed();
     RunSystems(FrameStage::Render);
+    m_systems.CompactIfIdle();
+    m_routines.endOfFrameWaiters.WakeAll();
 }
 
 template <class Send> void Scene::SendToLiveComponents(Send&& send) {
@@ -140,11 +230,13 @@ template <class Send> void Scene::SendToLiveComponents(Send&& send) {
 }
 
 void Scene::SendApplicationPause(bool paused) {
-    SendToLiveComponents([paused](Component& c) { c.OnApplicationPause(paused); });
+    SendToLiveComponents(
+        [paused](Component& c) { RunHook(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
 }
 
 void Scene::SendApplicationQuit() {
-    SendToLiveComponents([](Component& c) { c.OnApplicationQuit(); });
+    SendToLiveComponents(
+        [](Component& c) { RunHook(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
 }
 
 void Scene::GetRootObjects(std::vector<GameObject*>& out) const {

@@ -8,18 +8,25 @@
 // at the end of the frame; otherwise it destroys at once, hooks included, also from inside a hook.
 // Destroying twice does nothing. An object made under a destroyed parent, or a component added to a
 // destroyed object (logged), never runs and goes with it.
+//
+// Teardown destroys every object first (their OnDisable and OnDestroy run), then the frame systems
+// the scene owns, so a component may call its system from those hooks.
+
+#include "engine/core/FrameSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/PassList.h"
+#include "engine/core/Time.h"
+#include "engine/routines/RoutineScheduler.h"
 
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/FrameSystem.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
-#include "engine/core/detail/PhaseList.h"
-#include "engine/routines/RoutineScheduler.h"
-
 namespace engine {
+
+namespace detail {
+class PhaseList;
+}
 
 class Scene {
 public:
@@ -55,26 +62,52 @@ public:
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
 
+    // A system made and owned by the scene; it lives until after the scene's last object is gone.
+    // Register it for its stages with AddSystem.
+    template <class T, class... Args> T& CreateSystem(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& system = *owned;
+        m_ownedSystems.push_back(std::move(owned));
+        return system;
+    }
+    // Runs the system at the stage each frame, after the systems registered before it. A system
+    // not created by the scene must outlive it, or be removed first. Adding or removing during a
+    // stage never skips another system; one added then first runs at its next stage.
     void AddSystem(FrameStage stage, FrameSystem& system);
+    // Takes the system out of every stage (an owned system stays alive until the scene ends).
     void RemoveSystem(FrameSystem& system);
+    // The first registered or owned system of the type, for components that talk to their service.
+    template <class T> T* FindSystem() const;
+
+    // Tells every registered frame system that content has been loaded into the scene: after its objects were
+    // created and enabled, before their first OnStart. The loader calls it once per loaded file.
+    void NotifyLoaded();
+
+    // The scene's one T (a system constructible from Scene&), found among its systems or made and
+    // owned on first use.
+    template <class T> T& Service();
 
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
     void GetRootObjects(std::vector<GameObject*>& out) const;
     size_t objectCount() const { return m_objects.size(); }
 
-    // While a batch is open, added components and activated objects wait; closing the batch creates
-    // and enables them in (execution order, creation order). Loading and instantiating use one, so
-    // every object of a file exists before the first OnCreate.
+    // While a batch is open, added components and activated objects wait; Close creates and
+    // enables them in (execution order, creation order), once the outermost batch closes. Loading
+    // and instantiating use one, so every object of a file exists before the first OnCreate.
+    // No hook runs from the destructor: a batch left without Close (an exception on the way)
+    // only ends, and what it held is created and enabled at the start of the next frame.
     class ActivationBatch {
     public:
         explicit ActivationBatch(Scene& scene);
         ~ActivationBatch();
         ActivationBatch(const ActivationBatch&) = delete;
         ActivationBatch& operator=(const ActivationBatch&) = delete;
+        void Close();
 
     private:
         Scene& m_scene;
+        bool m_open = true;
     };
 
     detail::RoutineScheduler& routines() { return m_routines; }
@@ -95,6 +128,7 @@ private:
     void RunStarts();
     template <Phase P> void RunPhase();
     void RunSystems(FrameStage stage);
+    void ActivateBatched();
     template <class Send> void SendToLiveComponents(Send&& send);
     void FlushDestroyed();
     void DestroyNow(GameObject& object);
@@ -110,16 +144,25 @@ private:
     // so a walk never touches freed memory.
     class WalkScope;
 
+    struct SystemEntry {
+        FrameStage stage;
+        FrameSystem* system = nullptr;
+        explicit operator bool() const { return system != nullptr; }
+    };
+    class FixedStepScope;
+
+    // Declared first, so that they are destroyed after everything the objects could reach.
+    std::vector<std::unique_ptr<FrameSystem>> m_ownedSystems;
+    PassList<SystemEntry> m_systems;
     Time m_time;
     detail::RoutineScheduler m_routines{m_time};
     std::vector<std::unique_ptr<GameObject>> m_objects;
-    detail::PhaseList m_phases[kPhaseCount];
+    std::unique_ptr<detail::PhaseList[]> m_phases;
     std::vector<Component*> m_pendingStarts;
     std::vector<Component*> m_startingNow;
     std::vector<GameObject*> m_destroyObjects;
     std::vector<Component*> m_destroyComponents;
     std::vector<Component*> m_batched;
-    std::vector<std::pair<FrameStage, FrameSystem*>> m_systems;
     std::vector<std::unique_ptr<GameObject>> m_buriedObjects;
     std::vector<std::unique_ptr<Component>> m_buriedComponents;
     uint64_t m_nextSequence = 1;
@@ -129,6 +172,12 @@ private:
     bool m_editing = false;
 };
 
+template <class T> T& Scene::Service() {
+    if (T* found = FindSystem<T>())
+        return *found;
+    return CreateSystem<T>(*this);
+}
+
 template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
     for (const auto& object : m_objects) {
         if (!object->IsAlive() || (!includeInactive && !object->activeInHierarchy()))
@@ -136,6 +185,16 @@ template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
         if (T* found = object->GetComponent<T>())
             return found;
     }
+    return nullptr;
+}
+
+template <class T> T* Scene::FindSystem() const {
+    for (const SystemEntry& entry : m_systems.items())
+        if (T* found = dynamic_cast<T*>(entry.system))
+            return found;
+    for (const auto& owned : m_ownedSystems)
+        if (T* found = dynamic_cast<T*>(owned.get()))
+            return found;
     return nullptr;
 }
 

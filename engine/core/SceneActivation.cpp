@@ -1,10 +1,11 @@
 // The scene's side of the component life cycle: batches, creation, enabling, starting.
 
-#include <algorithm>
-
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/detail/PhaseList.h"
 #include "engine/core/detail/SceneWalk.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -13,8 +14,21 @@ Scene::ActivationBatch::ActivationBatch(Scene& scene) : m_scene(scene) {
 }
 
 Scene::ActivationBatch::~ActivationBatch() {
+    if (m_open)
+        --m_scene.m_batchDepth;
+}
+
+void Scene::ActivationBatch::Close() {
+    if (!m_open)
+        return;
+    m_open = false;
     if (--m_scene.m_batchDepth == 0)
         m_scene.EndBatch();
+}
+
+void Scene::ActivateBatched() {
+    if (m_batchDepth == 0)
+        EndBatch();
 }
 
 void Scene::EndBatch() {
@@ -56,14 +70,14 @@ void Scene::ActivateComponent(Component& c) {
     WalkScope walk(*this); // c is read after its hooks, which may destroy it
     if (!c.m_created) {
         c.m_created = true;
-        c.OnCreate();
+        RunHook(c, "OnCreate", [&] { c.OnCreate(); });
         if (!c.IsAlive() || !c.gameObject().activeInHierarchy())
             return;
     }
     if (!c.m_enabled || c.m_live)
         return;
     c.m_live = true;
-    c.OnEnable();
+    RunHook(c, "OnEnable", [&] { c.OnEnable(); });
     if (!c.m_live)
         return;
     if (c.m_started) {
@@ -79,7 +93,7 @@ void Scene::DeactivateComponent(Component& c) {
         return;
     c.m_live = false;
     RemoveFromPhases(c);
-    c.OnDisable();
+    RunHook(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void Scene::OnHierarchyActivation(GameObject& root, bool wasActive) {
@@ -130,6 +144,11 @@ void Scene::RemoveFromPhases(Component& c) {
 void Scene::RunStarts() {
     if (m_pendingStarts.empty())
         return;
+    // The list is empty again however the pass ends, so the next one starts clean.
+    struct ClearOnExit {
+        std::vector<Component*>& list;
+        ~ClearOnExit() { list.clear(); }
+    } clearOnExit{m_startingNow};
     m_startingNow.swap(m_pendingStarts);
     // Components destroyed while waiting left a hole.
     std::erase(m_startingNow, nullptr);
@@ -149,11 +168,10 @@ void Scene::RunStarts() {
         if (!c->m_live || c->m_started || !c->IsAlive())
             continue;
         c->m_started = true;
-        c->OnStart();
+        RunHook(*c, "OnStart", [c] { c->OnStart(); });
         if (c->m_live && c->IsAlive())
             AddToPhases(*c);
     }
-    m_startingNow.clear();
 }
 
 } // namespace engine

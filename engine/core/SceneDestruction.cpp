@@ -1,10 +1,10 @@
 // Destruction: deferred to the end of the frame while playing, at once otherwise.
 
-#include <algorithm>
-
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/detail/SceneWalk.h"
+
+#include <algorithm>
 
 namespace engine {
 namespace {
@@ -29,6 +29,11 @@ void Scene::Retire(Component& c) {
 }
 
 void Scene::Destroy(GameObject& object) {
+    PLUMBROOK_ASSERT(&object.scene() == this, "destroy an object through its own scene");
+    if (&object.scene() != this) {
+        Log::Error("'" + object.name() + "' belongs to another scene; not destroyed");
+        return;
+    }
     if (!object.IsAlive())
         return;
     if (!m_playing) {
@@ -45,6 +50,14 @@ void Scene::Destroy(GameObject& object) {
 }
 
 void Scene::Destroy(Component& component) {
+    PLUMBROOK_ASSERT(&component != &component.gameObject().transform(),
+                     "a Transform cannot be destroyed; destroy its GameObject instead");
+    PLUMBROOK_ASSERT(&component.scene() == this, "destroy a component through its own scene");
+    if (&component.scene() != this) {
+        Log::Error("a component of '" + component.gameObject().name() +
+                   "' belongs to another scene; not destroyed");
+        return;
+    }
     if (&component == &component.gameObject().transform()) {
         Log::Error("a Transform cannot be destroyed; destroy its GameObject instead ('" +
                    component.gameObject().name() + "')");
@@ -101,7 +114,7 @@ void Scene::DestroyComponentNow(Component& c) {
     DeactivateComponent(c);
     if (c.m_created) {
         c.m_created = false;
-        c.OnDestroy();
+        RunHook(c, "OnDestroy", [&] { c.OnDestroy(); });
     }
     Forget(c);
     auto& list = c.gameObject().m_components;
@@ -126,7 +139,7 @@ void Scene::DestroyNow(GameObject& root) {
             detail::ForEachComponent(object->m_components, [&](Component& c) {
                 if (c.m_created) {
                     c.m_created = false;
-                    c.OnDestroy();
+                    RunHook(c, "OnDestroy", [&] { c.OnDestroy(); });
                 }
             });
     }

@@ -26,6 +26,7 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == m_parent || parent == this || (parent && parent->IsChildOf(*this)))
         return;
+    PLUMBROOK_ASSERT(!parent || &parent->scene() == &scene(), "a transform cannot be parented across scenes");
     if (parent && &parent->scene() != &scene()) {
         Log::Error("'" + gameObject().name() + "' cannot be parented to '" + parent->gameObject().name() +
                    "' of another scene");

@@ -1,7 +1,5 @@
 #include "engine/routines/Routine.h"
 
-#include "engine/routines/RoutineScheduler.h"
-
 namespace engine {
 
 Routine& Routine::operator=(Routine&& other) noexcept {
@@ -18,30 +16,23 @@ Routine::~Routine() {
         m_handle.destroy();
 }
 
-std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
-    detail::RoutinePromise& outer = parent.promise();
+std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noexcept {
     detail::RoutinePromise& inner = child.promise();
-    inner.waits = outer.waits;
-    inner.slot = outer.slot;
-    inner.parent = parent;
+    inner.root = parent.promise().root;
+    inner.link = parent;
     return child;
 }
-
-bool RoutineHandle::IsRunning() const { return m_scheduler && m_scheduler->IsRunning(m_slot, m_generation); }
 
 namespace detail {
 
 std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(Routine::Handle self) noexcept {
     RoutinePromise& promise = self.promise();
-    if (promise.parent && !promise.failed)
-        return promise.parent;
+    if (promise.root != &promise && !promise.failed)
+        return promise.link;
+    // An ended top-level routine (or a failed nested one, which ends its whole routine) registers no
+    // wait; its scheduler sees the end here.
+    promise.root->state = RoutineState::Ended;
     return std::noop_coroutine();
-}
-
-void RoutinePromise::unhandled_exception() noexcept {
-    failed = true;
-    if (waits)
-        static_cast<RoutineScheduler*>(waits)->ReportFailure(slot, std::current_exception());
 }
 
 } // namespace detail

@@ -15,6 +15,9 @@
 //   throws ends the routine like a throwing body.
 // - co_await OtherRoutine(...)    runs the other routine nested, at once; resumes when it ends.
 // - co_await WaitFor(handle)      resumes when an independently started routine has ended.
+// - co_await WaitForFixedUpdate() resumes right after the next fixed step (its physics included);
+//   co_await WaitForEndOfFrame() resumes at the end of the frame, after rendering.
+// - co_await RoutineTime()        gives the clock of the routine's own scene, without suspending.
 // - A routine ends when its body returns, when stopped, when its owner's object is deactivated, when
 //   its owner is destroyed (at once, though the scene defers the rest of a destruction while it
 //   plays; a routine that destroys its own owner runs on until its next wait), or when its body throws
@@ -23,17 +26,29 @@
 // - A wait of NaN seconds counts as 0, so a broken tuning value cannot hold a routine for ever.
 // - Within a frame, routines waiting for a frame resume first, then those waiting on game time, on
 //   real time, and on conditions (WaitUntil, WaitFor); within each, in the order they began waiting.
+// - A handle outlives anything: once its routine ended, or its scene is gone, it reads as not
+//   running and stopping through it does nothing.
+//
+// Waits of engine services (tween completion, navigation arrival, ...) plug in through one protocol.
+// A type W is a routine wait when it has
+//     bool IsOver() const;             // checked first; true goes on without suspending
+//     void Park(RoutineWaker waker);   // the routine is suspended; keep the waker
+// and the service calls waker.Wake() once the wait is over: the routine resumes inside that call,
+// so it runs at the service's point of the frame. A waker of a routine that was stopped meanwhile
+// (or woken already) does nothing, so a service never has to forget its wakers. Waking from inside
+// Park goes on without suspending. Awaiting anything else does not compile.
 // Frames come from a size-classed pool, so starting a routine allocates nothing once the pool is warm.
 
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
-
-#include "engine/routines/RoutineWaits.h"
 
 namespace engine {
 
 class Component;
+struct Time;
 
 namespace detail {
 class RoutineScheduler;
@@ -62,42 +77,95 @@ public:
     struct NestedAwaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
         void await_resume() const noexcept {}
     };
-    NestedAwaiter operator co_await() & noexcept { return {m_handle}; }
-    NestedAwaiter operator co_await() && noexcept { return {m_handle}; }
 
 private:
     friend class detail::RoutineScheduler;
+    friend struct detail::RoutinePromise;
     Handle Release() { return std::exchange(m_handle, {}); }
     Handle m_handle;
 };
 
-// Identifies a started routine; reads as not running once it has ended or was stopped.
+// Identifies a started routine. Checked against a process-wide table of routine slots, so it never
+// reaches into a scheduler or frame that is gone.
 class RoutineHandle {
 public:
     RoutineHandle() = default;
     bool IsRunning() const;
     explicit operator bool() const { return IsRunning(); }
+    bool operator==(const RoutineHandle&) const = default;
 
 private:
     friend class detail::RoutineScheduler;
-    RoutineHandle(detail::RoutineScheduler* scheduler, int32_t slot, uint32_t generation)
-        : m_scheduler(scheduler), m_slot(slot), m_generation(generation) {}
-    detail::RoutineScheduler* m_scheduler = nullptr;
+    RoutineHandle(int32_t slot, uint32_t generation) : m_slot(slot), m_generation(generation) {}
     int32_t m_slot = -1;
     uint32_t m_generation = 0;
 };
 
+// Given to a service wait's Park; resumes the routine once. Copyable and cheap to keep.
+class RoutineWaker {
+public:
+    RoutineWaker() = default;
+    // Resumes the parked routine now; false (and nothing happens) when it is no longer parked.
+    bool Wake() const;
+    bool IsParked() const;
+    // The scheduler of the waiting routine, for waits that its scene serves itself.
+    detail::RoutineScheduler& scheduler() const;
+
+private:
+    friend struct detail::RoutinePromise;
+    RoutineWaker(int32_t slot, uint32_t generation) : m_slot(slot), m_generation(generation) {}
+    int32_t m_slot = -1;
+    uint32_t m_generation = 0;
+};
+
+template <class W>
+concept RoutineWait = requires(W& wait, const W& constWait, RoutineWaker waker) {
+    { constWait.IsOver() } -> std::convertible_to<bool>;
+    wait.Park(waker);
+};
+
 namespace detail {
 
+enum class RoutineState : uint8_t {
+    Running,
+    NextFrame,
+    GameSeconds,
+    RealSeconds,
+    Condition,
+    Parking,
+    Parked,
+    Ended
+};
+
+// The condition of a WaitUntil / WaitFor, kept in the awaiting frame for the whole wait.
+struct Condition {
+    bool (*isOver)(Condition& self);
+};
+
+template <class T> inline constexpr bool kIsBuiltInWait = requires {
+    typename T::BuiltInRoutineWait;
+};
+
 struct RoutinePromise {
-    RoutineWaits* waits = nullptr;  // of the scheduler running this frame's routine
-    std::coroutine_handle<> parent; // set while running nested
-    int32_t slot = -1;              // the top-level routine this frame belongs to
+    // The wait state lives in the routine's root frame, which its resume reads anyway; a nested
+    // routine writes its waits there through `root`.
+    RoutinePromise* root = this;
+    // In the root: the frame to resume, the innermost awaiting routine. In a nested routine: the
+    // routine awaiting it, resumed when it ends.
+    std::coroutine_handle<> link;
+    union {
+        float seconds;
+        Condition* condition;
+    };
+    int32_t slot = -1;
+    RoutineState state = RoutineState::Running;
+    bool stopRequested = false; // stopped while running; ends at its next wait
     bool failed = false;
 
+    RoutinePromise() : seconds(0.0f) {}
     Routine get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
@@ -105,68 +173,127 @@ struct RoutinePromise {
         std::coroutine_handle<> await_suspend(Routine::Handle self) noexcept;
         void await_resume() const noexcept {}
     };
-    // An ended top-level routine registers no wait, which is how its scheduler sees it end.
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() noexcept;
+
+    template <class W>
+    requires kIsBuiltInWait<std::remove_cvref_t<W>> W && await_transform(W&& wait)
+    noexcept { return std::forward<W>(wait); }
+    Routine::NestedAwaiter await_transform(Routine& routine) noexcept { return {routine.m_handle}; }
+    Routine::NestedAwaiter await_transform(Routine&& routine) noexcept { return {routine.m_handle}; }
+
+    template <RoutineWait W> struct ParkAwaiter {
+        W& wait;
+        bool await_ready() const { return static_cast<bool>(wait.IsOver()); }
+        bool await_suspend(Routine::Handle self) {
+            RoutinePromise& top = *self.promise().root;
+            top.link = self;
+            top.state = RoutineState::Parking;
+            wait.Park(self.promise().Waker());
+            if (top.state == RoutineState::Running)
+                return false; // woken while parking
+            top.state = RoutineState::Parked;
+            return true;
+        }
+        void await_resume() const noexcept {}
+    };
+    template <class W>
+    requires(!kIsBuiltInWait<std::remove_cvref_t<W>> &&
+             !std::same_as<std::remove_cvref_t<W>, Routine>) auto await_transform(W&& wait) {
+        static_assert(RoutineWait<std::remove_reference_t<W>>,
+                      "a routine awaits only routine waits: see the protocol in engine/routines/Routine.h");
+        return ParkAwaiter<std::remove_reference_t<W>>{wait};
+    }
+
+    RoutineWaker Waker() const;
+    const Time& SceneTime() const;
 
     static void* operator new(std::size_t size) { return AllocateRoutineFrame(size); }
     static void operator delete(void* frame, std::size_t size) { FreeRoutineFrame(frame, size); }
 };
 
+// The waits the scheduler serves itself, from its per-kind lists.
+template <RoutineState Kind> struct ListWait {
+    using BuiltInRoutineWait = void;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle self) const noexcept {
+        RoutinePromise& top = *self.promise().root;
+        top.link = self;
+        top.state = Kind;
+    }
+    void await_resume() const noexcept {}
+};
+
+template <RoutineState Kind> struct TimedWait : ListWait<Kind> {
+    float seconds;
+    explicit TimedWait(float s) : seconds(s == s ? s : 0.0f) {}
+    void await_suspend(Routine::Handle self) const noexcept {
+        self.promise().root->seconds = seconds;
+        ListWait<Kind>::await_suspend(self);
+    }
+};
+
+struct ConditionWait : ListWait<RoutineState::Condition>, Condition {
+    explicit ConditionWait(bool (*check)(Condition&)) : Condition{check} {}
+    void await_suspend(Routine::Handle self) noexcept {
+        self.promise().root->condition = this;
+        ListWait<RoutineState::Condition>::await_suspend(self);
+    }
+};
+
 } // namespace detail
 
-struct NextFrame {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { h.promise().waits->WaitNextFrame(h, h.promise().slot); }
-    void await_resume() const noexcept {}
+struct NextFrame : detail::ListWait<detail::RoutineState::NextFrame> {};
+
+struct WaitForSeconds : detail::TimedWait<detail::RoutineState::GameSeconds> {
+    explicit WaitForSeconds(float s) : TimedWait(s) {}
 };
 
-struct WaitForSeconds {
-    float seconds;
-    explicit WaitForSeconds(float s) : seconds(s) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        h.promise().waits->WaitGameSeconds(h, h.promise().slot, seconds);
-    }
-    void await_resume() const noexcept {}
-};
-
-struct WaitForRealSeconds {
-    float seconds;
-    explicit WaitForRealSeconds(float s) : seconds(s) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        h.promise().waits->WaitRealSeconds(h, h.promise().slot, seconds);
-    }
-    void await_resume() const noexcept {}
+struct WaitForRealSeconds : detail::TimedWait<detail::RoutineState::RealSeconds> {
+    explicit WaitForRealSeconds(float s) : TimedWait(s) {}
 };
 
 // The predicate lives in the awaiting frame for the whole wait, so waiting allocates nothing.
-template <class Predicate> struct WaitUntil {
+template <class Predicate> struct WaitUntil : detail::ConditionWait {
     Predicate predicate;
-    explicit WaitUntil(Predicate p) : predicate(std::move(p)) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) {
-        h.promise().waits->WaitCondition(h, h.promise().slot, &Check, this);
-    }
-    void await_resume() const noexcept {}
+    explicit WaitUntil(Predicate p) : ConditionWait(&Check), predicate(std::move(p)) {}
 
 private:
-    static bool Check(void* self) { return static_cast<bool>(static_cast<WaitUntil*>(self)->predicate()); }
+    static bool Check(detail::Condition& self) {
+        return static_cast<bool>(static_cast<WaitUntil&>(self).predicate());
+    }
 };
 
-struct WaitFor {
+struct WaitFor : detail::ConditionWait {
     RoutineHandle other;
-    explicit WaitFor(RoutineHandle h) : other(h) {}
+    explicit WaitFor(RoutineHandle h) : ConditionWait(&Ended), other(h) {}
     bool await_ready() const noexcept { return !other.IsRunning(); }
-    void await_suspend(Routine::Handle h) {
-        h.promise().waits->WaitCondition(h, h.promise().slot, &Ended, this);
-    }
-    void await_resume() const noexcept {}
 
 private:
-    static bool Ended(void* self) { return !static_cast<WaitFor*>(self)->other.IsRunning(); }
+    static bool Ended(detail::Condition& self) { return !static_cast<WaitFor&>(self).other.IsRunning(); }
+};
+
+// Both are served by the routine's own scheduler through the service protocol above.
+struct WaitForFixedUpdate {
+    bool IsOver() const { return false; }
+    void Park(RoutineWaker waker);
+};
+
+struct WaitForEndOfFrame {
+    bool IsOver() const { return false; }
+    void Park(RoutineWaker waker);
+};
+
+struct RoutineTime {
+    using BuiltInRoutineWait = void;
+    const Time* time = nullptr;
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle self) noexcept {
+        time = &self.promise().SceneTime();
+        return false;
+    }
+    const Time& await_resume() const noexcept { return *time; }
 };
 
 } // namespace engine

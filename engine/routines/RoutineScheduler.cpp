@@ -1,205 +1,394 @@
 #include "engine/routines/RoutineScheduler.h"
 
-#include <string>
-#include <utility>
-
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
-namespace engine::detail {
+#include <cassert>
+#include <exception>
+#include <string>
+#include <utility>
 
-RoutineScheduler::RoutineScheduler(const Time& time) : RoutineWaits(time) {}
+namespace engine {
+namespace detail {
+namespace {
+
+// Where a routine's list entry is: list, whether among a scan's arrivals, and index.
+using WaitPlace = uint32_t;
+constexpr WaitPlace kNoPlace = 0xFFFFFFFF;
+constexpr int kListShift = 29;
+constexpr WaitPlace kArrival = WaitPlace(1) << 28;
+constexpr WaitPlace kIndexMask = kArrival - 1;
+
+struct Slot {
+    Routine::Handle root;
+    RoutineScheduler* scheduler = nullptr;
+    Component* owner = nullptr;
+    int32_t prevOfOwner = -1;
+    int32_t nextOfOwner = -1;
+    uint32_t generation = 0;
+    WaitPlace place = kNoPlace;
+};
+
+struct Registry {
+    std::vector<Slot> slots;
+    std::vector<int32_t> free;
+};
+
+// Never destroyed, so that handles held by objects with static lifetime stay safe at exit.
+Registry& Slots() {
+    static Registry& registry = *new Registry;
+    return registry;
+}
+
+Slot* LiveSlot(int32_t slot, uint32_t generation) {
+    std::vector<Slot>& slots = Slots().slots;
+    if (slot < 0 || static_cast<size_t>(slot) >= slots.size())
+        return nullptr;
+    Slot& found = slots[static_cast<size_t>(slot)];
+    return found.root && found.generation == generation ? &found : nullptr;
+}
+
+int ListIndex(RoutineState kind) {
+    return static_cast<int>(kind) - static_cast<int>(RoutineState::NextFrame);
+}
+
+} // namespace
+
+void RoutineScheduler::UnlinkOwner(int32_t index) {
+    std::vector<Slot>& slots = Slots().slots;
+    Slot& slot = slots[static_cast<size_t>(index)];
+    if (Component* owner = slot.owner) {
+        if (slot.prevOfOwner >= 0)
+            slots[static_cast<size_t>(slot.prevOfOwner)].nextOfOwner = slot.nextOfOwner;
+        else
+            owner->m_firstRoutine = slot.nextOfOwner;
+        if (slot.nextOfOwner >= 0)
+            slots[static_cast<size_t>(slot.nextOfOwner)].prevOfOwner = slot.prevOfOwner;
+    }
+    slot.owner = nullptr;
+    slot.prevOfOwner = slot.nextOfOwner = -1;
+}
+
+void RoutineWakeList::WakeAll() {
+    m_waking.swap(m_parked);
+    for (const RoutineWaker& waker : m_waking)
+        waker.Wake();
+    m_waking.clear();
+}
+
+RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time) {}
 
 RoutineScheduler::~RoutineScheduler() {
     // The destructors of a routine's locals may start others, so passes repeat until none is left.
+    std::vector<Slot>& slots = Slots().slots;
     while (m_running > 0)
-        for (size_t i = 0; i < m_slots.size(); ++i)
-            Finish(static_cast<int32_t>(i));
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].scheduler == this)
+                Finish(static_cast<int32_t>(i));
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
     Routine::Handle root = routine.Release();
     if (!root)
         return {};
+    Registry& registry = Slots();
     int32_t index;
-    if (!m_freeSlots.empty()) {
-        index = m_freeSlots.back();
-        m_freeSlots.pop_back();
+    if (!registry.free.empty()) {
+        index = registry.free.back();
+        registry.free.pop_back();
     } else {
-        index = static_cast<int32_t>(m_slots.size());
-        m_slots.emplace_back();
-        m_places.push_back(kNoWaitPlace);
+        index = static_cast<int32_t>(registry.slots.size());
+        registry.slots.emplace_back();
     }
-    Slot& slot = m_slots[index];
+    Slot& slot = registry.slots[static_cast<size_t>(index)];
     slot.root = root;
+    slot.scheduler = this;
     slot.owner = owner;
-    ++m_running;
+    slot.place = kNoPlace;
     if (owner) {
         slot.prevOfOwner = -1;
         slot.nextOfOwner = owner->m_firstRoutine;
         if (owner->m_firstRoutine >= 0)
-            m_slots[owner->m_firstRoutine].prevOfOwner = index;
+            registry.slots[static_cast<size_t>(owner->m_firstRoutine)].prevOfOwner = index;
         owner->m_firstRoutine = index;
     }
-    root.promise().waits = this;
-    root.promise().slot = index;
-    RoutineHandle handle(this, index, slot.generation);
-    m_places[index] = kRunningPlace;
+    ++m_running;
+    const RoutineHandle handle(index, slot.generation);
+    RoutinePromise& promise = root.promise();
+    promise.slot = index;
+    promise.link = root;
     root.resume();
-    // Still running means it registered no wait: it ended, failed or suspended on a foreign awaiter.
-    if (m_places[index] == kRunningPlace || m_slots[index].stopping)
-        Finish(index);
+    Settle(index);
     return handle;
 }
 
-bool RoutineScheduler::IsRunning(int32_t slot, uint32_t generation) const {
-    return slot >= 0 && static_cast<size_t>(slot) < m_slots.size() && m_slots[slot].root &&
-           m_slots[slot].generation == generation;
-}
-
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
-    if (handle.m_scheduler == this && IsRunning(handle.m_slot, handle.m_generation))
+    if (Slot* slot = LiveSlot(handle.m_slot, handle.m_generation); slot && slot->scheduler == this)
         RequestStop(handle.m_slot);
 }
 
-void RoutineScheduler::RequestStop(int32_t slot) {
-    if (m_places[slot] == kRunningPlace)
-        m_slots[slot].stopping = true;
-    else if (IsOffered(m_places[slot]))
-        m_currentStopping = true;
+void RoutineScheduler::RequestStop(int32_t index) {
+    RoutinePromise& root = Slots().slots[static_cast<size_t>(index)].root.promise();
+    if (root.state == RoutineState::Running || root.state == RoutineState::Parking)
+        root.stopRequested = true;
     else
-        Finish(slot);
+        Finish(index);
 }
 
 void RoutineScheduler::StopAllOf(Component& owner) {
     // Finishing runs the destructors of the routine's locals, which may stop or start routines, so
     // the owner's list is read afresh each time. Either way the routine leaves the list.
     for (int32_t index = owner.m_firstRoutine; index >= 0; index = owner.m_firstRoutine) {
-        UnlinkOwner(index); // a running one ends at its next wait; by then its owner may be gone
+        UnlinkOwner(index); // a running one ends at its next wait
         RequestStop(index);
     }
 }
 
-void RoutineScheduler::ReportFailure(int32_t index, std::exception_ptr failure) {
-    std::string what = "unknown failure";
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
-    Component* owner = m_slots[index].owner;
+void RoutineScheduler::ReportFailure(int32_t index, const char* what) {
+    Component* owner = Slots().slots[static_cast<size_t>(index)].owner;
     std::string where = owner ? " on '" + owner->gameObject().name() + "'" : std::string();
     Log::Error("routine" + where + " stopped: " + what);
 }
 
+RoutineScheduler::WaitList& RoutineScheduler::ListOf(RoutineState kind) {
+    return m_lists[ListIndex(kind)];
+}
+
+void RoutineScheduler::Append(WaitList& list, Entry entry) {
+    const WaitPlace listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
+    WaitPlace place;
+    if (list.scanning) {
+        list.arrivals.push_back(entry);
+        place = listBits | kArrival | static_cast<WaitPlace>(list.arrivals.size() - 1);
+    } else {
+        if (list.frame != m_time.frameCount) {
+            list.frame = m_time.frameCount;
+            list.boundary = list.entries.size();
+        }
+        list.entries.push_back(entry);
+        place = listBits | static_cast<WaitPlace>(list.entries.size() - 1);
+    }
+    Slots().slots[static_cast<size_t>(entry.root->slot)].place = place;
+}
+
+void RoutineScheduler::Settle(int32_t index) {
+    Slot& slot = Slots().slots[static_cast<size_t>(index)];
+    slot.place = kNoPlace;
+    RoutinePromise& root = slot.root.promise();
+    assert(root.state != RoutineState::Running &&
+           "a routine suspended on something that is not a routine wait");
+    if (root.stopRequested || root.state == RoutineState::Ended || root.state == RoutineState::Running) {
+        Finish(index);
+        return;
+    }
+    switch (root.state) {
+    case RoutineState::GameSeconds:
+        Append(ListOf(root.state), {m_time.time + root.seconds, &root});
+        break;
+    case RoutineState::RealSeconds:
+        Append(ListOf(root.state), {m_time.realtimeSinceStartup + root.seconds, &root});
+        break;
+    case RoutineState::NextFrame:
+    case RoutineState::Condition:
+        Append(ListOf(root.state), {0.0, &root});
+        break;
+    default:
+        break; // parked: its service holds the waker
+    }
+}
+
+void RoutineScheduler::ResumeParked(int32_t index) {
+    RoutinePromise& root = Slots().slots[static_cast<size_t>(index)].root.promise();
+    root.state = RoutineState::Running;
+    root.link.resume();
+    Settle(index);
+}
+
 // The hot loop of the frame: per due routine one resume, and nothing else unless the routine did
-// something other than wait in this list again.
-template <class Wait, class Checker> void RoutineScheduler::Scan(WaitList<Wait>& list, Checker&& check) {
-    if (list.empty())
+// something other than wait in this list again. Entries moved down close the gaps of routines
+// that left, keeping the order they began waiting in.
+template <RoutineState Kind, class IsDue>
+void RoutineScheduler::Scan(WaitList& list, double now, IsDue&& isDue) {
+    if (list.entries.empty())
         return; // what enters later in this frame counts as entered before the scan, which is as good
-    const size_t scanned = list.BeginScan(m_time.frameCount);
-    Wait* const waits = list.data(); // arrivals wait aside, so the entries stay put during the scan
+    const uint64_t frame = m_time.frameCount;
+    const size_t scanned = list.frame == frame ? list.boundary : list.entries.size();
+    list.frame = frame;
+    list.scanning = true;
+    std::vector<Slot>& slots = Slots().slots;
+    const WaitPlace listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
+    Entry* const entries = list.entries.data(); // arrivals wait aside, so the entries stay put
     size_t kept = 0;
+    const auto keep = [&](size_t from) {
+        if (kept != from) {
+            entries[kept] = entries[from];
+            slots[static_cast<size_t>(entries[kept].root->slot)].place =
+                listBits | static_cast<WaitPlace>(kept);
+        }
+        ++kept;
+    };
     for (size_t i = 0; i < scanned; ++i) {
-        const std::coroutine_handle<> leaf = waits[i].leaf;
-        if (!leaf)
+        RoutinePromise* const root = entries[i].root;
+        if (!root)
             continue; // stopped since it began waiting
-        const Check state = check(list, waits[i]);
-        if (state == Check::Due) {
-            list.offer = &waits[i];
-            leaf.resume();
-            if (list.offer || m_currentStopping) [[unlikely]] {
-                kept = AfterUnusualResume(list, i, kept);
-                continue;
-            }
-        } else if (state == Check::Gone) {
+        if (!isDue(entries[i])) {
+            if (entries[i].root) // a condition may have stopped its own routine
+                keep(i);
             continue;
         }
-        if (kept != i)
-            list.MoveDown(i, kept, m_places);
-        ++kept;
+        root->state = RoutineState::Running;
+        root->link.resume();
+        if (root->state == Kind && !root->stopRequested) [[likely]] {
+            if constexpr (Kind == RoutineState::GameSeconds || Kind == RoutineState::RealSeconds)
+                entries[i].deadline = now + root->seconds;
+            keep(i);
+        } else {
+            Settle(root->slot);
+        }
     }
-    list.EndScan(kept, scanned, m_places);
-}
-
-template <class Wait>
-size_t RoutineScheduler::AfterUnusualResume(WaitList<Wait>& list, size_t index, size_t kept) {
-    const bool stopping = std::exchange(m_currentStopping, false);
-    const bool waitsHere = !list.offer;
-    list.offer = nullptr;
-    const int32_t slot = list.data()[index].slot;
-    if (waitsHere)
-        list.MoveDown(index, kept++, m_places);
-    // Its place unchanged means it registered no wait: it ended, failed or suspended on a foreign awaiter.
-    if (stopping || (!waitsHere && m_places[slot] == list.PlaceAt(index)))
-        Finish(slot);
-    return kept;
-}
-
-RoutineScheduler::Check RoutineScheduler::CheckCondition(WaitList<ConditionWait>& list, ConditionWait& wait) {
-    list.offer = &wait; // marks it as running, so that a check stopping its own routine is deferred
-    bool holds = false;
-    try {
-        holds = wait.isOver(wait.context);
-    } catch (...) {
-        ReportFailure(wait.slot, std::current_exception());
-        m_currentStopping = true;
+    list.scanning = false;
+    size_t end = kept;
+    for (size_t from = scanned; from < list.entries.size(); ++from) {
+        if (end != from) {
+            entries[end] = entries[from];
+            if (entries[end].root)
+                slots[static_cast<size_t>(entries[end].root->slot)].place =
+                    listBits | static_cast<WaitPlace>(end);
+        }
+        ++end;
     }
-    list.offer = nullptr;
-    if (std::exchange(m_currentStopping, false)) {
-        Finish(wait.slot);
-        return Check::Gone;
+    list.entries.resize(end);
+    for (const Entry& entry : list.arrivals) {
+        list.entries.push_back(entry);
+        if (entry.root)
+            slots[static_cast<size_t>(entry.root->slot)].place =
+                listBits | static_cast<WaitPlace>(list.entries.size() - 1);
     }
-    return holds ? Check::Due : Check::Waiting;
+    list.arrivals.clear();
+    list.boundary = list.entries.size();
 }
 
 void RoutineScheduler::Step() {
-    Scan(m_nextFrame, [](WaitList<FrameWait>&, const FrameWait&) { return Check::Due; });
+    Scan<RoutineState::NextFrame>(m_lists[0], 0.0, [](const Entry&) { return true; });
     const auto byDeadline = [](double now) {
-        return [now](WaitList<TimedWait>&, const TimedWait& wait) {
-            return now >= wait.deadline ? Check::Due : Check::Waiting;
-        };
+        return [now](const Entry& entry) { return now >= entry.deadline; };
     };
-    Scan(m_gameSeconds, byDeadline(m_time.time));
-    Scan(m_realSeconds, byDeadline(m_time.realtimeSinceStartup));
-    Scan(m_conditions,
-         [this](WaitList<ConditionWait>& list, ConditionWait& wait) { return CheckCondition(list, wait); });
+    Scan<RoutineState::GameSeconds>(m_lists[1], m_time.time, byDeadline(m_time.time));
+    const double realNow = m_time.realtimeSinceStartup;
+    Scan<RoutineState::RealSeconds>(m_lists[2], realNow, byDeadline(realNow));
+    Scan<RoutineState::Condition>(m_lists[3], 0.0, [this](Entry& entry) {
+        RoutinePromise& root = *entry.root;
+        // Marked running, so that a check stopping its own routine is deferred to here.
+        root.state = RoutineState::Running;
+        bool holds = false;
+        try {
+            holds = root.condition->isOver(*root.condition);
+        } catch (const std::exception& e) {
+            ReportFailure(root.slot, e.what());
+            root.stopRequested = true;
+        } catch (...) {
+            ReportFailure(root.slot, "unknown failure");
+            root.stopRequested = true;
+        }
+        root.state = RoutineState::Condition;
+        if (root.stopRequested) {
+            const int32_t slot = root.slot;
+            Slots().slots[static_cast<size_t>(slot)].place = kNoPlace;
+            Finish(slot);
+            entry.root = nullptr;
+            return false;
+        }
+        return holds;
+    });
 }
 
 void RoutineScheduler::Finish(int32_t index) {
-    Slot& slot = m_slots[index];
+    Registry& registry = Slots();
+    Slot& slot = registry.slots[static_cast<size_t>(index)];
     Routine::Handle root = slot.root;
     if (!root)
         return;
     slot.root = {};
+    slot.scheduler = nullptr;
     ++slot.generation;
-    slot.stopping = false;
-    const WaitPlace place = std::exchange(m_places[index], kNoWaitPlace);
-    if (place != kRunningPlace && place != kNoWaitPlace)
-        Forget(place);
+    if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace) {
+        WaitList& list = m_lists[place >> kListShift];
+        std::vector<Entry>& entries = (place & kArrival) ? list.arrivals : list.entries;
+        entries[place & kIndexMask].root = nullptr;
+    }
     UnlinkOwner(index);
     --m_running;
-    m_freeSlots.push_back(index);
+    registry.free.push_back(index);
     // Destroying the top frame destroys the nested routines it holds; their destructors may stop
     // other routines, which is why the slot is released first.
     root.destroy();
 }
 
-void RoutineScheduler::UnlinkOwner(int32_t index) {
-    Slot& slot = m_slots[index];
-    if (Component* owner = slot.owner) {
-        if (slot.prevOfOwner >= 0)
-            m_slots[slot.prevOfOwner].nextOfOwner = slot.nextOfOwner;
-        else
-            owner->m_firstRoutine = slot.nextOfOwner;
-        if (slot.nextOfOwner >= 0)
-            m_slots[slot.nextOfOwner].prevOfOwner = slot.prevOfOwner;
-    }
-    slot.owner = nullptr;
-    slot.prevOfOwner = slot.nextOfOwner = -1;
+} // namespace detail
+
+bool RoutineHandle::IsRunning() const {
+    return detail::LiveSlot(m_slot, m_generation) != nullptr;
 }
 
-} // namespace engine::detail
+bool RoutineWaker::IsParked() const {
+    const detail::Slot* slot = detail::LiveSlot(m_slot, m_generation);
+    return slot && slot->root.promise().state == detail::RoutineState::Parked;
+}
+
+bool RoutineWaker::Wake() const {
+    detail::Slot* slot = detail::LiveSlot(m_slot, m_generation);
+    if (!slot)
+        return false;
+    detail::RoutinePromise& root = slot->root.promise();
+    if (root.state == detail::RoutineState::Parking) {
+        root.state = detail::RoutineState::Running;
+        return true;
+    }
+    if (root.state != detail::RoutineState::Parked)
+        return false;
+    slot->scheduler->ResumeParked(m_slot);
+    return true;
+}
+
+detail::RoutineScheduler& RoutineWaker::scheduler() const {
+    detail::Slot* slot = detail::LiveSlot(m_slot, m_generation);
+    assert(slot && "a waker of a routine that ended has no scheduler");
+    return *slot->scheduler;
+}
+
+void WaitForFixedUpdate::Park(RoutineWaker waker) {
+    waker.scheduler().fixedUpdateWaiters.Add(waker);
+}
+void WaitForEndOfFrame::Park(RoutineWaker waker) {
+    waker.scheduler().endOfFrameWaiters.Add(waker);
+}
+
+namespace detail {
+
+RoutineWaker RoutinePromise::Waker() const {
+    return RoutineWaker(root->slot, Slots().slots[static_cast<size_t>(root->slot)].generation);
+}
+
+const Time& RoutinePromise::SceneTime() const {
+    return Slots().slots[static_cast<size_t>(root->slot)].scheduler->time();
+}
+
+void RoutinePromise::unhandled_exception() noexcept {
+    failed = true;
+    root->state = RoutineState::Ended;
+    if (root->slot < 0)
+        return;
+    RoutineScheduler* scheduler = Slots().slots[static_cast<size_t>(root->slot)].scheduler;
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        scheduler->ReportFailure(root->slot, e.what());
+    } catch (...) {
+        scheduler->ReportFailure(root->slot, "unknown failure");
+    }
+}
+
+} // namespace detail
+} // namespace engine

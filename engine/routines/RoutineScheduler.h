@@ -1,21 +1,37 @@
 #pragma once
-// The per-scene table of running routines. Scene-internal: components go through
-// Component::StartRoutine / StopRoutine.
-
-#include <coroutine>
-#include <cstdint>
-#include <exception>
-#include <vector>
+// The routines of one scene. Scene-internal: components go through Component::StartRoutine /
+// StopRoutine, services through RoutineWaker.
+//
+// Routine slots (owner, generation, where its wait entry is) live in one process-wide table that is
+// never freed, so handles and wakers stay safe to use after their scene is gone. Each scheduler
+// keeps one dense list per kind of list wait; an entry is the routine's root frame, which holds the
+// wait itself.
 
 #include "engine/routines/Routine.h"
-#include "engine/routines/RoutineWaits.h"
+
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 struct Time;
 
 namespace detail {
 
-class RoutineScheduler : public RoutineWaits {
+// Wakes every routine parked on it together, at a point of the frame its owner chooses.
+class RoutineWakeList {
+public:
+    void Add(RoutineWaker waker) { m_parked.push_back(waker); }
+    // Routines that park here again while being woken wait for the next call.
+    void WakeAll();
+
+private:
+    std::vector<RoutineWaker> m_parked;
+    std::vector<RoutineWaker> m_waking; // capacity kept, so waking allocates nothing
+};
+
+class RoutineScheduler {
 public:
     explicit RoutineScheduler(const Time& time);
     ~RoutineScheduler();
@@ -25,41 +41,48 @@ public:
     RoutineHandle Start(Routine routine, Component* owner);
     void Stop(const RoutineHandle& handle);
     void StopAllOf(Component& owner);
-    // Resumes every routine whose wait is over (see Routine.h for the order). Once per frame, after
-    // the updates.
+    // Resumes every routine whose list wait is over (see Routine.h for the order). Once per frame,
+    // after the updates.
     void Step();
+    std::size_t RunningCount() const { return m_running; }
+    const Time& time() const { return m_time; }
 
-    bool IsRunning(int32_t slot, uint32_t generation) const;
-    size_t RunningCount() const { return m_running; }
+    // Served by the scene: woken after each fixed step and at the end of each frame.
+    RoutineWakeList fixedUpdateWaiters;
+    RoutineWakeList endOfFrameWaiters;
 
-    void ReportFailure(int32_t slot, std::exception_ptr failure);
+    // The routine in `slot` is parked; resumes it now.
+    void ResumeParked(int32_t slot);
+    void ReportFailure(int32_t slot, const char* what);
 
 private:
-    // What a routine needs besides its wait: read when it starts, stops or fails.
-    struct Slot {
-        Routine::Handle root;
-        Component* owner = nullptr;
-        int32_t prevOfOwner = -1;
-        int32_t nextOfOwner = -1;
-        uint32_t generation = 0;
-        bool stopping = false; // stopped during its first run; ends at its first wait
+    struct Entry {
+        double deadline;      // timed waits only
+        RoutinePromise* root; // empty once its routine was stopped
     };
-    enum class Check { Waiting, Due, Gone };
+    // Entries in the order their routines began waiting; capacities are kept, so steady play
+    // allocates nothing. Entries added in a frame are not due before the next one.
+    struct WaitList {
+        std::vector<Entry> entries;
+        std::vector<Entry> arrivals; // entered during this list's scan, so that entries stay put
+        uint64_t frame = 0;          // entries from `boundary` on were added in this frame
+        std::size_t boundary = 0;
+        bool scanning = false;
+    };
 
-    template <class Wait, class Checker> void Scan(WaitList<Wait>& list, Checker&& check);
-    template <class Wait> size_t AfterUnusualResume(WaitList<Wait>& list, size_t index, size_t kept);
-    Check CheckCondition(WaitList<ConditionWait>& list, ConditionWait& wait);
-    // Running routines end at their next wait; others at once.
+    template <RoutineState Kind, class IsDue> void Scan(WaitList& list, double now, IsDue&& isDue);
+    WaitList& ListOf(RoutineState kind);
+    // After a resume that did not simply wait in the same list again: files the routine's new wait.
+    void Settle(int32_t slot);
+    void Append(WaitList& list, Entry entry);
     void RequestStop(int32_t slot);
     void Finish(int32_t slot);
-    void UnlinkOwner(int32_t slot);
+    // Takes the routine out of its owner's list, which is linked through the slots.
+    static void UnlinkOwner(int32_t slot);
 
-    std::vector<Slot> m_slots;
-    std::vector<int32_t> m_freeSlots;
-    size_t m_running = 0;
-    // Whether the routine a scan is running (its list's offer) was stopped meanwhile. Kept apart
-    // from its slot so that the scan touches nothing but the wait list and the routine's frame.
-    bool m_currentStopping = false;
+    const Time& m_time;
+    WaitList m_lists[4]; // next frame, game seconds, real seconds, conditions
+    std::size_t m_running = 0;
 };
 
 } // namespace detail

@@ -1,14 +1,18 @@
 #include "events/EventTypes.h"
 
 #include "events/ActivateOnlyRaiseEvent.h"
+#include "events/ContactCallbacks.h"
+#include "events/ContactEvents.h"
 #include "events/EventCode.h"
 #include "events/EventCodeRegistry.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventListeners.h"
 #include "events/LevelEventNotifier.h"
 #include "events/LifeCycleEvent.h"
+#include "events/TouchInteractionCallback.h"
 
 void RegisterEventTypes(engine::TypeRegistry& registry) {
+    registry.Register<Orvelle::Events::TouchInteractionCallback>("TouchInteractionCallback");
     using namespace Orvelle::Events;
     EventCodeRegistry::Register<LevelEventCode>();
     EventCodeRegistry::Register<GameplayEventCode>();
@@ -20,4 +24,8 @@ void RegisterEventTypes(engine::TypeRegistry& registry) {
     registry.Register<LevelEventNotifier>("LevelEventNotifier");
     registry.Register<ActivateOnlyRaiseEvent>("ActivateOnlyRaiseEvent");
     registry.Register<LifeCycleEvent>("LifeCycleEvent");
+    registry.Register<TriggerContactCallback>("TriggerContactCallback");
+    registry.Register<CollisionContactCallback>("CollisionContactCallback");
+    registry.Register<TriggerEvent>("TriggerEvent");
+    registry.Register<ColliderEvent>("ColliderEvent");
 }

@@ -6,7 +6,7 @@
 // pointer given as a required callback throws std::invalid_argument at the call.
 //
 // waitInRealtime false means seconds of game time, which the time scale slows or stops; true
-// means seconds of real time. Frame deltas are those of engine::Scene::Current().
+// means seconds of real time. Frame deltas are those of the scene the routine runs in.
 //
 // - Delay(time, waitInRealtime, callback): waits, then calls callback().
 // - Interval(interval, waitInRealtime, stopCondition, callback): calls callback(0) at once; then,
@@ -21,6 +21,7 @@
 // - WaitUntil(predicate[, callback]): checks predicate() once per frame from the next frame on;
 //   when it holds, calls callback() if given.
 
+#include "engine/core/Time.h"
 #include "engine/animation/AnimationCurve.h"
 #include "engine/events/Delegate.h"
 #include "engine/routines/Routine.h"
@@ -44,8 +45,6 @@ template <class F> void RequireCallback(const F& callback, const char* routine) 
         if (!callback)
             throw std::invalid_argument(std::string("CommonRoutine::") + routine + " needs a callback");
 }
-
-float CurrentFrameDeltaTime();
 } // namespace detail
 
 class CommonRoutine {
@@ -111,11 +110,12 @@ private:
     }
 
     template <class F> static engine::Routine LerpFactorRoutine(float duration, F callback) {
+        const engine::Time& time = co_await engine::RoutineTime();
         float elapsed = 0.0f;
         callback(0.0f);
         while (elapsed < duration) {
             co_await engine::NextFrame();
-            elapsed += detail::CurrentFrameDeltaTime();
+            elapsed += time.deltaTime;
             callback(elapsed / duration);
         }
         callback(1.0f);

@@ -2,6 +2,8 @@
 // The contracts of the sibling components a toilet room delegates to. Each sibling owns the
 // meaning of one of the room's saved fields; the room only stores, saves and loads them.
 
+#include "engine/tween/Tween.h"
+
 class ICustomer;
 class IStaff;
 
@@ -33,5 +35,6 @@ public:
 class IRoomInterface {
 public:
     virtual ~IRoomInterface() = default;
-    virtual void HidePurchaseProgressBar() = 0;
+    // The hide sequence of the purchase bar's animator, not yet played: the reveal appends it first.
+    virtual engine::Sequence HidePurchaseRoomProgressBar() = 0;
 };

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/storage/SaveFiles.h"
 #include "engine/storage/Storage.h"
+#include "engine/tween/TweenSystem.h"
+#include "ui/TweeningAnimators.h"
 
 template <class Contract>
 Contract* ToiletRoom::SiblingAs(const engine::Ref<engine::Component>& reference, Sibling which,
@@ -26,8 +28,12 @@ void ToiletRoom::ReportMissing(Sibling which, const char* fieldName) const {
     if (m_reportedMissing & bit)
         return;
     m_reportedMissing |= bit;
-    engine::Log::Error("toilet room '" + gameObject().name() + "': " + fieldName +
-                       " is not set to a component that can do this; the request is ignored");
+    if (which == kAnimator)
+        engine::Log::Error("toilet room '" + gameObject().name() + "': an entry of " + fieldName +
+                           " has no tween animator; the reveal goes on without it");
+    else
+        engine::Log::Error("toilet room '" + gameObject().name() + "': " + fieldName +
+                           " is not set to a component that can do this; the request is ignored");
 }
 
 engine::Transform* ToiletRoom::customerDestinationEnterTransform() {
@@ -51,12 +57,14 @@ engine::Transform* ToiletRoom::customerDestinationExitTransform() {
 }
 
 void ToiletRoom::CleanRoom(IStaff& staff) {
-    if (auto* cleaning = SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
+    if (auto* cleaning =
+            SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
         cleaning->CleanRoom(staff);
 }
 
 void ToiletRoom::FillToiletPaper(IStaff& staff) {
-    if (auto* paper = SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
+    if (auto* paper =
+            SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
         paper->FillToiletPaper(staff);
 }
 
@@ -85,9 +93,11 @@ bool ToiletRoom::TryGoIntoToiletRoom(ICustomer& customer) {
 void ToiletRoom::OnUsingToilet(ICustomer&) {}
 
 void ToiletRoom::OnUsingToiletCompleted(ICustomer& customer) {
-    if (auto* cleaning = SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
+    if (auto* cleaning =
+            SiblingAs<IRoomCleaning>(m_CleaningRoomController, kCleaning, "m_CleaningRoomController"))
         cleaning->MakeMessyRoom();
-    if (auto* paper = SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
+    if (auto* paper =
+            SiblingAs<IRoomPaperSupply>(m_ToiletRoomPaperManager, kPaper, "m_ToiletRoomPaperManager"))
         paper->ConsumeToiletPaper(customer);
 }
 
@@ -99,9 +109,31 @@ void ToiletRoom::PayToiletFee(ICustomer& customer) {
 void ToiletRoom::UnlockRoom() {
     m_IsUnlocked = true;
     OnUnlockRoom.Invoke();
+    engine::TweenSystem& tweens = engine::Tweens(scene());
     // A room without an interface simply has no bar to hide.
-    if (auto* ui = dynamic_cast<IRoomInterface*>(m_ToiletRoomUI.Get()))
-        ui->HidePurchaseProgressBar();
+    auto* ui = dynamic_cast<IRoomInterface*>(m_ToiletRoomUI.Get());
+    engine::Sequence bar = ui ? ui->HidePurchaseRoomProgressBar() : tweens.MakeSequence();
+    engine::Sequence walls = JoinShows(m_Walls, "m_Walls");
+    engine::Sequence stuffs = JoinShows(m_Stuffs, "m_Stuffs");
+    engine::Sequence reveal = tweens.MakeSequence();
+    reveal.Append(bar).Append(walls).Append(stuffs);
+    reveal.OnComplete<&ToiletRoom::OnRevealCompleted>(this);
+}
+
+engine::Sequence ToiletRoom::JoinShows(const std::vector<engine::Ref<engine::GameObject>>& objects,
+                                       const char* fieldName) {
+    engine::Sequence joined = engine::Tweens(scene()).MakeSequence();
+    for (const engine::Ref<engine::GameObject>& object : objects) {
+        auto* animator = object ? object->GetComponent<IdleArcade::IAnimator<engine::Sequence>>() : nullptr;
+        if (animator)
+            joined.Join(animator->Show());
+        else
+            ReportMissing(kAnimator, fieldName);
+    }
+    return joined;
+}
+
+void ToiletRoom::OnRevealCompleted() {
     OnUnlockRoomCompleted.Invoke();
 }
 

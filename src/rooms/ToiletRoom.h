@@ -3,16 +3,17 @@
 // staff (IToiletRoom), the holder of its five saved values, and the conductor of its unlock
 // reveal. Everything else is delegated to sibling components through the contracts in RoomParts.h.
 
-#include <cstdint>
-#include <string_view>
-#include <vector>
-
 #include "core/IToiletRoom.h"
 #include "core/SaveableBehaviour.h"
 #include "data/IntVariable.h"
 #include "engine/events/SceneEvent.h"
+#include "engine/tween/Tween.h"
 #include "rooms/RoomParts.h"
 #include "rooms/ToiletRoomCustomerManager.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 class ToiletRoom : public SaveableBehaviour, public IToiletRoom {
 public:
@@ -56,7 +57,9 @@ public:
     void OnUsingToiletCompleted(ICustomer& customer) override;
     void PayToiletFee(ICustomer& customer) override;
 
-    // Makes the room unlocked and plays the reveal. Does not check whether it already is.
+    // Makes the room unlocked and plays the reveal: the purchase bar hides, then every wall shows
+    // at once, then every piece of furnishing at once; OnUnlockRoomCompleted follows the last.
+    // Does not check whether the room already is unlocked.
     void UnlockRoom();
 
     void Load(const std::string& filePath) override;
@@ -65,11 +68,16 @@ public:
     static void Reflect(engine::TypeBuilder<ToiletRoom>& t);
 
 private:
-    enum Sibling : uint8_t { kCleaning, kPaper, kFees, kQueue };
-    template <class Contract> Contract* SiblingAs(const engine::Ref<engine::Component>& reference, Sibling which,
-                                                  const char* fieldName) const;
+    enum Sibling : uint8_t { kCleaning, kPaper, kFees, kQueue, kAnimator };
+    template <class Contract>
+    Contract* SiblingAs(const engine::Ref<engine::Component>& reference, Sibling which,
+                        const char* fieldName) const;
     ToiletRoomCustomerManager* Queue() const;
     void ReportMissing(Sibling which, const char* fieldName) const;
+    // The show sequences of the objects' animators, joined into one sequence.
+    engine::Sequence JoinShows(const std::vector<engine::Ref<engine::GameObject>>& objects,
+                               const char* fieldName);
+    void OnRevealCompleted();
 
     engine::Ref<IntVariable> m_RoomPrice;
     engine::Ref<engine::Component> m_ToiletDoor;

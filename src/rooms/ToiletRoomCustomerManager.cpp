@@ -43,17 +43,22 @@ void ToiletRoomCustomerManager::OnDestroy() {
     // A customer may outlive the room (a room destroyed in play); it must not call into it afterwards.
     for (Holder& waiting : m_CustomerQueue)
         if (waiting.IsHeld())
-            waiting.customer->onGoIntoToilet().Unsubscribe<&ToiletRoomCustomerManager::OnCustomerGoIntoToilet>(this);
+            waiting.customer->onGoIntoToilet()
+                .Unsubscribe<&ToiletRoomCustomerManager::OnCustomerGoIntoToilet>(this);
     if (m_CustomerInToilet.IsHeld())
-        m_CustomerInToilet.customer->onGoOutToilet().Unsubscribe<&ToiletRoomCustomerManager::OnCustomerGoOutToilet>(this);
+        m_CustomerInToilet.customer->onGoOutToilet()
+            .Unsubscribe<&ToiletRoomCustomerManager::OnCustomerGoOutToilet>(this);
     m_CustomerQueue.clear();
     m_CustomerInToilet = {};
 }
 
 void ToiletRoomCustomerManager::Reflect(engine::TypeBuilder<ToiletRoomCustomerManager>& t) {
-    t.Field("m_CustomerDestinationQueueTransform", &ToiletRoomCustomerManager::m_CustomerDestinationQueueTransform)
-        .Field("m_CustomerDestinationEnterTransform", &ToiletRoomCustomerManager::m_CustomerDestinationEnterTransform)
-        .Field("m_CustomerDestinationExitTransform", &ToiletRoomCustomerManager::m_CustomerDestinationExitTransform)
+    t.Field("m_CustomerDestinationQueueTransform",
+            &ToiletRoomCustomerManager::m_CustomerDestinationQueueTransform)
+        .Field("m_CustomerDestinationEnterTransform",
+               &ToiletRoomCustomerManager::m_CustomerDestinationEnterTransform)
+        .Field("m_CustomerDestinationExitTransform",
+               &ToiletRoomCustomerManager::m_CustomerDestinationExitTransform)
         .Field("m_CustomerPoopingTransform", &ToiletRoomCustomerManager::m_CustomerPoopingTransform)
         .Field("m_CustomerSelfieTransform", &ToiletRoomCustomerManager::m_CustomerSelfieTransform);
 }

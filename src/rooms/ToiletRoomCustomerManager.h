@@ -2,10 +2,10 @@
 // The two places near a room: one customer waiting at the door, one inside. Both are freed by
 // the customers' own events, so nothing polls.
 
-#include <deque>
-
 #include "core/ICustomer.h"
 #include "engine/content/TypeRegistry.h"
+
+#include <deque>
 
 class ToiletRoomCustomerManager : public engine::Component {
 public:

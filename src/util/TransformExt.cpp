@@ -1,10 +1,10 @@
 #include "util/TransformExt.h"
 
-#include <algorithm>
-
 #include "engine/core/Scene.h"
-#include "util/ParentConstraint.h"
+#include "engine/physics/Constraints.h"
 #include "util/TransformHelper.h"
+
+#include <algorithm>
 
 namespace Tessmark::Utils {
 namespace {
@@ -17,7 +17,9 @@ void CollectHierarchy(engine::Transform& t, std::vector<engine::Transform*>& out
 
 } // namespace
 
-void TransformExt::ResetTransform(engine::Transform& t) { Orvelle::Helpers::TransformHelper::ResetTransform(t); }
+void TransformExt::ResetTransform(engine::Transform& t) {
+    Orvelle::Helpers::TransformHelper::ResetTransform(t);
+}
 
 void TransformExt::CopyTransfrom(engine::Transform& t, const engine::Transform& other) {
     t.SetPosition(other.position());
@@ -42,7 +44,7 @@ void TransformExt::Flattern(engine::Transform& t, bool addParentConstraint, engi
         engine::Transform* formerParent = moved->parent();
         moved->SetParent(container);
         if (addParentConstraint && formerParent && formerParent != container)
-            moved->gameObject().AddComponent<ParentConstraint>().SetSource(*formerParent);
+            moved->gameObject().AddComponent<engine::ParentConstraint>().AddSource(*formerParent, 1.0f, true);
     }
 }
 
@@ -52,6 +54,8 @@ void TransformExt::DestroyChildren(engine::Transform& t) {
         scene.Destroy(t.GetChild(i)->gameObject());
 }
 
-std::vector<engine::Transform*> TransformExt::GetChildren(const engine::Transform& t) { return t.children(); }
+std::vector<engine::Transform*> TransformExt::GetChildren(const engine::Transform& t) {
+    return t.children();
+}
 
 } // namespace Tessmark::Utils

@@ -25,4 +25,14 @@ void TransformHelper::CloneTransform(engine::Transform& t, const engine::Transfo
         t.SetLocalScale(target.localScale());
 }
 
+void TransformHelper::CloneRectTransform(engine::RectTransform& t, const engine::RectTransform& target) {
+    t.SetPivot(target.pivot());
+    t.SetSizeDelta(target.sizeDelta());
+    t.SetAnchorMin(target.anchorMin());
+    t.SetAnchorMax(target.anchorMax());
+    t.SetOffsetMin(target.offsetMin());
+    t.SetOffsetMax(target.offsetMax());
+    t.SetAnchoredPosition3D(target.anchoredPosition3D());
+}
+
 } // namespace Orvelle::Helpers

@@ -2,6 +2,7 @@
 // Resetting and copying transforms.
 
 #include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "util/TransformationConstraint.h"
 
 namespace Orvelle::Helpers {
@@ -20,6 +21,8 @@ public:
     static void CloneTransform(engine::Transform& t, const engine::Transform& target,
                                TransformationConstraint constraint = TransformationConstraint::None,
                                Space space = Space::World);
+    // Copies, in this order, pivot, size delta, anchors, offsets and the anchored position with its z.
+    static void CloneRectTransform(engine::RectTransform& t, const engine::RectTransform& target);
 };
 
 } // namespace Orvelle::Helpers

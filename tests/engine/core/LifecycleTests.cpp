@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <optional>
-
 #include "Journal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+
+#include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -155,6 +154,8 @@ TEST_P(ExecutionOrderTest, LowerOrderRunsFirstInEveryPhaseThenCreationOrder) {
         scene.CreateGameObject("first").AddComponent<test::OrderedRecorder<-10>>("first");
         scene.CreateGameObject("plain").AddComponent<Recorder>("plain");
         scene.CreateGameObject("second").AddComponent<test::OrderedRecorder<-10>>("second");
+        if (batch)
+            batch->Close();
     }
     Lines created = journal.Take();
     if (GetParam().batched) {
@@ -261,6 +262,7 @@ TEST_P(DestroyInHookTest, EveryHookRunsAtMostOnceAndNothingRunsAfterOnDestroy) {
             if (hook == hookCase.hook)
                 scene.Destroy(object);
         };
+        batch.Close();
     }
     scene.Step(kFrame);
     scene.Step(kFrame);

@@ -1,13 +1,13 @@
 // Which routines a frame resumes, in which order, and how stopping interacts with a routine that
 // is running at that moment.
 
+#include "engine/core/Scene.h"
+#include "engine/routines/RoutineTestSupport.h"
+
 #include <coroutine>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "engine/core/Scene.h"
-#include "engine/routines/RoutineTestSupport.h"
 
 namespace {
 
@@ -192,24 +192,83 @@ TEST_F(SchedulingTest, RoutineThatDestroysItsOwnerRunsOnUntilItsNextWait) {
     EXPECT_EQ(lines, (Lines{"after destroy@1", "local gone"}));
 }
 
-Routine SuspendsOnAForeignAwaiter(SchedulingTest* test, bool atOnce) {
-    Sentinel local{&test->lines, "local"};
-    if (!atOnce)
-        co_await NextFrame();
-    co_await std::suspend_always{};
-    test->Note("never");
+// A service wait as an engine service would write one: a gate that wakes the routines parked on it.
+class Gate {
+public:
+    struct Opened {
+        Gate* gate;
+        bool IsOver() const { return gate->m_open; }
+        void Park(engine::RoutineWaker waker) { gate->m_parked.push_back(waker); }
+    };
+    Opened WaitOpen() { return {this}; }
+    void Open() {
+        m_open = true;
+        for (const engine::RoutineWaker& waker : m_parked)
+            waker.Wake();
+        m_parked.clear();
+    }
+
+private:
+    std::vector<engine::RoutineWaker> m_parked;
+    bool m_open = false;
+};
+
+static_assert(engine::RoutineWait<Gate::Opened>);
+static_assert(!engine::RoutineWait<std::suspend_always>, "awaiting a foreign awaiter must not compile");
+
+Routine PassGate(SchedulingTest* test, Gate* gate, std::string name) {
+    Sentinel local{&test->lines, name};
+    co_await gate->WaitOpen();
+    test->Note(name + " passed");
+    co_await NextFrame();
+    test->Note(name + " next frame");
 }
 
-class ForeignAwaiterTest : public SchedulingTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(ForeignAwaiterTest, RoutineSuspendedOnAForeignAwaiterEnds) {
-    RoutineHandle handle = host.StartRoutine(SuspendsOnAForeignAwaiter(this, GetParam()));
+TEST_F(SchedulingTest, ServiceWaitResumesInsideTheWakeAndAStoppedOnesWakerDoesNothing) {
+    Gate gate;
+    host.StartRoutine(PassGate(this, &gate, "a"));
+    RoutineHandle stopped = host.StartRoutine(PassGate(this, &gate, "b"));
     Steps(2);
-    EXPECT_EQ(lines, (Lines{"local gone"}));
-    EXPECT_FALSE(handle.IsRunning());
+    host.StopRoutine(stopped);
+    gate.Open(); // between frames: "a" runs inside the call, the waker of "b" is stale
+    Note("opened");
+    host.StartRoutine(PassGate(this, &gate, "c")); // already open: goes on without suspending
+    Steps(1);
+    EXPECT_EQ(lines, (Lines{"b gone", "a passed@2", "opened@2", "c passed@2", "a next frame@3", "a gone",
+                            "c next frame@3", "c gone"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(, ForeignAwaiterTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "InItsFirstRun" : "InAFrame"; });
+Routine NoteServedWaits(SchedulingTest* test) {
+    co_await engine::WaitForFixedUpdate();
+    test->Note("fixed");
+    co_await engine::WaitForEndOfFrame();
+    test->Note("end of frame");
+    const engine::Time& time = co_await engine::RoutineTime();
+    test->Note("clock " + std::to_string(time.frameCount));
+}
+
+TEST_F(SchedulingTest, FixedUpdateAndEndOfFrameWaitsResumeWhereTheSceneServesThem) {
+    scene.time().fixedDeltaTime = kFrame; // one fixed step per frame
+    host.StartRoutine(NoteServedWaits(this));
+    Steps(1);
+    EXPECT_EQ(lines, (Lines{"fixed@1", "end of frame@1", "clock 1@1"}));
+}
+
+TEST(RoutineHandleTest, HandleKeptAfterItsSceneIsGoneReadsNotRunningAndStopsNothing) {
+    Lines lines;
+    RoutineHandle kept;
+    {
+        engine::Scene gone;
+        kept = gone.CreateGameObject("host").AddComponent<Host>().StartRoutine(WaitLong(&lines, "old"));
+        EXPECT_TRUE(kept.IsRunning());
+    }
+    engine::Scene scene;
+    Host& host = scene.CreateGameObject("host").AddComponent<Host>();
+    RoutineHandle fresh = host.StartRoutine(WaitLong(&lines, "new")); // may reuse the old slot
+    EXPECT_FALSE(kept.IsRunning());
+    host.StopRoutine(kept);
+    EXPECT_TRUE(fresh.IsRunning());
+    EXPECT_EQ(lines, (Lines{"old gone"}));
+}
 
 } // namespace

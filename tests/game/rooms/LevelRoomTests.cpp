@@ -1,14 +1,18 @@
-#include <algorithm>
-
 #include "game/LevelFixture.h"
 #include "rooms/ToiletRoom.h"
+
+#include <algorithm>
 
 namespace {
 
 using LevelRoomTest = LevelFixture;
 
+// The authored reveal: the walls' show (0.45 s) then the furnishing's (0.5 s), at 64 frames a second.
+constexpr int kRevealFrames = 61;
+
 ToiletRoom* RoomNamed(const std::vector<ToiletRoom*>& rooms, const std::string& name) {
-    auto it = std::find_if(rooms.begin(), rooms.end(), [&](ToiletRoom* r) { return r->gameObject().name() == name; });
+    auto it = std::find_if(rooms.begin(), rooms.end(),
+                           [&](ToiletRoom* r) { return r->gameObject().name() == name; });
     return it == rooms.end() ? nullptr : *it;
 }
 
@@ -40,12 +44,15 @@ TEST_F(LevelRoomTest, BoughtRoomIsSavedOnPauseAndRevealedAgainAfterARestart) {
     ASSERT_NE(room, nullptr);
     std::vector<std::string> order;
     auto* journal = &order;
-    room->onLoadCompleted().Subscribe(engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("loaded"); }));
-    room->OnUnlockRoom.AddListener(engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
+    room->onLoadCompleted().Subscribe(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("loaded"); }));
+    room->OnUnlockRoom.AddListener(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
     room->OnUnlockRoomCompleted.AddListener(
         engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("revealed"); }));
     Frames(1);
-
+    EXPECT_EQ(order, (std::vector<std::string>{"loaded", "unlock"}));
+    Frames(kRevealFrames);
     EXPECT_EQ(order, (std::vector<std::string>{"loaded", "unlock", "revealed"}));
     EXPECT_TRUE(room->isUnlocked());
     EXPECT_EQ(room->toiletPaper(), 3);
@@ -77,6 +84,68 @@ TEST_F(LevelRoomTest, QuittingSavesEveryRoom) {
     Frames(1);
     for (ToiletRoom* room : All<ToiletRoom>())
         EXPECT_EQ(room->paidMoney(), 10) << room->gameObject().name();
+}
+
+// A bought room, reloaded, plays its reveal: walls first, all together, then the furnishing, and
+// only when the last piece of furnishing has finished does it raise OnUnlockRoomCompleted.
+TEST_F(LevelRoomTest, ABoughtRoomReloadedRevealsWallsThenFurnishingAndCompletesAfterTheFurnishing) {
+    Frames(1);
+    RoomNamed(All<ToiletRoom>(), "ToiletRoom 1")->UnlockRoom();
+    scene->SendApplicationPause(true);
+
+    StartGame();
+    ToiletRoom* room = RoomNamed(All<ToiletRoom>(), "ToiletRoom 1");
+    ASSERT_NE(room, nullptr);
+    auto child = [&](const char* name) -> engine::Transform& {
+        for (engine::Transform* t : room->transform().children())
+            if (t->gameObject().contentId().ends_with(name))
+                return *t;
+        ADD_FAILURE() << "no " << name;
+        return room->transform();
+    };
+    engine::Transform& wall = child("wall_back");
+    engine::Transform& toilet = child("toilet");
+    engine::Transform& sink = child("sink");
+    engine::Transform& mirror = child("mirror");
+    const glm::vec3 wallShown(0.0f, 1.2f, -1.5f);
+    EXPECT_FALSE(toilet.gameObject().activeSelf()) << "authored hidden";
+
+    int revealedAtFrame = -1;
+    int frame = 0;
+    auto* revealed = &revealedAtFrame;
+    auto* frameNumber = &frame;
+    room->OnUnlockRoomCompleted.AddListener(
+        engine::Delegate<void()>::Lambda(revealed, [revealed, frameNumber] { *revealed = *frameNumber; }));
+    int wallsDoneAt = -1;
+    int furnishingStartedAt = -1;
+    bool furnishingDoneBeforeEvent = false;
+    for (frame = 1; frame <= kRevealFrames + 10 && revealedAtFrame < 0; ++frame) {
+        const bool furnishingDone =
+            toilet.localScale() == glm::vec3(1.0f) && sink.localScale() == glm::vec3(1.0f) &&
+            mirror.localScale() == glm::vec3(0.6f, 0.8f, 0.05f) && toilet.gameObject().activeSelf();
+        furnishingDoneBeforeEvent = furnishingDone;
+        Frames(1);
+        if (wallsDoneAt < 0 && wall.localPosition() == wallShown)
+            wallsDoneAt = frame;
+        if (furnishingStartedAt < 0 && toilet.localScale().x > 0.0f)
+            furnishingStartedAt = frame;
+        if (wallsDoneAt < 0) {
+            EXPECT_EQ(toilet.localScale(), glm::vec3(0.0f))
+                << "furnishing waits for the walls, frame " << frame;
+        }
+    }
+    EXPECT_TRUE(room->isUnlocked());
+    EXPECT_GT(wallsDoneAt, 1);
+    EXPECT_GE(furnishingStartedAt, wallsDoneAt);
+    EXPECT_EQ(revealedAtFrame, kRevealFrames);
+    EXPECT_FALSE(furnishingDoneBeforeEvent) << "one frame earlier the furnishing was still moving";
+    EXPECT_EQ(toilet.localScale(), glm::vec3(1.0f));
+    EXPECT_EQ(sink.localScale(), glm::vec3(1.0f)) << "the punch ends on its start";
+    EXPECT_EQ(wall.localPosition(), wallShown);
+    for (ToiletRoom* other : All<ToiletRoom>())
+        if (other != room) {
+            EXPECT_FALSE(other->isUnlocked());
+        }
 }
 
 } // namespace

@@ -1,20 +1,23 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "core/GameReference.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/storage/SaveFiles.h"
 #include "engine/storage/Storage.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/rooms/FakeCustomer.h"
 #include "rooms/ToiletRoom.h"
 #include "support/TempDir.h"
 
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
 namespace {
 
 // Sibling parts that only write down what the room asked of them.
-class RecordingParts : public engine::Component, public IRoomCleaning, public IRoomPaperSupply, public IRoomFees,
+class RecordingParts : public engine::Component,
+                       public IRoomCleaning,
+                       public IRoomPaperSupply,
+                       public IRoomFees,
                        public IRoomInterface {
 public:
     void CleanRoom(IStaff&) override { journal.push_back("clean"); }
@@ -24,8 +27,15 @@ public:
         journal.push_back("consume " + std::to_string(customer.paperConsumeCount()));
     }
     int CollectToiletFee(IStaff&) override { return 7; }
-    void PayToiletFee(ICustomer& customer) override { journal.push_back("pay " + std::to_string(customer.paidMoney())); }
-    void HidePurchaseProgressBar() override { journal.push_back("hide bar"); }
+    void PayToiletFee(ICustomer& customer) override {
+        journal.push_back("pay " + std::to_string(customer.paidMoney()));
+    }
+    engine::Sequence HidePurchaseRoomProgressBar() override {
+        journal.push_back("hide bar");
+        engine::Sequence hide = engine::Tweens(scene()).MakeSequence();
+        hide.AppendInterval(0.25f);
+        return hide;
+    }
     std::vector<std::string> journal;
 };
 
@@ -59,8 +69,10 @@ protected:
     // The room's references were read before the parts existed; point them at the parts now.
     void WireParts() {
         engine::ReadContext context("test", [this](std::string_view) -> engine::Object* { return parts; });
-        engine::Json fields = {{"m_CleaningRoomController", "parts"}, {"m_ToiletRoomPaperManager", "parts"},
-                               {"m_ToiletBudgetManager", "parts"}, {"m_ToiletRoomUI", "parts"}};
+        engine::Json fields = {{"m_CleaningRoomController", "parts"},
+                               {"m_ToiletRoomPaperManager", "parts"},
+                               {"m_ToiletBudgetManager", "parts"},
+                               {"m_ToiletRoomUI", "parts"}};
         engine::ReadObjectFields(*engine::TypeRegistry::Global().Of<ToiletRoom>(), *room, fields, context);
     }
 
@@ -81,7 +93,8 @@ TEST_F(ToiletRoomTest, AvailabilityDependsOnCleanlinessAndTheCustomersOwnPaperUs
         bool available;
     };
     FakeCustomer& customer = scene.CreateGameObject("customer").AddComponent<FakeCustomer>();
-    for (Case c : {Case{false, 2, 2, true}, Case{false, 1, 2, false}, Case{true, 9, 1, false}, Case{false, 0, 0, true}}) {
+    for (Case c : {Case{false, 2, 2, true}, Case{false, 1, 2, false}, Case{true, 9, 1, false},
+                   Case{false, 0, 0, true}}) {
         room->SetIsMessed(c.messed);
         room->SetToiletPaper(c.paper);
         customer.paper = c.consumes;
@@ -111,11 +124,16 @@ TEST_F(ToiletRoomTest, MissingSiblingIsReportedOnceAndTheRequestIgnored) {
 TEST_F(ToiletRoomTest, UnlockRaisesBothEventsAroundTheReveal) {
     WireParts();
     std::vector<std::string>* journal = &parts->journal;
-    room->OnUnlockRoom.AddListener(engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
+    room->OnUnlockRoom.AddListener(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
     room->OnUnlockRoomCompleted.AddListener(
         engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock completed"); }));
     room->UnlockRoom();
     EXPECT_TRUE(room->isUnlocked());
+    EXPECT_EQ(parts->journal, (std::vector<std::string>{"unlock", "hide bar"}));
+    scene.Step(0.125f);
+    EXPECT_EQ(parts->journal.size(), 2u) << "the reveal is still hiding the bar";
+    scene.Step(0.125f);
     EXPECT_EQ(parts->journal, (std::vector<std::string>{"unlock", "hide bar", "unlock completed"}));
 }
 

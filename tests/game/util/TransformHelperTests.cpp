@@ -1,22 +1,21 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
+#include "TransformTestSupport.h"
 #include "engine/core/Scene.h"
-#include "util/ParentConstraint.h"
+#include "engine/physics/Constraints.h"
 #include "util/TransformExt.h"
 #include "util/TransformHelper.h"
-#include "TransformTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
 using engine::GameObject;
+using engine::ParentConstraint;
 using engine::Scene;
 using engine::Transform;
 using Orvelle::Helpers::Space;
 using Orvelle::Helpers::TransformHelper;
-using Tessmark::Utils::ParentConstraint;
 using Tessmark::Utils::TransformExt;
 
 const glm::quat kQuarterTurnY = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
@@ -47,7 +46,8 @@ TEST(TransformHelperTest, CloneTransformCopiesWhatTheConstraintNamesInTheGivenSp
     const Case cases[] = {
         {TransformationConstraint::None, Space::World, false, false, false},
         {TransformationConstraint::Position, Space::World, true, false, false},
-        {TransformationConstraint::Rotation | TransformationConstraint::Scale, Space::Self, false, true, true},
+        {TransformationConstraint::Rotation | TransformationConstraint::Scale, Space::Self, false, true,
+         true},
         {TransformationConstraint::All, Space::World, true, true, true},
         {TransformationConstraint::PositionRotation, Space::Self, true, true, false},
     };
@@ -129,8 +129,9 @@ TEST(TransformHelperTest, FlatternKeepsWorldPosesAndConstrainedObjectsFollowThei
     EXPECT_EQ(grandchild.parent(), nullptr);
     test::ExpectNear(grandchild.position(), grandchildWorld);
     ASSERT_NE(child.gameObject().GetComponent<ParentConstraint>(), nullptr);
-    EXPECT_EQ(child.gameObject().GetComponent<ParentConstraint>()->source(), &root);
-    EXPECT_EQ(grandchild.gameObject().GetComponent<ParentConstraint>()->source(), &child);
+    EXPECT_EQ(child.gameObject().GetComponent<ParentConstraint>()->GetSource(0).sourceTransform.Get(), &root);
+    EXPECT_EQ(grandchild.gameObject().GetComponent<ParentConstraint>()->GetSource(0).sourceTransform.Get(),
+              &child);
 
     Pose(root, {5, 0, 0}, kEighthTurnX, glm::vec3(1.0f));
     scene.Step(1.0f / 60.0f);
@@ -179,6 +180,29 @@ TEST(TransformHelperTest, DestroyChildrenLastFirstAtTheEndOfTheFrame) {
     EXPECT_EQ(parent.childCount(), 0u);
     EXPECT_EQ(destroyed, (std::vector<std::string>{"c", "b", "a"}));
     g_destroyed = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CloneRectTransformTest, CopiesTheWholeRectangleAndTheDepth) {
+    engine::Scene scene;
+    auto& source = scene.CreateGameObject("source").AddComponent<engine::RectTransform>();
+    source.SetPivot({0.2f, 0.8f});
+    source.SetAnchorMin({0.1f, 0.0f});
+    source.SetAnchorMax({0.9f, 0.5f});
+    source.SetSizeDelta({-20, 30});
+    source.SetAnchoredPosition3D({5, -7, 3});
+    auto& copy = scene.CreateGameObject("copy").AddComponent<engine::RectTransform>();
+    Orvelle::Helpers::TransformHelper::CloneRectTransform(copy, source);
+    EXPECT_EQ(copy.pivot(), source.pivot());
+    EXPECT_EQ(copy.anchorMin(), source.anchorMin());
+    EXPECT_EQ(copy.anchorMax(), source.anchorMax());
+    EXPECT_EQ(copy.sizeDelta(), source.sizeDelta());
+    EXPECT_EQ(copy.offsetMin(), source.offsetMin());
+    EXPECT_EQ(copy.offsetMax(), source.offsetMax());
+    EXPECT_EQ(copy.anchoredPosition3D(), source.anchoredPosition3D());
 }
 
 } // namespace

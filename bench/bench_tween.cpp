@@ -1,0 +1,153 @@
+// The tween layer against tweeny on the same work: every tween drives floats of its own target
+// object, with the same eases, one update per iteration.
+//   BM_Tween_Float100k:    100,000 single-float tweens, in-out quadratic.
+//   BM_Tween_Sequence100k: 100,000 looping sequences of three steps, each step one float of the
+//                          target with its own ease (in quad, out cubic, in-out sine); tweeny runs
+//                          them as three-point tweens of three values, restarted at their end.
+//   BM_Tween_StartWarm:    creating a tween, running it to its end and releasing it, pool warm.
+// Our side checks each target's liveness every step; tweeny's side has no such check.
+
+#include <cstdint>
+// tweeny's headers use fixed-width integers without including <cstdint>.
+#include "engine/core/Scene.h"
+#include "engine/tween/TweenSystem.h"
+#include "support/AllocationCounter.h"
+#include "support/Comparison.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <tweeny/tweeny.h>
+#include <vector>
+
+namespace {
+
+constexpr int kTweens = 100000;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kFrameMs = 16;
+
+struct Box : engine::Object {
+    void SetX(float v) { x = v; }
+    void SetY(float v) { y = v; }
+    void SetZ(float v) { z = v; }
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+void BM_FloatOurs(benchmark::State& state) {
+    std::unique_ptr<Box[]> boxes(new Box[kTweens]);
+    engine::Scene scene;
+    engine::TweenSystem& tweens = engine::Tweens(scene);
+    tweens.Reserve(kTweens);
+    for (int i = 0; i < kTweens; ++i)
+        tweens.Float<&Box::SetX>(boxes[i], 0.0f, 1.0f, 3600.0f).SetEase(engine::Ease::InOutQuad);
+    tweens.Update(kFrame, kFrame);
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        tweens.Update(kFrame, kFrame);
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+    bench::SetItemsPerIteration(state, kTweens);
+}
+
+void BM_FloatTweeny(benchmark::State& state) {
+    std::unique_ptr<Box[]> boxes(new Box[kTweens]);
+    std::vector<tweeny::tween<float>> tweens;
+    tweens.reserve(kTweens);
+    for (int i = 0; i < kTweens; ++i)
+        tweens.push_back(tweeny::from(0.0f).to(1.0f).during(3600000).via(tweeny::easing::quadraticInOut));
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        for (int i = 0; i < kTweens; ++i)
+            boxes[i].SetX(tweens[static_cast<size_t>(i)].step(kFrameMs));
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+    bench::SetItemsPerIteration(state, kTweens);
+}
+
+void BM_SequenceOurs(benchmark::State& state) {
+    std::unique_ptr<Box[]> boxes(new Box[kTweens]);
+    engine::Scene scene;
+    engine::TweenSystem& tweens = engine::Tweens(scene);
+    tweens.Reserve(kTweens * 4);
+    for (int i = 0; i < kTweens; ++i) {
+        engine::Sequence s = tweens.MakeSequence();
+        s.Append(tweens.Float<&Box::SetX>(boxes[i], 0.0f, 1.0f, 0.5f).SetEase(engine::Ease::InQuad));
+        s.Append(tweens.Float<&Box::SetY>(boxes[i], 0.0f, 1.0f, 0.5f).SetEase(engine::Ease::OutCubic));
+        s.Append(tweens.Float<&Box::SetZ>(boxes[i], 0.0f, 1.0f, 0.5f).SetEase(engine::Ease::InOutSine));
+        s.SetLoops(-1);
+    }
+    tweens.Update(kFrame, kFrame);
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        tweens.Update(kFrame, kFrame);
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+    bench::SetItemsPerIteration(state, kTweens);
+}
+
+void BM_SequenceTweeny(benchmark::State& state) {
+    std::unique_ptr<Box[]> boxes(new Box[kTweens]);
+    using Three = tweeny::tween<float, float, float>;
+    std::vector<Three> tweens;
+    tweens.reserve(kTweens);
+    for (int i = 0; i < kTweens; ++i)
+        tweens.push_back(tweeny::from(0.0f, 0.0f, 0.0f)
+                             .to(1.0f, 0.0f, 0.0f)
+                             .during(500)
+                             .via(tweeny::easing::quadraticIn)
+                             .to(1.0f, 1.0f, 0.0f)
+                             .during(500)
+                             .via(tweeny::easing::cubicOut)
+                             .to(1.0f, 1.0f, 1.0f)
+                             .during(500)
+                             .via(tweeny::easing::sinusoidalInOut));
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        for (int i = 0; i < kTweens; ++i) {
+            Three& tween = tweens[static_cast<size_t>(i)];
+            if (tween.progress() >= 1.0f)
+                tween.seek(0);
+            const auto& v = tween.step(kFrameMs);
+            boxes[i].SetX(v[0]);
+            boxes[i].SetY(v[1]);
+            boxes[i].SetZ(v[2]);
+        }
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+    bench::SetItemsPerIteration(state, kTweens);
+}
+
+void BM_StartWarm(benchmark::State& state) {
+    Box box;
+    engine::Scene scene;
+    engine::TweenSystem& tweens = engine::Tweens(scene);
+    for (int i = 0; i < 64; ++i)
+        tweens.Float<&Box::SetX>(box, 0.0f, 1.0f, 0.0f);
+    tweens.Update(kFrame, kFrame);
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        engine::Sequence s = tweens.MakeSequence();
+        s.Append(tweens.Float<&Box::SetX>(box, 0.0f, 1.0f, 0.0f).SetEase(engine::Ease::OutQuad));
+        s.Join(tweens.Float<&Box::SetY>(box, 0.0f, 1.0f, 0.0f));
+        tweens.Update(kFrame, kFrame);
+    }
+    allocations.Report(state);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("BM_Tween_Float100k/plumbrook", BM_FloatOurs)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Tween_Float100k/tweeny", BM_FloatTweeny)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Tween_Sequence100k/plumbrook", BM_SequenceOurs)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Tween_Sequence100k/tweeny", BM_SequenceTweeny)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Tween_StartWarm/plumbrook", BM_StartWarm);
+    return bench::RunBenchmarks(argc, argv,
+                                {{"BM_Tween_Float100k/plumbrook", "BM_Tween_Float100k/tweeny", 0.25},
+                                 {"BM_Tween_Sequence100k/plumbrook", "BM_Tween_Sequence100k/tweeny", 0.25}});
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+// Registers the content-facing audio types: clips, mixers and the audio source component.
+void RegisterAudioTypes(TypeRegistry& registry);
+} // namespace engine

@@ -1,0 +1,8 @@
+#pragma once
+// Registers the render module's content-facing types (components, assets and structs).
+
+#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+void RegisterRenderTypes(TypeRegistry& registry);
+} // namespace engine

@@ -1,0 +1,295 @@
+#include "engine/render/Shader.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/NameId.h"
+#include "engine/render/detail/Gl.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kBuiltinNames[] = {
+    "uModel",          "uNormalMatrix",   "uView",           "uProjection",
+    "uViewProjection", "uCameraPosition", "uLightDirection", "uLightColor",
+    "uAmbientSky",     "uAmbientGround",  "uShadowMatrix",   "uShadowMap",
+    "uShadowParams",   "uMainTexelSize",  "uOutputSrgb",     "uTime"};
+static_assert(std::size(kBuiltinNames) == static_cast<size_t>(BuiltinUniform::Count));
+
+constexpr const char* kErrorSource = R"(
+#pass FORWARD
+#ifdef VERTEX
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
+#endif
+)";
+
+// Shadow-map sampling is reserved to unit 0; material textures take the units after it.
+constexpr int kFirstPropertyUnit = 1;
+
+bool Compile(GLenum kind, const std::string& source, GLuint& shader, std::string& log) {
+    shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok)
+        return true;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string text2(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, text2.data());
+    log += (kind == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + std::string(text2.c_str());
+    return false;
+}
+
+bool ParseDirective(const std::string& line, ShaderPass& pass, std::string& problem) {
+    std::istringstream words(line);
+    std::string directive, value;
+    words >> directive >> value;
+    if (directive == "#cull") {
+        if (value == "back")
+            pass.cull = CullMode::Back;
+        else if (value == "front")
+            pass.cull = CullMode::Front;
+        else if (value == "off")
+            pass.cull = CullMode::Off;
+        else
+            problem = "unknown cull mode '" + value + "'";
+    } else if (directive == "#ztest") {
+        if (value == "lequal")
+            pass.zTest = DepthTest::LessEqual;
+        else if (value == "less")
+            pass.zTest = DepthTest::Less;
+        else if (value == "always")
+            pass.zTest = DepthTest::Always;
+        else if (value == "equal")
+            pass.zTest = DepthTest::Equal;
+        else
+            problem = "unknown depth test '" + value + "'";
+    } else if (directive == "#zwrite") {
+        pass.zWrite = value != "off";
+    } else if (directive == "#blend") {
+        if (value == "off")
+            pass.blend = BlendMode::Off;
+        else if (value == "alpha")
+            pass.blend = BlendMode::Alpha;
+        else if (value == "additive")
+            pass.blend = BlendMode::Additive;
+        else if (value == "premultiplied")
+            pass.blend = BlendMode::Premultiplied;
+        else if (value == "multiply")
+            pass.blend = BlendMode::Multiply;
+        else
+            problem = "unknown blend mode '" + value + "'";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Shader::~Shader() {
+    if (!detail::GlContextAlive())
+        return;
+    for (const ShaderPass& pass : m_passes)
+        if (pass.program)
+            glDeleteProgram(pass.program);
+}
+
+int Shader::FindPass(std::string_view passName) const {
+    for (size_t i = 0; i < m_passes.size(); ++i)
+        if (m_passes[i].name == passName)
+            return static_cast<int>(i);
+    return -1;
+}
+
+ShaderLibrary::ShaderLibrary(std::filesystem::path root, std::string versionLine)
+    : m_root(std::move(root)), m_version(std::move(versionLine)) {
+    std::string problem;
+    m_error = Build("Hidden/Error", kErrorSource, problem);
+    if (!m_error) {
+        Log::Error("The built-in error shader does not compile: " + problem);
+        m_error.reset(new Shader());
+        m_error->m_passes.emplace_back();
+    }
+    m_error->m_name = "Hidden/Error";
+    m_error->m_error = true;
+}
+
+ShaderLibrary::~ShaderLibrary() = default;
+
+Shader* ShaderLibrary::Find(std::string_view name) {
+    auto found = m_shaders.find(std::string(name));
+    if (found != m_shaders.end())
+        return found->second ? found->second.get() : m_error.get();
+    std::string problem;
+    std::unique_ptr<Shader> shader = Load(std::string(name), problem);
+    if (!shader)
+        Log::Error("Shader " + std::string(name) + ": " + problem + "; drawing with the error shader");
+    Shader* result = shader ? shader.get() : m_error.get();
+    m_shaders.emplace(std::string(name), std::move(shader));
+    return result;
+}
+
+bool ShaderLibrary::ReadWithIncludes(const std::filesystem::path& file, std::string& out, int depth,
+                                     std::string& problem) {
+    if (depth > 8) {
+        problem = "includes nested too deeply at " + file.string();
+        return false;
+    }
+    std::ifstream in(file);
+    if (!in) {
+        problem = "cannot read " + file.lexically_relative(m_root).string();
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("#include", 0) == 0) {
+            size_t open = line.find('"'), close = line.rfind('"');
+            if (open == std::string::npos || close <= open) {
+                problem = "malformed #include in " + file.filename().string();
+                return false;
+            }
+            if (!ReadWithIncludes(m_root / line.substr(open + 1, close - open - 1), out, depth + 1, problem))
+                return false;
+            continue;
+        }
+        out += line;
+        out += '\n';
+    }
+    return true;
+}
+
+std::unique_ptr<Shader> ShaderLibrary::Load(const std::string& name, std::string& problem) {
+    if (name.find("..") != std::string::npos) {
+        problem = "a shader name may not leave the shader folder";
+        return nullptr;
+    }
+    std::string text;
+    if (!ReadWithIncludes(m_root / (name + ".glsl"), text, 0, problem))
+        return nullptr;
+    return Build(name, text, problem);
+}
+
+std::unique_ptr<Shader> ShaderLibrary::Build(const std::string& name, const std::string& text,
+                                             std::string& problem) {
+    if (!detail::GlContextAlive()) {
+        problem = "no graphics device";
+        return nullptr;
+    }
+    std::unique_ptr<Shader> shader(new Shader());
+    shader->m_name = name;
+    std::string shared;
+    std::vector<std::pair<ShaderPass, std::string>> passes;
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        if (line.rfind("#queue", 0) == 0) {
+            shader->m_queue = std::atoi(line.c_str() + 6);
+            line.clear();
+        } else if (line.rfind("#pass", 0) == 0) {
+            ShaderPass pass;
+            pass.name = line.size() > 6 ? line.substr(6) : std::to_string(passes.size());
+            while (!pass.name.empty() && std::isspace(static_cast<unsigned char>(pass.name.back())))
+                pass.name.pop_back();
+            passes.emplace_back(std::move(pass), std::string());
+            line.clear();
+        } else if (!passes.empty() && !line.empty() && line[0] == '#') {
+            std::string directiveProblem;
+            if (ParseDirective(line, passes.back().first, directiveProblem)) {
+                if (!directiveProblem.empty()) {
+                    problem = "line " + std::to_string(lineNumber) + ": " + directiveProblem;
+                    return nullptr;
+                }
+                line.clear();
+            }
+        }
+        // Keep line numbers of compile logs equal to the file's by leaving emptied lines in place.
+        (passes.empty() ? shared : passes.back().second) += line + '\n';
+    }
+    if (passes.empty()) {
+        problem = "no #pass in the file";
+        return nullptr;
+    }
+    for (auto& [pass, body] : passes) {
+        std::string common = m_version + "\nprecision highp float;\nprecision highp int;\n";
+        GLuint vs = 0, fs = 0;
+        std::string log;
+        bool ok = Compile(GL_VERTEX_SHADER, common + "#define VERTEX 1\n#line 1\n" + shared + body, vs, log);
+        ok = Compile(GL_FRAGMENT_SHADER, common + "#define FRAGMENT 1\n#line 1\n" + shared + body, fs, log) &&
+             ok;
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        const char* attributes[] = {"aPosition", "aNormal", "aTangent", "aUV", "aColor"};
+        for (GLuint a = 0; a < 5; ++a)
+            glBindAttribLocation(program, a, attributes[a]);
+        if (ok) {
+            glLinkProgram(program);
+            GLint linked = 0;
+            glGetProgramiv(program, GL_LINK_STATUS, &linked);
+            if (!linked) {
+                GLint length = 0;
+                glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+                std::string linkLog(static_cast<size_t>(std::max(length, 1)), '\0');
+                glGetProgramInfoLog(program, length, nullptr, linkLog.data());
+                log += "link: " + std::string(linkLog.c_str());
+                ok = false;
+            }
+        }
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        pass.program = program;
+        if (!ok) {
+            shader->m_passes.push_back(std::move(pass)); // deleted with the shader
+            problem = "pass " + shader->m_passes.back().name + " does not compile: " + log;
+            return nullptr;
+        }
+        glUseProgram(program);
+        for (size_t b = 0; b < pass.builtins.size(); ++b)
+            pass.builtins[b] = glGetUniformLocation(program, kBuiltinNames[b]);
+        if (int shadow = pass.Location(BuiltinUniform::ShadowMap); shadow >= 0)
+            glUniform1i(shadow, 0);
+        GLint count = 0;
+        glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+        int unit = kFirstPropertyUnit;
+        for (GLint i = 0; i < count; ++i) {
+            char uniformName[128];
+            GLsizei length = 0;
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(program, static_cast<GLuint>(i), sizeof uniformName, &length, &size, &type,
+                               uniformName);
+            std::string_view uniform(uniformName, static_cast<size_t>(length));
+            if (uniform.empty() || uniform[0] == 'u' || uniform.rfind("gl_", 0) == 0)
+                continue;
+            if (size_t bracket = uniform.find('['); bracket != std::string_view::npos)
+                uniform = uniform.substr(0, bracket);
+            ShaderPass::Property property{NameToId(uniform), glGetUniformLocation(program, uniformName), type,
+                                          -1};
+            if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_ARRAY || type == GL_SAMPLER_2D_SHADOW) {
+                property.textureUnit = unit++;
+                glUniform1i(property.location, property.textureUnit);
+            }
+            pass.properties.push_back(property);
+        }
+        shader->m_passes.push_back(std::move(pass));
+    }
+    glUseProgram(0);
+    return shader;
+}
+
+} // namespace engine

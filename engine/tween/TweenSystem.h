@@ -1,0 +1,135 @@
+#pragma once
+// The tweens of one scene: made by the factory functions below, stepped once per frame at
+// FrameStage::Tween. See Tween.h for the contract.
+
+#include "engine/core/FrameSystem.h"
+#include "engine/core/Scene.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/detail/TweenSlot.h"
+
+#include <vector>
+
+namespace engine {
+
+class TweenSystem final : public FrameSystem {
+public:
+    explicit TweenSystem(Scene& scene);
+    ~TweenSystem() override;
+    TweenSystem(const TweenSystem&) = delete;
+    TweenSystem& operator=(const TweenSystem&) = delete;
+
+    // World position; local position; one world axis (0 x, 1 y, 2 z) of the position.
+    Tween Move(Transform& target, const glm::vec3& to, float duration);
+    Tween MoveLocal(Transform& target, const glm::vec3& to, float duration);
+    Tween MoveAxis(Transform& target, int axis, float to, float duration);
+    // Jumps to a world position: the straight line is eased, and on each of `jumps` equal parts an
+    // arc rises `power` above it (linear in time, so the arcs stay symmetric).
+    Tween Jump(Transform& target, const glm::vec3& to, float power, int jumps, float duration);
+    Tween Scale(Transform& target, const glm::vec3& to, float duration);
+    // Oscillates the local scale around its start and ends exactly there: `vibrato` swings per
+    // second (at least two in all), elasticity 0..1 scales the swings back past the start.
+    Tween PunchScale(Transform& target, const glm::vec3& punch, float duration, int vibrato = 10,
+                     float elasticity = 1.0f);
+    // Local rotation to Euler angles in degrees, turning the shorter way.
+    Tween RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration);
+
+    // A named float of the target's material property block; the start is the block's value, or
+    // `to` when the block has none yet. T is an Object that implements IMaterialPropertyTarget.
+    template <class T> Tween MaterialFloat(T& target, int nameId, float to, float duration) {
+        static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<IMaterialPropertyTarget, T>);
+        return MaterialFloat(target, static_cast<IMaterialPropertyTarget&>(target), nameId, to, duration);
+    }
+    // The same, for a target known only as an Object and its property block (one object).
+    Tween MaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to, float duration);
+    // Any float setter of a live Object: Float<&Image::SetFillAmount>(image, from, to, d).
+    template <auto Setter, class T> Tween Float(T& target, float from, float to, float duration) {
+        static_assert(std::is_base_of_v<Object, T>);
+        return MakeFloat(target, &CallFloatSetter<Setter, T>, from, to, duration);
+    }
+    // Whole numbers from `from` to `to` written with group separators ("1,234,567"), rewritten only
+    // when the number changes. T is an Object that implements ITextTarget.
+    template <class T> Tween Counter(T& target, int64_t from, int64_t to, float duration) {
+        static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<ITextTarget, T>);
+        return MakeCounter(target, static_cast<ITextTarget&>(target), from, to, duration);
+    }
+    // Types `text` in, character by character (UTF-8 aware).
+    template <class T> Tween Text(T& target, std::string_view text, float duration) {
+        static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<ITextTarget, T>);
+        return MakeText(target, static_cast<ITextTarget&>(target), text, duration);
+    }
+
+    Sequence MakeSequence();
+
+    // Kills (or completes) every top-level tween whose target is `target`, and stops the steps of
+    // running sequences that drive it. Returns how many were found.
+    int KillTweensOf(const Object& target, bool complete = false);
+    void KillAll();
+
+    // Live tweens, sequence steps included.
+    int activeCount() const { return m_liveCount; }
+    // Grows the pool ahead of play, so the first tweens do not allocate.
+    void Reserve(int tweens);
+
+    // Steps every running tween; what the tween stage runs with the scene's deltas.
+    void Update(float scaledDelta, float unscaledDelta);
+    void RunStage(FrameStage stage, Scene& scene) override;
+
+private:
+    friend class Tween;
+    friend class Sequence;
+    using Slot = detail::TweenSlot;
+
+    struct Entry {
+        int32_t index;
+        uint32_t generation;
+    };
+
+    bool Valid(int32_t index, uint32_t generation) const;
+    Slot* Find(const Tween& handle);
+    const Slot* Find(const Tween& handle) const;
+    Entry Acquire(detail::TweenKind kind, Object* target, void* raw, float duration);
+    Tween MakeTransformTween(detail::TweenKind kind, Transform& target, const glm::vec3& to, float duration);
+    Tween MakeMaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to,
+                            float duration);
+    Tween MakeFloat(Object& target, FloatSetter setter, float from, float to, float duration);
+    Tween MakeCounter(Object& target, ITextTarget& text, int64_t from, int64_t to, float duration);
+    Tween MakeText(Object& target, ITextTarget& text, std::string_view value, float duration);
+
+    // Sequence building.
+    void AddStep(const Sequence& sequence, const Tween& step, float at, bool join);
+    void AddInterval(const Sequence& sequence, float seconds);
+    void AddCallback(const Sequence& sequence, float at, bool atEnd, Object& owner, TweenCallback callback);
+    float TotalDuration(const Slot& slot) const;
+
+    // Stepping.
+    bool Goto(int32_t index, float elapsed);
+    bool GotoLeaf(int32_t index, float elapsed);
+    bool GotoSequence(int32_t index, float elapsed);
+    void RunChildren(int32_t sequence, float local);
+    void RewindChildren(int32_t sequence);
+    void Capture(Slot& slot);
+    bool Apply(Slot& slot, float progress);
+    void QueueCallback(int32_t index);
+    void DispatchCallbacks(size_t from);
+
+    void KillSlot(int32_t index);
+    void CompleteSlot(int32_t index);
+    void Release(int32_t index);
+
+    Scene& m_scene;
+    std::vector<Slot> m_slots;
+    std::vector<detail::TweenColdSlot> m_cold;
+    std::vector<int32_t> m_free;
+    std::vector<Entry> m_running;
+    std::vector<Entry> m_pending;
+    std::vector<Entry> m_callbacks; // finished steps whose callbacks are due, in order
+    std::vector<Entry> m_finishedRoots;
+    int m_liveCount = 0;
+    int m_dispatchDepth = 0;
+    bool m_stepping = false;
+};
+
+// The tween system of a scene, made on first use.
+TweenSystem& Tweens(Scene& scene);
+
+} // namespace engine

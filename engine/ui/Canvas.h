@@ -1,0 +1,143 @@
+#pragma once
+// A canvas: the root of a tree of UI elements (objects with a RectTransform) that it lays out,
+// draws and hit-tests, in hierarchy order (a later sibling draws over an earlier one).
+//   ScreenSpaceOverlay  covers the screen; one canvas unit is scaleFactor() screen pixels
+//   WorldSpace          a rectangle in the scene (bars over rooms and customers); its units are
+//                       the local units of its Transform
+// CanvasScaler sets the scale factor of an overlay canvas; CanvasGroup fades a subtree and can
+// make it non-interactable or let the pointer through; Mask clips a subtree to its rectangle.
+//
+// UpdateLayout computes every element's rectangle (layout groups and size fitters first) into
+// the canvas's element list; BuildMesh turns it into vertices. Both reuse their buffers.
+
+#include "engine/content/EnumNames.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Component.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIMesh.h"
+
+#include <glm/vec2.hpp>
+#include <vector>
+
+namespace engine {
+
+class Graphic;
+class GameObject;
+
+class Canvas : public Component {
+public:
+    enum class RenderMode : uint8_t { ScreenSpaceOverlay, WorldSpace };
+
+    struct Element {
+        Transform* node = nullptr;
+        RectTransform* rect = nullptr;
+        Graphic* graphic = nullptr; // enabled graphic of the element, if any
+        UIAffine affine;            // own space to canvas units
+        glm::vec4 clip{-1e9f, -1e9f, 1e9f, 1e9f};
+        float alpha = 1.0f;
+        bool blocksRaycasts = true;
+        bool interactable = true;
+    };
+
+    RenderMode renderMode() const { return m_RenderMode; }
+    void SetRenderMode(RenderMode mode) { m_RenderMode = mode; }
+    int sortingOrder() const { return m_SortingOrder; }
+    void SetSortingOrder(int order) { m_SortingOrder = order; }
+    // Screen pixels per canvas unit (1 for world-space canvases).
+    float scaleFactor() const;
+
+    // The size of the screen in pixels that overlay canvases cover; the host sets it.
+    static void SetScreenSize(glm::vec2 pixels);
+    static glm::vec2 ScreenSize();
+    // Every enabled canvas, in the order they were enabled.
+    static const std::vector<Canvas*>& All();
+
+    void UpdateLayout();
+    void BuildMesh(UIMesh& mesh) const;
+    const std::vector<Element>& elements() const { return m_elements; }
+    // The element found by the last layout for an object, or null.
+    const Element* Find(const GameObject& object) const;
+
+    // Overlay: screen pixels to canvas units.
+    glm::vec2 ScreenToCanvas(glm::vec2 screen) const { return screen / scaleFactor(); }
+    // The topmost raycast-target graphic at a point (canvas units) whose rectangle and masks contain
+    // it and whose canvas groups block the pointer.
+    GameObject* Raycast(glm::vec2 canvasPoint) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Reflect(TypeBuilder<Canvas>& t);
+
+private:
+    void Walk(Transform& node, const Element& parent, const Rect& parentRect);
+
+    RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
+    int m_SortingOrder = 0;
+    std::vector<Element> m_elements;
+};
+
+class CanvasScaler : public Component {
+public:
+    enum class ScaleMode : uint8_t { ConstantPixelSize, ScaleWithScreenSize };
+
+    ScaleMode uiScaleMode() const { return m_UiScaleMode; }
+    void SetUiScaleMode(ScaleMode mode) { m_UiScaleMode = mode; }
+    const glm::vec2& referenceResolution() const { return m_ReferenceResolution; }
+    void SetReferenceResolution(glm::vec2 resolution) { m_ReferenceResolution = resolution; }
+    // 0 matches the width, 1 the height, between blends them (in log space).
+    float matchWidthOrHeight() const { return m_MatchWidthOrHeight; }
+    void SetMatchWidthOrHeight(float match) { m_MatchWidthOrHeight = match; }
+    float scaleFactor() const { return m_ScaleFactor; }
+    void SetScaleFactor(float factor) { m_ScaleFactor = factor; }
+
+    // Screen pixels per canvas unit for a screen of this size.
+    float ComputeScale(glm::vec2 screen) const;
+
+    static void Reflect(TypeBuilder<CanvasScaler>& t);
+
+private:
+    ScaleMode m_UiScaleMode = ScaleMode::ScaleWithScreenSize;
+    glm::vec2 m_ReferenceResolution{1080.0f, 1920.0f};
+    float m_MatchWidthOrHeight = 0.0f;
+    float m_ScaleFactor = 1.0f;
+};
+
+class CanvasGroup : public Component {
+public:
+    float alpha() const { return m_Alpha; }
+    void SetAlpha(float alpha) { m_Alpha = alpha; }
+    bool interactable() const { return m_Interactable; }
+    void SetInteractable(bool interactable) { m_Interactable = interactable; }
+    bool blocksRaycasts() const { return m_BlocksRaycasts; }
+    void SetBlocksRaycasts(bool blocks) { m_BlocksRaycasts = blocks; }
+    bool ignoreParentGroups() const { return m_IgnoreParentGroups; }
+    void SetIgnoreParentGroups(bool ignore) { m_IgnoreParentGroups = ignore; }
+
+    // Whether the groups above an object (and on it) let it be used.
+    static bool AllowsInteraction(const GameObject& object);
+
+    static void Reflect(TypeBuilder<CanvasGroup>& t);
+
+private:
+    float m_Alpha = 1.0f;
+    bool m_Interactable = true;
+    bool m_BlocksRaycasts = true;
+    bool m_IgnoreParentGroups = false;
+};
+
+// Clips the drawing and the hit testing of its descendants to its own rectangle.
+class Mask : public Component {};
+
+template <> struct EnumNames<Canvas::RenderMode> {
+    static constexpr std::pair<Canvas::RenderMode, std::string_view> values[] = {
+        {Canvas::RenderMode::ScreenSpaceOverlay, "ScreenSpaceOverlay"},
+        {Canvas::RenderMode::WorldSpace, "WorldSpace"}};
+};
+template <> struct EnumNames<CanvasScaler::ScaleMode> {
+    static constexpr std::pair<CanvasScaler::ScaleMode, std::string_view> values[] = {
+        {CanvasScaler::ScaleMode::ConstantPixelSize, "ConstantPixelSize"},
+        {CanvasScaler::ScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"}};
+};
+
+} // namespace engine

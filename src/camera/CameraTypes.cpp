@@ -1,0 +1,9 @@
+#include "camera/CameraTypes.h"
+
+#include "camera/VirtualCameraManager.h"
+
+void RegisterCameraTypes(engine::TypeRegistry& registry) {
+    registry.Register<CameraConfig>("CameraConfig");
+    registry.Register<BaseCameraTargetProvider>("BaseCameraTargetProvider");
+    registry.Register<VirtualCameraManager>("VirtualCameraManager");
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "engine/content/TypeRegistry.h"
+
+void RegisterCameraTypes(engine::TypeRegistry& registry);

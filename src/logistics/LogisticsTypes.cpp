@@ -1,0 +1,11 @@
+#include "logistics/LogisticsTypes.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "logistics/GridAssemblyLayoutGroup.h"
+#include "logistics/WobbleStack.h"
+
+void RegisterLogisticsTypes(engine::TypeRegistry& registry) {
+    registry.Register<Vector3Int>("Vector3Int");
+    registry.Register<GridAssemblyLayoutGroup>("GridAssemblyLayoutGroup");
+    registry.Register<WobbleStack>("WobbleStack");
+}

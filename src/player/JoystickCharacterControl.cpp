@@ -1,0 +1,99 @@
+#include "player/JoystickCharacterControl.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "events/EventCodes.h"
+#include "events/LevelEventHandler.h"
+
+#include <glm/geometric.hpp>
+
+namespace Tessmark::Template {
+
+namespace {
+using Orvelle::Events::LevelEventHandler;
+using Orvelle::Events::PlayerEventCode;
+} // namespace
+
+void JoystickCharacterControl::Reflect(engine::TypeBuilder<JoystickCharacterControl>& t) {
+    t.Field("virtualJoyStick", &JoystickCharacterControl::virtualJoyStick)
+        .Field("characterController", &JoystickCharacterControl::characterController)
+        .Field("m_Camera", &JoystickCharacterControl::m_Camera)
+        .Field("movingBlendKey", &JoystickCharacterControl::movingBlendKey);
+}
+
+void JoystickCharacterControl::OnCreate() {
+    if (engine::Component* controller = characterController.Get())
+        controller->SetEnabled(true);
+    LevelEventHandler::AddNewActionEvent<&JoystickCharacterControl::OnLockControl>(
+        PlayerEventCode::OnLockControl, this);
+    LevelEventHandler::AddNewActionEvent<&JoystickCharacterControl::OnOpenControl>(
+        PlayerEventCode::OnOpenControl, this);
+}
+
+void JoystickCharacterControl::OnEnable() {
+    if (VirtualJoyStick* joystick = virtualJoyStick.Get())
+        joystick->onDragging.Subscribe<&JoystickCharacterControl::OnDragging>(this);
+}
+
+void JoystickCharacterControl::OnDisable() {
+    if (VirtualJoyStick* joystick = virtualJoyStick.Get())
+        joystick->onDragging.Unsubscribe<&JoystickCharacterControl::OnDragging>(this);
+    // A locked character must not keep running in its last direction.
+    m_normalizedDrag = glm::vec3(0.0f);
+    m_movingBlend = 0.0f;
+    if (ICharacterMover* mover = Mover())
+        mover->SetMoveDirection(m_normalizedDrag);
+}
+
+void JoystickCharacterControl::OnLockControl() {
+    SetEnabled(false);
+}
+void JoystickCharacterControl::OnOpenControl() {
+    SetEnabled(true);
+}
+
+engine::Transform* JoystickCharacterControl::MainCamera() {
+    if (!m_Camera && !m_cameraSearched) {
+        m_cameraSearched = true;
+        std::vector<engine::Transform*> transforms;
+        scene().FindObjectsOfType(transforms);
+        for (engine::Transform* t : transforms)
+            if (t->gameObject().CompareTag("MainCamera")) {
+                m_Camera = t;
+                break;
+            }
+    }
+    return m_Camera.Get();
+}
+
+ICharacterMover* JoystickCharacterControl::Mover() const {
+    engine::Component* controller = characterController.Get();
+    if (!controller)
+        return nullptr;
+    return dynamic_cast<ICharacterMover*>(controller);
+}
+
+void JoystickCharacterControl::OnDragging(glm::vec2 drag) {
+    glm::vec3 direction(drag.x, 0.0f, drag.y);
+    if (engine::Transform* camera = MainCamera())
+        direction = camera->TransformDirection(direction);
+    direction *= glm::vec3(1.0f, 0.0f, 1.0f);
+    const float length = glm::length(direction);
+    m_normalizedDrag = length > 0.0f ? direction / length : glm::vec3(0.0f);
+}
+
+void JoystickCharacterControl::OnFixedUpdate() {
+    ICharacterMover* mover = Mover();
+    if (!mover) {
+        if (!m_reportedMover && characterController)
+            engine::Log::Error("JoystickCharacterControl on \"" + gameObject().name() +
+                               "\": characterController does not take a move direction");
+        m_reportedMover = true;
+        return;
+    }
+    mover->SetMoveDirection(m_normalizedDrag);
+    m_movingBlend = glm::length(m_normalizedDrag);
+}
+
+} // namespace Tessmark::Template

@@ -1,0 +1,13 @@
+#include "player/PlayerJoystickTypes.h"
+
+#include "player/JoystickCharacterControl.h"
+#include "player/VirtualJoyStick.h"
+#include "player/VirtualJoyStickSharedData.h"
+
+void RegisterPlayerJoystickTypes(engine::TypeRegistry& registry) {
+    registry.Register<VirtualJoyStick>("VirtualJoyStick");
+    registry.Register<Tessmark::Template::JoystickCharacterControl>("JoystickCharacterControl");
+    registry.Register<VirtualJoyStickSharedData>("VirtualJoyStickSharedData");
+    registry.Register<PointerJoystickSource>("PointerJoystickSource");
+    registry.Register<VirtualJoyStickVisual>("VirtualJoyStickVisual");
+}

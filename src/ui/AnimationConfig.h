@@ -1,0 +1,27 @@
+#pragma once
+// Timing and easing of a tween, authored as a data asset and shared by every tween that names it.
+// Only ease and duration are read; curve and coefficient are authored data nothing reads.
+
+#include "engine/content/Asset.h"
+#include "engine/tween/Ease.h"
+#include "engine/animation/AnimationCurve.h"
+
+namespace engine {
+template <class T> class TypeBuilder;
+}
+
+namespace IdleArcade {
+
+class AnimationConfig : public engine::Asset {
+public:
+    // Unset means the default ease (OutQuad).
+    engine::Ease ease = engine::Ease::Unset;
+    engine::AnimationCurve curve;
+    float coefficient = 1.0f;
+    // Seconds; a negative or NaN duration counts as 0.
+    float duration = 0.5f;
+
+    static void Reflect(engine::TypeBuilder<AnimationConfig>& t);
+};
+
+} // namespace IdleArcade

@@ -1,0 +1,6 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+// Registers the content-facing UI kit: bars, text adapters, visibility controllers, lists, scroll views,
+// tabs.
+void RegisterUIKitTypes(engine::TypeRegistry& registry);

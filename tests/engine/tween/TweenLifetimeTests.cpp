@@ -1,0 +1,145 @@
+// Tweens against the life of their targets and against callbacks that change the tween set
+// while the system dispatches: no access to freed memory (run under ASan), nothing run twice.
+
+#include "engine/tween/TweenTestSupport.h"
+
+namespace {
+
+using namespace tween_test;
+
+TEST_F(TweenTest, ATweenWhoseTargetIsDestroyedStopsQuietly) {
+    engine::GameObject& doomed = scene.CreateGameObject("doomed");
+    engine::Tween alone =
+        tweens.Scale(doomed.transform(), {2, 2, 2}, 0.5f).OnComplete(*recorder, Note("alone"));
+    engine::Transform& other = MakeObject("other");
+    engine::Sequence s = tweens.MakeSequence();
+    s.Append(tweens.Scale(doomed.transform(), {3, 3, 3}, 0.25f).OnComplete(*recorder, Note("doomed step")));
+    s.Join(tweens.Scale(other, {3, 3, 3}, 0.25f));
+    s.Append(tweens.Scale(doomed.transform(), {1, 1, 1}, 0.25f));
+    s.OnComplete(*recorder, Note("sequence"));
+    Frames(4);
+    scene.Destroy(doomed);
+    Frames(FramesFor(0.5f));
+    EXPECT_FALSE(alone.IsActive());
+    EXPECT_EQ(recorder->lines, std::vector<std::string>{"sequence"}) << "the sequence went on without it";
+    EXPECT_EQ(other.localScale(), glm::vec3(3.0f));
+    EXPECT_EQ(tweens.activeCount(), 0);
+}
+
+TEST_F(TweenTest, DeactivatingTheTargetDoesNotStopItsTweens) {
+    engine::Transform& t = MakeObject("t");
+    tweens.Scale(t, {0, 0, 0}, 0.25f);
+    t.gameObject().SetActive(false);
+    Frames(FramesFor(0.25f));
+    EXPECT_EQ(t.localScale(), glm::vec3(0.0f));
+}
+
+TEST_F(TweenTest, KillTweensOfStopsTopLevelTweensAndSequenceStepsOfThatTargetOnly) {
+    engine::Transform& t = MakeObject("t");
+    engine::Transform& other = MakeObject("other");
+    tweens.Scale(t, {2, 2, 2}, 0.5f).OnComplete(*recorder, Note("killed"));
+    tweens.MoveLocal(t, {1, 0, 0}, 0.5f);
+    tweens.MoveLocal(other, {1, 0, 0}, 0.5f);
+    engine::Sequence s = tweens.MakeSequence();
+    s.Append(tweens.RotateLocal(t, {0, 90, 0}, 0.5f));
+    s.Join(tweens.Scale(other, {2, 2, 2}, 0.5f));
+    s.OnComplete(*recorder, Note("sequence"));
+    Frames(FramesFor(0.25f));
+    const glm::vec3 heldScale = t.localScale();
+    EXPECT_EQ(tweens.KillTweensOf(t), 3);
+    Frames(FramesFor(0.25f));
+    EXPECT_EQ(t.localScale(), heldScale);
+    EXPECT_EQ(other.localPosition().x, 1.0f);
+    EXPECT_EQ(other.localScale(), glm::vec3(2.0f));
+    EXPECT_EQ(recorder->lines, std::vector<std::string>{"sequence"});
+
+    tweens.Scale(t, {5, 5, 5}, 0.5f).OnComplete(*recorder, Note("completed"));
+    EXPECT_EQ(tweens.KillTweensOf(t, true), 1);
+    EXPECT_EQ(t.localScale(), glm::vec3(5.0f));
+    EXPECT_EQ(recorder->lines.back(), "completed");
+}
+
+// Callbacks that change the tween set in every way the game does.
+class Meddler : public engine::Component {
+public:
+    void StartAnother() {
+        started = engine::Tweens(scene()).MoveLocal(transform(), {1, 0, 0}, 0.0f);
+        startedScaleBefore = transform().localPosition().x;
+    }
+    void KillOrCompleteVictim() {
+        if (completeVictim)
+            victim.Complete();
+        else
+            victim.Kill();
+    }
+    void DestroyTarget() { scene().Destroy(*target); }
+    void Note() { ++victimCalls; }
+
+    engine::Tween started;
+    float startedScaleBefore = -1.0f;
+    engine::Tween victim;
+    bool completeVictim = false;
+    engine::GameObject* target = nullptr;
+    int victimCalls = 0;
+};
+
+TEST_F(TweenTest, ACallbackMayStartATweenWhichRunsOnTheNextUpdate) {
+    auto& meddler = scene.CreateGameObject("meddler").AddComponent<Meddler>();
+    tweens.Scale(meddler.transform(), {2, 2, 2}, 0.0f).OnComplete<&Meddler::StartAnother>(&meddler);
+    Frames(1);
+    EXPECT_TRUE(meddler.started.IsActive());
+    EXPECT_EQ(meddler.transform().localPosition().x, 0.0f);
+    Frames(1);
+    EXPECT_EQ(meddler.transform().localPosition().x, 1.0f);
+}
+
+TEST_F(TweenTest, ACallbackMayKillOrCompleteATweenThatFinishesInTheSameFrame) {
+    struct Case {
+        bool complete;
+        int victimCalls;
+    };
+    const Case cases[] = {{false, 0}, {true, 1}};
+    for (const Case& c : cases) {
+        auto& meddler = scene.CreateGameObject("meddler").AddComponent<Meddler>();
+        meddler.completeVictim = c.complete;
+        engine::Transform& t = MakeObject("t");
+        tweens.Scale(t, {2, 2, 2}, 0.25f).OnComplete<&Meddler::KillOrCompleteVictim>(&meddler);
+        meddler.victim = tweens.Scale(t, {3, 3, 3}, 0.25f).OnComplete<&Meddler::Note>(&meddler);
+        Frames(FramesFor(0.25f) + 2);
+        EXPECT_EQ(meddler.victimCalls, c.victimCalls);
+        EXPECT_EQ(tweens.activeCount(), 0);
+    }
+}
+
+TEST_F(TweenTest, ACallbackMayDestroyTheTargetOfOtherRunningTweens) {
+    auto& meddler = scene.CreateGameObject("meddler").AddComponent<Meddler>();
+    meddler.target = &scene.CreateGameObject("target");
+    engine::Sequence s = tweens.MakeSequence();
+    s.Append(tweens.Scale(meddler.target->transform(), {2, 2, 2}, 0.125f));
+    s.AppendCallback<&Meddler::DestroyTarget>(&meddler);
+    s.Append(tweens.Scale(meddler.target->transform(), {1, 1, 1}, 0.125f));
+    tweens.MoveLocal(meddler.target->transform(), {5, 0, 0}, 1.0f);
+    Frames(FramesFor(1.0f));
+    EXPECT_EQ(tweens.activeCount(), 0);
+}
+
+TEST_F(TweenTest, CallbacksOfADestroyedOwnerAreSkipped) {
+    auto& owner = scene.CreateGameObject("owner").AddComponent<Meddler>();
+    engine::Transform& t = MakeObject("t");
+    tweens.Scale(t, {2, 2, 2}, 0.25f).OnComplete<&Meddler::Note>(&owner);
+    scene.Destroy(owner.gameObject());
+    Frames(FramesFor(0.25f) + 1);
+    EXPECT_EQ(t.localScale(), glm::vec3(2.0f));
+}
+
+TEST_F(TweenTest, TheTweensOfASceneGoWithIt) {
+    auto other = std::make_unique<engine::Scene>();
+    engine::Transform& t = other->CreateGameObject("t").transform();
+    engine::Tweens(*other).Scale(t, {2, 2, 2}, 1.0f).OnComplete(*recorder, Note("never"));
+    other->Step(kFrame);
+    other.reset();
+    Frames(FramesFor(1.0f));
+    EXPECT_TRUE(recorder->lines.empty());
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "engine/core/Scene.h"
+#include "engine/input/InputState.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::InputEvent;
+using engine::InputEventKind;
+
+// Records the pointer events an element receives, in order.
+class Probe final : public engine::Component,
+                    public engine::IPointerEnterHandler,
+                    public engine::IPointerExitHandler,
+                    public engine::IPointerDownHandler,
+                    public engine::IPointerUpHandler,
+                    public engine::IPointerClickHandler,
+                    public engine::IBeginDragHandler,
+                    public engine::IDragHandler,
+                    public engine::IEndDragHandler {
+public:
+    void OnPointerEnter(const engine::PointerEventData&) override { log += "enter "; }
+    void OnPointerExit(const engine::PointerEventData&) override { log += "exit "; }
+    void OnPointerDown(const engine::PointerEventData&) override { log += "down "; }
+    void OnPointerUp(const engine::PointerEventData&) override { log += "up "; }
+    void OnPointerClick(const engine::PointerEventData&) override { log += "click "; }
+    void OnBeginDrag(const engine::PointerEventData&) override { log += "begin "; }
+    void OnDrag(const engine::PointerEventData& d) override {
+        log += "drag(" + std::to_string(int(d.delta.x)) + ") ";
+    }
+    void OnEndDrag(const engine::PointerEventData&) override { log += "end "; }
+    std::string log;
+};
+
+class CanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene.MakeCurrent();
+        events = &scene.CreateGameObject("events").AddComponent<engine::EventSystem>();
+        engine::GameObject& root = scene.CreateGameObject("canvas");
+        root.AddComponent<engine::RectTransform>();
+        canvas = &root.AddComponent<engine::Canvas>();
+        scaler = &root.AddComponent<engine::CanvasScaler>();
+        scaler->SetReferenceResolution({1080, 1920});
+        engine::Canvas::SetScreenSize({1080, 1920});
+    }
+    void TearDown() override { engine::Canvas::SetScreenSize({1080, 1920}); }
+
+    engine::RectTransform& Element(std::string_view name, engine::Transform& parent, glm::vec2 anchor,
+                                   glm::vec2 size, glm::vec2 position = {0, 0}) {
+        engine::GameObject& object = scene.CreateGameObject(name, &parent);
+        auto& rt = object.AddComponent<engine::RectTransform>();
+        rt.SetAnchorMin(anchor);
+        rt.SetAnchorMax(anchor);
+        rt.SetSizeDelta(size);
+        rt.SetAnchoredPosition(position);
+        return rt;
+    }
+    template <class T = engine::Image> T& Graphic(engine::RectTransform& rt) {
+        return rt.gameObject().AddComponent<T>();
+    }
+
+    void Frame(std::initializer_list<InputEvent> events_) {
+        engine::Input().BeginFrame();
+        for (const InputEvent& e : events_)
+            engine::Input().Apply(e);
+        scene.Step(1.0f / 60.0f);
+    }
+    void Tap(glm::vec2 p) {
+        Frame({InputEvent::Pointer(InputEventKind::PointerDown, 0, p)});
+        Frame({InputEvent::Pointer(InputEventKind::PointerUp, 0, p)});
+    }
+
+    engine::ScopedInput input;
+    engine::Scene scene;
+    engine::EventSystem* events = nullptr;
+    engine::Canvas* canvas = nullptr;
+    engine::CanvasScaler* scaler = nullptr;
+};
+
+TEST_F(CanvasTest, ButtonHitsMatchThroughTheScalerAtTwoScreenSizes) {
+    // A 200 x 100 button 300 units above the centre of a 1080 x 1920 reference canvas.
+    engine::RectTransform& rt = Element("button", canvas->transform(), {0.5f, 0.5f}, {200, 100}, {0, 300});
+    Graphic(rt);
+    auto& button = rt.gameObject().AddComponent<engine::Button>();
+    int clicks = 0;
+    button.onClick.AddListener(engine::Delegate<void()>::Lambda(this, [&clicks] { ++clicks; }));
+    struct Case {
+        glm::vec2 screen;
+        glm::vec2 tap;
+        bool hit;
+    } cases[] = {
+        {{1080, 1920}, {540, 1260}, true},  {{1080, 1920}, {639, 1309}, true},
+        {{1080, 1920}, {642, 1260}, false}, {{1080, 1920}, {540, 1200}, false},
+        {{540, 960}, {270, 630}, true},     {{540, 960}, {319, 654}, true},
+        {{540, 960}, {322, 630}, false},    {{540, 960}, {639, 1309}, false},
+        {{2160, 3840}, {1080, 2520}, true},
+    };
+    for (const Case& c : cases) {
+        engine::Canvas::SetScreenSize(c.screen);
+        const int before = clicks;
+        Tap(c.tap);
+        EXPECT_EQ(clicks - before, c.hit ? 1 : 0)
+            << c.screen.x << "x" << c.screen.y << " at " << c.tap.x << "," << c.tap.y;
+        EXPECT_EQ(events->IsPointerOverGameObject(0), c.hit);
+    }
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2.0f);
+}
+
+TEST_F(CanvasTest, MatchingHeightScalesByTheHeightRatio) {
+    scaler->SetMatchWidthOrHeight(1.0f);
+    engine::Canvas::SetScreenSize({1080, 960});
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
+    scaler->SetMatchWidthOrHeight(0.5f);
+    EXPECT_NEAR(canvas->scaleFactor(), std::sqrt(0.5f), 1e-6f);
+}
+
+TEST_F(CanvasTest, CanvasGroupsAndMasksDecideWhatThePointerHits) {
+    engine::RectTransform& below = Element("below", canvas->transform(), {0.5f, 0.5f}, {400, 400});
+    Graphic(below);
+    auto& belowProbe = below.gameObject().AddComponent<Probe>();
+    engine::RectTransform& panel = Element("panel", canvas->transform(), {0.5f, 0.5f}, {100, 100});
+    engine::RectTransform& above = Element("above", panel.transform(), {0.5f, 0.5f}, {300, 300});
+    Graphic(above);
+    auto& aboveProbe = above.gameObject().AddComponent<Probe>();
+    auto& group = panel.gameObject().AddComponent<engine::CanvasGroup>();
+    const glm::vec2 centre(540, 960), insidePanel(580, 960), outsidePanel(660, 960);
+
+    Tap(centre);
+    EXPECT_EQ(aboveProbe.log, "enter down up click ");
+    group.SetBlocksRaycasts(false);
+    Tap(centre);
+    EXPECT_EQ(belowProbe.log, "enter down up click ")
+        << "a group that does not block lets the pointer through";
+    group.SetBlocksRaycasts(true);
+    panel.gameObject().AddComponent<engine::Mask>();
+    aboveProbe.log.clear();
+    belowProbe.log.clear();
+    Tap(outsidePanel);
+    EXPECT_EQ(aboveProbe.log, "") << "masked out";
+    EXPECT_EQ(belowProbe.log, "down up click ") << "the pointer was over it already";
+    Tap(insidePanel);
+    EXPECT_EQ(aboveProbe.log, "enter down up click ");
+}
+
+TEST_F(CanvasTest, NonInteractableGroupsStopButtonsAndTintThem) {
+    engine::RectTransform& rt = Element("button", canvas->transform(), {0.5f, 0.5f}, {200, 200});
+    auto& image = Graphic(rt);
+    auto& button = rt.gameObject().AddComponent<engine::Button>();
+    int clicks = 0;
+    button.onClick.AddListener(engine::Delegate<void()>::Lambda(this, [&clicks] { ++clicks; }));
+    auto& group = rt.gameObject().AddComponent<engine::CanvasGroup>();
+    Frame({InputEvent::Pointer(InputEventKind::PointerDown, 0, {540, 960})});
+    EXPECT_EQ(image.tint(), glm::vec4(0.78f, 0.78f, 0.78f, 1.0f)) << "pressed tint";
+    Frame({InputEvent::Pointer(InputEventKind::PointerUp, 0, {540, 960})});
+    EXPECT_EQ(clicks, 1);
+    group.SetInteractable(false);
+    Tap({540, 960});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(image.tint(), glm::vec4(0.78f, 0.78f, 0.78f, 0.5f)) << "disabled tint";
+}
+
+TEST_F(CanvasTest, DragsBeginPastTheThresholdAndEndOnRelease) {
+    engine::RectTransform& rt = Element("list", canvas->transform(), {0.5f, 0.5f}, {600, 600});
+    Graphic(rt);
+    auto& probe = rt.gameObject().AddComponent<Probe>();
+    Frame({InputEvent::Pointer(InputEventKind::PointerDown, 0, {540, 960})});
+    Frame({InputEvent::Pointer(InputEventKind::PointerMove, 0, {545, 960})});
+    Frame({InputEvent::Pointer(InputEventKind::PointerMove, 0, {560, 960})});
+    Frame({InputEvent::Pointer(InputEventKind::PointerMove, 0, {580, 960})});
+    Frame({InputEvent::Pointer(InputEventKind::PointerUp, 0, {580, 960})});
+    EXPECT_EQ(probe.log, "enter down begin drag(15) drag(20) up click end ")
+        << "a drag taken by the pressed object itself still clicks";
+}
+
+TEST_F(CanvasTest, LayoutGroupsPlaceChildrenInOrder) {
+    engine::RectTransform& row = Element("row", canvas->transform(), {0, 1}, {500, 100});
+    row.SetPivot({0, 1});
+    auto& layout = row.gameObject().AddComponent<engine::HorizontalLayoutGroup>();
+    layout.SetPadding({10, 10, 5, 5});
+    layout.SetSpacing(20);
+    std::vector<engine::RectTransform*> cells;
+    for (int i = 0; i < 3; ++i)
+        cells.push_back(&Element("cell", row.transform(), {0.5f, 0.5f}, {100, 50}));
+    engine::RectTransform& column = Element("column", canvas->transform(), {0, 0}, {300, 1000});
+    column.SetPivot({0, 0});
+    auto& grid = column.gameObject().AddComponent<engine::GridLayoutGroup>();
+    grid.SetCellSize({100, 100});
+    grid.SetSpacing({10, 10});
+    for (int i = 0; i < 4; ++i)
+        cells.push_back(&Element("gridcell", column.transform(), {0.5f, 0.5f}, {1, 1}));
+    canvas->UpdateLayout();
+    const glm::vec2 expectedMins[] = {{10, 1920 - 55}, {130, 1920 - 55}, {250, 1920 - 55}, {0, 900},
+                                      {110, 900},      {0, 790},         {110, 790}};
+    for (size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(cells[i]->canvasRect().min, expectedMins[i]) << i;
+    EXPECT_EQ(layout.PreferredSize(row.transform()), glm::vec2(360, 60));
+}
+
+TEST_F(CanvasTest, ContentSizeFitterFollowsTheText) {
+    engine::RectTransform& rt = Element("money", canvas->transform(), {0.5f, 0.5f}, {10, 10});
+    auto& text = Graphic<engine::RichText>(rt);
+    text.SetWrap(false);
+    text.SetText("1,234,567");
+    rt.gameObject().AddComponent<engine::ContentSizeFitter>().SetFit(
+        engine::ContentSizeFitter::FitMode::PreferredSize, engine::ContentSizeFitter::FitMode::Unconstrained);
+    canvas->UpdateLayout();
+    const float wide = rt.rect().width();
+    text.SetText("12");
+    canvas->UpdateLayout();
+    EXPECT_GT(wide, 3.0f * rt.rect().width());
+    EXPECT_GT(rt.rect().width(), 10.0f);
+}
+
+float Area(const engine::UIMesh& mesh) {
+    float area = 0;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const glm::vec2 a = mesh.vertices[mesh.indices[i]].position,
+                        b = mesh.vertices[mesh.indices[i + 1]].position,
+                        c = mesh.vertices[mesh.indices[i + 2]].position;
+        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    }
+    return area;
+}
+
+TEST_F(CanvasTest, FilledImagesCoverTheirFillAmount) {
+    engine::RectTransform& rt = Element("bar", canvas->transform(), {0.5f, 0.5f}, {200, 100});
+    auto& image = Graphic(rt);
+    image.SetType(engine::Image::Type::Filled);
+    struct Case {
+        engine::Image::FillMethod method;
+        int origin;
+        float amount;
+        float area;
+    } cases[] = {
+        {engine::Image::FillMethod::Radial360, 0, 0.0f, 0.0f},
+        {engine::Image::FillMethod::Radial360, 0, 0.25f, 5000.0f},
+        {engine::Image::FillMethod::Radial360, 2, 0.5f, 10000.0f},
+        {engine::Image::FillMethod::Radial360, 3, 1.0f, 20000.0f},
+        {engine::Image::FillMethod::Radial360, 1, 0.125f, 3750.0f},
+        {engine::Image::FillMethod::Horizontal, 0, 0.3f, 6000.0f},
+        {engine::Image::FillMethod::Horizontal, 1, 1.5f, 20000.0f},
+        {engine::Image::FillMethod::Vertical, 1, 0.5f, 10000.0f},
+    };
+    engine::UIMesh mesh;
+    for (const Case& c : cases) {
+        image.SetFillMethod(c.method);
+        image.SetFillOrigin(c.origin);
+        image.SetFillAmount(c.amount);
+        canvas->UpdateLayout();
+        mesh.Clear();
+        canvas->BuildMesh(mesh);
+        EXPECT_NEAR(Area(mesh), c.area, 1.0f)
+            << static_cast<int>(c.method) << " origin " << c.origin << " fill " << c.amount;
+    }
+}
+
+TEST_F(CanvasTest, ImagesAndTextsOfOneFontShareOneBatch) {
+    for (int i = 0; i < 20; ++i) {
+        engine::RectTransform& rt =
+            Element("e", canvas->transform(), {0.5f, 0.5f}, {100, 40}, {0, i * 50.0f});
+        if (i % 2)
+            Graphic<engine::Text>(rt).SetText("label");
+        else
+            Graphic(rt).SetSprite(engine::UISprite::RoundedBox);
+    }
+    canvas->UpdateLayout();
+    engine::UIMesh mesh;
+    canvas->BuildMesh(mesh);
+    EXPECT_EQ(mesh.batches.size(), 1u);
+    EXPECT_EQ(mesh.batches[0].indexCount, mesh.indices.size());
+}
+
+} // namespace
