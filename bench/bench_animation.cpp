@@ -36,7 +36,7 @@ struct Crowd {
             animator->SetTrigger("WaitingToiletBegin");
             animators.push_back(animator);
         }
-        system = scene.FindObjectOfType<engine::AnimationSystem>();
+        system = scene.FindSystem<engine::AnimationSystem>();
         scene.time().deltaTime = kFrameDelta;
     }
     engine::LogCapture quiet;

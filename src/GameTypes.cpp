@@ -28,10 +28,10 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterAnimatorTypes(registry);
     RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterCustomerTypes(registry);
     RegisterPlayerTypes(registry);
     RegisterCameraTypes(registry);
     RegisterPaintTypes(registry);
     RegisterPlayerJoystickTypes(registry);
     RegisterUIKitTypes(registry);
-    RegisterCustomerTypes(registry);
 }

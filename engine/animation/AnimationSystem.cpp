@@ -1,17 +1,14 @@
 #include "engine/animation/AnimationSystem.h"
 
 #include "engine/animation/Animator.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
 
 namespace engine {
 
-AnimationSystem& AnimationSystem::Of(Scene& scene) {
-    if (AnimationSystem* found = scene.FindObjectOfType<AnimationSystem>(true))
-        return *found;
-    return scene.CreateGameObject("AnimationSystem").AddComponent<AnimationSystem>();
+AnimationSystem::AnimationSystem(Scene& scene) {
+    scene.AddSystem(FrameStage::Animation, *this);
 }
 
 void AnimationSystem::Add(Animator& animator) {
@@ -20,17 +17,6 @@ void AnimationSystem::Add(Animator& animator) {
 
 void AnimationSystem::Remove(Animator& animator) {
     std::erase(m_Animators, &animator);
-}
-
-void AnimationSystem::OnCreate() {
-    scene().AddSystem(FrameStage::Animation, *this);
-    m_Registered = true;
-}
-
-void AnimationSystem::OnDestroy() {
-    if (m_Registered)
-        scene().RemoveSystem(*this);
-    m_Registered = false;
 }
 
 void AnimationSystem::RunStage(FrameStage, Scene& scene) {

@@ -1,32 +1,32 @@
 #pragma once
 // The animation stage of a scene: evaluates every enabled Animator once per frame with the
-// frame's game delta. Made on its own object the first time an animator of the scene is enabled;
-// it goes with the scene.
+// frame's game delta. Owned by the scene, made on first use (Scene::Service), so it outlives every
+// animator of the scene.
 
-#include "engine/core/Component.h"
 #include "engine/core/FrameSystem.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {
 
 class Animator;
+class Scene;
 
-class AnimationSystem final : public Component, public FrameSystem {
+class AnimationSystem final : public FrameSystem {
 public:
-    static AnimationSystem& Of(Scene& scene);
+    explicit AnimationSystem(Scene& scene);
+    AnimationSystem(const AnimationSystem&) = delete;
+    AnimationSystem& operator=(const AnimationSystem&) = delete;
 
     void Add(Animator& animator);
     void Remove(Animator& animator);
     size_t animatorCount() const { return m_Animators.size(); }
 
-    void OnCreate() override;
-    void OnDestroy() override;
     void RunStage(FrameStage stage, Scene& scene) override;
 
 private:
     std::vector<Animator*> m_Animators;
-    bool m_Registered = false;
 };
 
 } // namespace engine

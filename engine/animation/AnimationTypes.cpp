@@ -2,7 +2,6 @@
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimationCurve.h"
-#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 
@@ -22,7 +21,6 @@ void RegisterAnimationTypes(TypeRegistry& registry) {
     registry.Register<AnimatorLayer>("AnimatorLayer");
     registry.Register<AnimatorController>("AnimatorController");
     registry.Register<Animator>("Animator");
-    registry.Register<AnimationSystem>("AnimationSystem");
 }
 
 } // namespace engine

@@ -85,13 +85,13 @@ void Animator::OnCreate() {
 }
 
 void Animator::OnEnable() {
-    m_System = &AnimationSystem::Of(scene());
+    m_System = &scene().Service<AnimationSystem>();
     m_System->Add(*this);
 }
 
 void Animator::OnDisable() {
-    if (AnimationSystem* system = m_System.Get())
-        system->Remove(*this);
+    if (m_System)
+        m_System->Remove(*this);
 }
 
 void Animator::SetController(AnimatorController* controller) {
@@ -363,7 +363,8 @@ void Animator::StepLayer(int layer, float delta) {
     if (ls.current < 0)
         return;
     const AnimatorLayer& definition = m_Bound->layers[size_t(layer)];
-    const AnimatorState& current = definition.states[size_t(ls.current)];
+    const int playing = ls.current;
+    const AnimatorState& current = definition.states[size_t(playing)];
     auto advance = [&](const AnimatorState& state, float& time) {
         const float length = StateLength(state);
         time += length > 0.0f ? delta * state.speed / length : 0.0f;
@@ -402,8 +403,8 @@ void Animator::StepLayer(int layer, float delta) {
         SampleState(layer, ls.current, ls.currentTime, previous, 1.0f - fade);
         SampleState(layer, ls.next, ls.nextTime, previousNext, fade);
     } else {
-        const bool justArrived = ls.current != (&current - definition.states.data());
-        SampleState(layer, ls.current, ls.currentTime, justArrived ? previousNext : previous, 1.0f);
+        // A fade that ended this step: the state it ended in was the one faded into.
+        SampleState(layer, ls.current, ls.currentTime, ls.current != playing ? previousNext : previous, 1.0f);
     }
     CallBehaviours(layer, ls.current, kUpdate);
     if (ls.next >= 0)

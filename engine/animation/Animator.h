@@ -132,7 +132,7 @@ private:
     void ClearPose();
     void MergeLayer(float weight);
 
-    Ref<AnimationSystem> m_System;
+    AnimationSystem* m_System = nullptr; // the scene's; it outlives its animators
     const AnimatorController* m_Bound = nullptr;
     std::vector<Binding> m_Bindings;
     std::vector<std::vector<int>> m_TrackBindings; // per controller clip, per track: binding or -1

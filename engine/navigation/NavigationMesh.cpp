@@ -59,7 +59,14 @@ NavigationMesh::NavigationMesh() = default;
 NavigationMesh::~NavigationMesh() = default;
 
 NavigationMesh* NavigationMesh::Find(const Scene& scene) {
+    if (NavigationMesh* registered = scene.FindSystem<NavigationMesh>())
+        return registered;
     return scene.FindObjectOfType<NavigationMesh>(true);
+}
+
+void NavigationMesh::OnSceneLoaded(Scene&) {
+    if (!isBuilt())
+        Build();
 }
 
 void NavigationMesh::OnCreate() {

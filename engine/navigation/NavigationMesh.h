@@ -3,9 +3,10 @@
 // DetourCrowd that moves every enabled NavMeshAgent. One per scene, placed in the level's content
 // with its build settings; agents and planners find it on their own.
 //
-// Building: from every NavMeshSurface and NavMeshObstacle of the scene (see NavMeshSources.h), at
-// the first need (an agent being placed, a route asked for, or the first navigation stage), and
-// again whenever Build() is called. A rebuild puts every agent back on the new mesh at its
+// Building: from every NavMeshSurface and NavMeshObstacle of the scene (see NavMeshSources.h), when
+// the scene's content has loaded (before anything starts), or at the first need when the mesh is
+// made in code (an agent placed, a route asked for, the first navigation stage), and again
+// whenever Build() is called. A rebuild puts every agent back on the new mesh at its
 // object's position and keeps its destination. Problems (no walkable surface, a failed build
 // step) are one log line naming this object; the scene goes on with agents off the mesh.
 //
@@ -69,6 +70,7 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
     void RunStage(FrameStage stage, Scene& scene) override;
+    void OnSceneLoaded(Scene& scene) override;
 
     static void Reflect(TypeBuilder<NavigationMesh>& t);
 

@@ -12,7 +12,8 @@
 // state's for the next raise, so one firing makes exactly one switch.
 //
 // Pieces are held by pointer: whoever assembles a machine keeps its states, behaviours and events
-// alive for as long as a controller runs them.
+// alive for as long as a controller runs them, and an event alive while a started state listens to
+// it (stop the controller first).
 
 #include "engine/events/Event.h"
 

@@ -68,6 +68,7 @@ TEST_F(StateMachineTest, TransitionToTheActiveStateRestartsIt) {
     again.InvokeTrigger();
     EXPECT_EQ(journal, (Lines{"A disable", "A ended", "A enable", "A started"}));
     EXPECT_EQ(controller.CurrentState(), &a.state);
+    controller.Stop(); // the event goes before the state that listens to it
 }
 
 TEST_F(StateMachineTest, StoppedStateStillUpdatesAndIsStoppedAgainByTheNextStart) {
