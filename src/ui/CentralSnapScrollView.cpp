@@ -1,6 +1,7 @@
 #include "ui/CentralSnapScrollView.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 
 #include <algorithm>
 #include <cmath>
