@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,10 @@
 #include "player/JoystickCharacterControl.h"
 
+#include "camera/VirtualCameraManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventHandler.h"
 
@@ -18,7 +20,6 @@ using Orvelle::Events::PlayerEventCode;
 void JoystickCharacterControl::Reflect(engine::TypeBuilder<JoystickCharacterControl>& t) {
     t.Field("virtualJoyStick", &JoystickCharacterControl::virtualJoyStick)
         .Field("characterController", &JoystickCharacterControl::characterController)
-        .Field("m_Camera", &JoystickCharacterControl::m_Camera)
         .Field("movingBlendKey", &JoystickCharacterControl::movingBlendKey);
 }
 
@@ -42,8 +43,8 @@ void JoystickCharacterControl::OnDisable() {
     // A locked character must not keep running in its last direction.
     m_normalizedDrag = glm::vec3(0.0f);
     m_movingBlend = 0.0f;
-    if (ICharacterMover* mover = Mover())
-        mover->SetMoveDirection(m_normalizedDrag);
+    if (ForceBasedCharacterController* controller = characterController.Get())
+        controller->SetMoveDirection(m_normalizedDrag);
 }
 
 void JoystickCharacterControl::OnLockControl() {
@@ -54,24 +55,20 @@ void JoystickCharacterControl::OnOpenControl() {
 }
 
 engine::Transform* JoystickCharacterControl::MainCamera() {
-    if (!m_Camera && !m_cameraSearched) {
+    if (const VirtualCameraManager* manager = VirtualCameraManager::Instance())
+        if (engine::Camera* camera = manager->mainCamera())
+            return &camera->transform();
+    if (!m_taggedCamera && !m_cameraSearched) {
         m_cameraSearched = true;
         std::vector<engine::Transform*> transforms;
         scene().FindObjectsOfType(transforms);
         for (engine::Transform* t : transforms)
             if (t->gameObject().CompareTag("MainCamera")) {
-                m_Camera = t;
+                m_taggedCamera = t;
                 break;
             }
     }
-    return m_Camera.Get();
-}
-
-ICharacterMover* JoystickCharacterControl::Mover() const {
-    engine::Component* controller = characterController.Get();
-    if (!controller)
-        return nullptr;
-    return dynamic_cast<ICharacterMover*>(controller);
+    return m_taggedCamera.Get();
 }
 
 void JoystickCharacterControl::OnDragging(glm::vec2 drag) {
@@ -84,15 +81,8 @@ void JoystickCharacterControl::OnDragging(glm::vec2 drag) {
 }
 
 void JoystickCharacterControl::OnFixedUpdate() {
-    ICharacterMover* mover = Mover();
-    if (!mover) {
-        if (!m_reportedMover && characterController)
-            engine::Log::Error("JoystickCharacterControl on \"" + gameObject().name() +
-                               "\": characterController does not take a move direction");
-        m_reportedMover = true;
-        return;
-    }
-    mover->SetMoveDirection(m_normalizedDrag);
+    if (ForceBasedCharacterController* controller = characterController.Get())
+        controller->SetMoveDirection(m_normalizedDrag);
     m_movingBlend = glm::length(m_normalizedDrag);
 }
 

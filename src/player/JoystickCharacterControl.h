@@ -1,14 +1,15 @@
 #pragma once
 // Steers the player's character from the joystick: the screen direction is turned into a ground
-// direction as the main camera sees it (screen up is the camera's forward, flattened), handed to
-// the character's mover every physics step, and drives the idle/run blend (0 standing, 1 running).
+// direction as the main camera sees it (the camera manager's main camera, else the camera tagged
+// "MainCamera"; screen up is the camera's forward, flattened), handed to the force-based character
+// controller every physics step, and drives the idle/run blend (0 standing, 1 running).
 // The event bus's OnLockControl disables it (the character stops: the direction and the blend go
 // to zero) and OnOpenControl enables it again.
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "player/ICharacterMover.h"
+#include "player/ForceBasedCharacterController.h"
 #include "player/VirtualJoyStick.h"
 
 #include <glm/vec2.hpp>
@@ -20,8 +21,9 @@ namespace Tessmark::Template {
 class JoystickCharacterControl : public engine::Component {
 public:
     void SetJoystick(VirtualJoyStick* joystick) { virtualJoyStick = joystick; }
-    void SetCharacterController(engine::Component* controller) { characterController = controller; }
-    void SetCamera(engine::Transform* camera) { m_Camera = camera; }
+    void SetCharacterController(ForceBasedCharacterController* controller) {
+        characterController = controller;
+    }
     const glm::vec3& normalizedDrag() const { return m_normalizedDrag; }
     // The value written to the blend parameter named movingBlendKey at the last physics step.
     float movingBlend() const { return m_movingBlend; }
@@ -39,15 +41,13 @@ private:
     void OnLockControl();
     void OnOpenControl();
     engine::Transform* MainCamera();
-    ICharacterMover* Mover() const;
 
     engine::Ref<VirtualJoyStick> virtualJoyStick;
-    engine::Ref<engine::Component> characterController;
-    engine::Ref<engine::Transform> m_Camera; // the main camera; found by its tag when not set
+    engine::Ref<ForceBasedCharacterController> characterController;
+    engine::Ref<engine::Transform> m_taggedCamera; // found once when there is no camera manager
     std::string movingBlendKey = "MovingBlendKey";
     glm::vec3 m_normalizedDrag{0.0f};
     float m_movingBlend = 0.0f;
-    bool m_reportedMover = false;
     bool m_cameraSearched = false;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "ui/ProgressBar.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/tween/TweenSystem.h"
 
 #include <algorithm>

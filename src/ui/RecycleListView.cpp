@@ -2,6 +2,7 @@
 
 #include "engine/content/SceneLoader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Layout.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "ui/Tabs.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "flow/CommonRoutine.h"
 

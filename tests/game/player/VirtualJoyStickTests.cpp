@@ -2,6 +2,9 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputRecording.h"
 #include "engine/input/InputState.h"
+#include "engine/physics/Colliders.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventHandler.h"
 #include "player/JoystickCharacterControl.h"
@@ -19,17 +22,37 @@ using engine::InputEvent;
 using engine::InputEventKind;
 using Tessmark::Template::JoystickCharacterControl;
 
-// A character moved straight by its transform at a fixed speed, each physics step.
-class TransformMover final : public engine::Component, public ICharacterMover {
-public:
-    void SetMoveDirection(const glm::vec3& direction) override { m_direction = direction; }
-    void OnFixedUpdate() override {
-        transform().SetPosition(transform().position() + m_direction * (speed * time().fixedDeltaTime));
+// The player as the level has it: a joystick, a force-driven capsule body on a floor, the control.
+struct Character {
+    Character(engine::Scene& scene, FloatVariable& dragSize) : world(scene) {
+        engine::GameObject& floor = scene.CreateGameObject("floor");
+        floor.transform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<engine::BoxCollider>().SetSize({200, 1, 200});
+        player = &scene.CreateGameObject("player");
+        player->SetActive(false);
+        engine::GameObject& bodyObject = scene.CreateGameObject("body", &player->transform());
+        bodyObject.transform().SetLocalPosition({0, 0.9f, 0});
+        body = &bodyObject.AddComponent<engine::Rigidbody>();
+        body->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+        auto& capsule = bodyObject.AddComponent<engine::CapsuleCollider>();
+        capsule.SetRadius(0.4f);
+        capsule.SetHeight(1.8f);
+        joystick = &player->AddComponent<VirtualJoyStick>();
+        joystick->SetDragSize(&dragSize);
+        controller = &player->AddComponent<Tessmark::ForceBasedCharacterController>();
+        controller->rb = body;
+        controller->speed = 3.0f;
+        control = &player->AddComponent<JoystickCharacterControl>();
+        control->SetJoystick(joystick);
+        control->SetCharacterController(controller);
+        player->SetActive(true);
     }
-    float speed = 3.0f;
-
-private:
-    glm::vec3 m_direction{0.0f};
+    engine::PhysicsWorld world;
+    engine::GameObject* player = nullptr;
+    engine::Rigidbody* body = nullptr;
+    VirtualJoyStick* joystick = nullptr;
+    Tessmark::ForceBasedCharacterController* controller = nullptr;
+    JoystickCharacterControl* control = nullptr;
 };
 
 class JoystickTest : public ::testing::Test {
@@ -37,17 +60,11 @@ protected:
     void SetUp() override {
         scene.MakeCurrent();
         dragSize.SetValue(100.0f);
-        engine::GameObject& player = scene.CreateGameObject("player");
-        player.SetActive(false);
-        joystick = &player.AddComponent<VirtualJoyStick>();
-        joystick->SetDragSize(&dragSize);
-        mover = &player.AddComponent<TransformMover>();
-        control = &player.AddComponent<JoystickCharacterControl>();
-        control->SetJoystick(joystick);
-        control->SetCharacterController(mover);
+        character = std::make_unique<Character>(scene, dragSize);
+        joystick = character->joystick;
+        control = character->control;
         camera = &scene.CreateGameObject("camera").transform();
         camera->gameObject().SetTag("MainCamera");
-        player.SetActive(true);
         joystick->onDragging.Subscribe(
             engine::Delegate<void(glm::vec2)>::Lambda(this, [this](glm::vec2 d) { reported.push_back(d); }));
     }
@@ -66,8 +83,8 @@ protected:
     engine::ScopedInput input;
     engine::Scene scene;
     FloatVariable dragSize;
+    std::unique_ptr<Character> character;
     VirtualJoyStick* joystick = nullptr;
-    TransformMover* mover = nullptr;
     JoystickCharacterControl* control = nullptr;
     engine::Transform* camera = nullptr;
     std::vector<glm::vec2> reported;
@@ -122,23 +139,21 @@ TEST_F(JoystickTest, LockingStopsTheCharacterAndOpeningRestoresSteering) {
     using Orvelle::Events::LevelEventHandler;
     using Orvelle::Events::PlayerEventCode;
     Frame({At(InputEventKind::PointerDown, 500, 500)});
-    Frame({At(InputEventKind::PointerMove, 700, 500)});
-    Frame({}); // the control hands the direction over in this step, the mover moves in the next
-    Frame({});
-    const glm::vec3 running = mover->transform().position();
-    EXPECT_GT(running.x, 0.0f);
+    for (int i = 0; i < 30; ++i)
+        Frame({At(InputEventKind::PointerMove, 700.0f + static_cast<float>(i), 500)});
+    EXPECT_GT(character->body->velocity().x, 2.0f) << "running right";
     LevelEventHandler::Invoke(PlayerEventCode::OnLockControl);
     EXPECT_EQ(control->normalizedDrag(), glm::vec3(0.0f));
-    for (int i = 0; i < 5; ++i)
-        Frame({At(InputEventKind::PointerMove, 700.0f + 20.0f * static_cast<float>(i), 500)});
-    EXPECT_EQ(mover->transform().position(), running) << "a locked character does not keep running";
+    EXPECT_EQ(character->controller->targetXZVelocity, glm::vec3(0.0f))
+        << "a locked character does not keep running";
+    for (int i = 0; i < 30; ++i)
+        Frame({At(InputEventKind::PointerMove, 730.0f + 20.0f * static_cast<float>(i), 500)});
+    EXPECT_NEAR(character->body->velocity().x, 0.0f, 0.05f) << "drags move nothing while locked";
     EXPECT_EQ(control->movingBlend(), 0.0f);
     LevelEventHandler::Invoke(PlayerEventCode::OnOpenControl);
-    Frame({At(InputEventKind::PointerMove, 900, 500)});
-    Frame({At(InputEventKind::PointerMove, 950, 500)});
-    Frame({});
-    Frame({});
-    EXPECT_GT(mover->transform().position().x, running.x);
+    for (int i = 0; i < 30; ++i)
+        Frame({At(InputEventKind::PointerMove, 1400.0f + static_cast<float>(i), 500)});
+    EXPECT_GT(character->body->velocity().x, 2.0f);
 }
 
 TEST_F(JoystickTest, ArrowsAndWasdSteerWhileNothingIsDragged) {
@@ -231,8 +246,8 @@ TEST(VirtualJoyStickVisualTest, BaseAndKnobShowOnlyWhileDraggingInCanvasUnits) {
     engine::Canvas::SetScreenSize({1080, 1920});
 }
 
-// A drag recorded from a run, replayed headless: the character ends at the same position, bit
-// for bit, every time.
+// A drag recorded from a run, replayed headless: the physics character crosses the floor and ends
+// at the same position, bit for bit, every time.
 TEST(JoystickReplayTest, ARecordedDragSteersTheCharacterToTheSamePositionEveryRun) {
     auto run = [](engine::InputSource& source, engine::InputRecording* record) {
         engine::ScopedInput input;
@@ -240,18 +255,10 @@ TEST(JoystickReplayTest, ARecordedDragSteersTheCharacterToTheSamePositionEveryRu
         scene.MakeCurrent();
         FloatVariable dragSize;
         dragSize.SetValue(80.0f);
-        engine::GameObject& player = scene.CreateGameObject("player");
-        player.SetActive(false);
-        auto& joystick = player.AddComponent<VirtualJoyStick>();
-        joystick.SetDragSize(&dragSize);
-        auto& mover = player.AddComponent<TransformMover>();
-        auto& control = player.AddComponent<JoystickCharacterControl>();
-        control.SetJoystick(&joystick);
-        control.SetCharacterController(&mover);
+        Character character(scene, dragSize);
         engine::GameObject& camera = scene.CreateGameObject("camera");
         camera.SetTag("MainCamera");
         camera.transform().SetRotation(glm::quat(glm::radians(glm::vec3(55.0f, 30.0f, 0.0f))));
-        player.SetActive(true);
         engine::InputFeed feed(engine::Input(), source);
         feed.StartRecording();
         scene.AddSystem(engine::FrameStage::Input, feed);
@@ -260,7 +267,7 @@ TEST(JoystickReplayTest, ARecordedDragSteersTheCharacterToTheSamePositionEveryRu
         Orvelle::Events::LevelEventHandler::RemoveAllAction();
         if (record)
             *record = feed.recording();
-        return mover.transform().position();
+        return character.body->transform().position();
     };
     // The live run: a finger circling, with pauses, as a player would drag.
     class CirclingFinger final : public engine::InputSource {
