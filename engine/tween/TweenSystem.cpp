@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "engine/tween/TweenAwait.h"
 #include "engine/tween/detail/EaseFormulas.h"
 
 #include <cassert>
@@ -161,14 +162,25 @@ Tween& Tween::Pause() {
 }
 
 void Tween::Kill() {
-    if (m_system && m_system->Find(*this))
+    if (m_system && m_system->Find(*this)) {
         m_system->KillSlot(m_index);
+        m_system->WakeEnded();
+    }
 }
 
 void Tween::Complete() {
     const TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
-    if (slot && !(slot->flags & (kNested | kFinished | kKilled)))
+    if (slot && !(slot->flags & (kNested | kFinished | kKilled))) {
         m_system->CompleteSlot(m_index);
+        m_system->WakeEnded();
+    }
+}
+
+void TweenWait::Park(RoutineWaker waker) const {
+    if (tween.m_system)
+        tween.m_system->Park(tween, waker);
+    else
+        waker.Wake();
 }
 
 float Tween::duration() const {
@@ -513,6 +525,43 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
         if (Valid(e.index, e.generation))
             Release(e.index);
     m_finishedRoots.clear();
+    WakeEnded();
+}
+
+void TweenSystem::Park(const Tween& tween, RoutineWaker waker) {
+    const Entry entry{tween.m_index, tween.m_generation};
+    if (Ended(entry))
+        waker.Wake();
+    else
+        m_waiters.push_back(Waiter{entry, waker});
+}
+
+bool TweenSystem::Ended(const Entry& tween) const {
+    return !Valid(tween.index, tween.generation) ||
+           (m_slots[static_cast<size_t>(tween.index)].flags & (kFinished | kKilled));
+}
+
+void TweenSystem::WakeEnded() {
+    if (m_stepping || m_dispatchDepth > 0 || m_wakingNow || m_waiters.empty())
+        return;
+    m_wakingNow = true;
+    // A woken routine may end more tweens (or wait again): go round until nobody is due.
+    for (;;) {
+        m_waking.clear();
+        size_t kept = 0;
+        for (const Waiter& waiter : m_waiters) {
+            if (Ended(waiter.tween))
+                m_waking.push_back(waiter.waker);
+            else
+                m_waiters[kept++] = waiter;
+        }
+        m_waiters.resize(kept);
+        if (m_waking.empty())
+            break;
+        for (const RoutineWaker& waker : m_waking)
+            waker.Wake();
+    }
+    m_wakingNow = false;
 }
 
 bool TweenSystem::Goto(int32_t index, float elapsed) {
@@ -833,6 +882,7 @@ int TweenSystem::KillTweensOf(const Object& target, bool complete) {
         else
             KillSlot(static_cast<int32_t>(i));
     }
+    WakeEnded();
     return found;
 }
 
