@@ -3,6 +3,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/events/Delegate.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -165,14 +166,16 @@ TEST_F(ProgrammerErrorDeathTest, AssertWithAMessage) {
         "a Transform cannot be destroyed");
     EXPECT_DEATH(
         {
-            Scene one, other;
+            Scene one;
+            Scene other;
             GameObject& child = one.CreateGameObject("child");
             child.transform().SetParent(&other.CreateGameObject("parent").transform());
         },
         "parented across scenes");
     EXPECT_DEATH(
         {
-            Scene one, other;
+            Scene one;
+            Scene other;
             other.Destroy(one.CreateGameObject("a"));
         },
         "its own scene");
