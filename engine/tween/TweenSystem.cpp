@@ -696,24 +696,25 @@ void TweenSystem::RewindChildren(int32_t sequence) {
 void TweenSystem::Capture(int32_t index, Object* target) {
     const Slot& slot = m_slots[static_cast<size_t>(index)];
     detail::TweenValues& values = m_values[static_cast<size_t>(index)];
-    auto* transform = static_cast<Transform*>(target);
+    // Cast only for the kinds that drive a transform.
+    const auto transform = [target] { return static_cast<Transform*>(target); };
     switch (slot.kind) {
     case TweenKind::Position:
     case TweenKind::Jump:
-        Store(values.from, transform->position());
+        Store(values.from, transform()->position());
         break;
     case TweenKind::LocalPosition:
-        Store(values.from, transform->localPosition());
+        Store(values.from, transform()->localPosition());
         break;
     case TweenKind::PositionAxis:
-        values.from[0] = transform->position()[values.param];
+        values.from[0] = transform()->position()[values.param];
         break;
     case TweenKind::Scale:
     case TweenKind::PunchScale:
-        Store(values.from, transform->localScale());
+        Store(values.from, transform()->localScale());
         break;
     case TweenKind::LocalRotation: {
-        const glm::quat from = transform->localRotation();
+        const glm::quat from = transform()->localRotation();
         glm::quat to = Quat(values.to);
         if (glm::dot(from, to) < 0.0f)
             to = -to; // the shorter way round
@@ -739,22 +740,23 @@ void TweenSystem::Apply(int32_t index, Object* target, float progress) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
     detail::TweenValues& values = m_values[static_cast<size_t>(index)];
     const float eased = detail::EvaluateEase(slot.ease, progress);
-    auto* transform = static_cast<Transform*>(target);
+    // Cast only for the kinds that drive a transform.
+    const auto transform = [target] { return static_cast<Transform*>(target); };
     switch (slot.kind) {
     case TweenKind::Float:
         if (target)
             slot.link.setter(*target, Lerp(slot.floatFrom, slot.floatTo, eased));
         break;
     case TweenKind::Position:
-        transform->SetPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
+        transform()->SetPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
         break;
     case TweenKind::LocalPosition:
-        transform->SetLocalPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
+        transform()->SetLocalPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
         break;
     case TweenKind::PositionAxis: {
-        glm::vec3 position = transform->position();
+        glm::vec3 position = transform()->position();
         position[values.param] = Lerp(values.from[0], values.to[0], eased);
-        transform->SetPosition(position);
+        transform()->SetPosition(position);
         break;
     }
     case TweenKind::Jump: {
@@ -762,18 +764,18 @@ void TweenSystem::Apply(int32_t index, Object* target, float progress) {
         const float along = progress * static_cast<float>(values.param);
         const float within = progress >= 1.0f ? 0.0f : along - std::floor(along);
         position.y += values.amount * 4.0f * within * (1.0f - within);
-        transform->SetPosition(position);
+        transform()->SetPosition(position);
         break;
     }
     case TweenKind::Scale:
-        transform->SetLocalScale(glm::mix(Vec3(values.from), Vec3(values.to), eased));
+        transform()->SetLocalScale(glm::mix(Vec3(values.from), Vec3(values.to), eased));
         break;
     case TweenKind::PunchScale:
-        transform->SetLocalScale(Vec3(values.from) +
-                                 Vec3(values.to) * PunchWave(eased, values.param, values.amount));
+        transform()->SetLocalScale(Vec3(values.from) +
+                                   Vec3(values.to) * PunchWave(eased, values.param, values.amount));
         break;
     case TweenKind::LocalRotation:
-        transform->SetLocalRotation(glm::normalize(glm::slerp(Quat(values.from), Quat(values.to), eased)));
+        transform()->SetLocalRotation(glm::normalize(glm::slerp(Quat(values.from), Quat(values.to), eased)));
         break;
     case TweenKind::MaterialFloat:
         static_cast<IMaterialPropertyTarget*>(slot.link.raw)

@@ -1,8 +1,8 @@
-#include <glm/gtc/quaternion.hpp>
-#include <gtest/gtest.h>
-
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -91,6 +91,7 @@ TEST_F(TransformTest, ACycleOrAnotherScenesParentIsRefused) {
     EXPECT_EQ(parent.parent(), nullptr);
     EXPECT_TRUE(child.IsChildOf(parent));
 
+#ifdef NDEBUG // with assertions on, parenting across scenes is a programmer error (see ErrorPolicyTests)
     engine::Scene other;
     Transform& stranger = other.CreateGameObject("stranger").transform();
     engine::LogCapture log;
@@ -98,6 +99,7 @@ TEST_F(TransformTest, ACycleOrAnotherScenesParentIsRefused) {
     EXPECT_EQ(child.parent(), &parent);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
     EXPECT_TRUE(log.Contains("'child' cannot be parented to 'stranger'"));
+#endif
 }
 
 } // namespace
