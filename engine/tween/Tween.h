@@ -28,6 +28,7 @@
 // - A tween whose target was destroyed stops quietly: a top-level tween is dropped without its
 //   callbacks; a step of a sequence is skipped and the sequence goes on. Deactivating the target's
 //   object does not stop anything.
+// - A routine awaits a tween's end with co_await WaitForTween(tween) (TweenAwait.h).
 // - Handles are generation-checked: a handle to a finished or killed tween does nothing and reads
 //   inactive. Handles must not outlive their scene.
 // - Setters driven by float tweens run inside the step: they must not create or kill tweens.
@@ -83,6 +84,7 @@ public:
 
 protected:
     friend class TweenSystem;
+    friend struct TweenWait;
     Tween(TweenSystem* system, int32_t index, uint32_t generation)
         : m_system(system), m_index(index), m_generation(generation) {}
 

@@ -3,17 +3,24 @@
 //
 //   Routine Reveal_CR() { co_await engine::WaitForTween(sequence); OnRevealed(); }
 //
-// The wait is a condition checked once per frame in the routine stage, which runs before the tween
-// stage: the routine resumes on the frame after the one in which the tween ended. A stale or empty
-// handle does not wait.
+// The routine resumes in the tween stage of the frame in which the tween ended, after that frame's
+// tween callbacks (or inside the Kill or Complete call that ended it). A tween that has already
+// ended, or an empty handle, does not suspend.
 
 #include "engine/routines/Routine.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
 
-inline auto WaitForTween(Tween tween) {
-    return WaitUntil([tween] { return !tween.IsActive(); });
+struct TweenWait {
+    Tween tween;
+
+    bool IsOver() const { return !tween.IsActive(); }
+    void Park(RoutineWaker waker) const;
+};
+
+inline TweenWait WaitForTween(Tween tween) {
+    return TweenWait{tween};
 }
 
 } // namespace engine

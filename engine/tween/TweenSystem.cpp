@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "engine/tween/TweenAwait.h"
 #include "engine/tween/detail/EaseFormulas.h"
 
 #include <cassert>
@@ -161,14 +162,25 @@ Tween& Tween::Pause() {
 }
 
 void Tween::Kill() {
-    if (m_system && m_system->Find(*this))
+    if (m_system && m_system->Find(*this)) {
         m_system->KillSlot(m_index);
+        m_system->WakeEnded();
+    }
 }
 
 void Tween::Complete() {
     const TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
-    if (slot && !(slot->flags & (kNested | kFinished | kKilled)))
+    if (slot && !(slot->flags & (kNested | kFinished | kKilled))) {
         m_system->CompleteSlot(m_index);
+        m_system->WakeEnded();
+    }
+}
+
+void TweenWait::Park(RoutineWaker waker) const {
+    if (tween.m_system)
+        tween.m_system->Park(tween, waker);
+    else
+        waker.Wake();
 }
 
 float Tween::duration() const {
@@ -513,6 +525,43 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
         if (Valid(e.index, e.generation))
             Release(e.index);
     m_finishedRoots.clear();
+    WakeEnded();
+}
+
+void TweenSystem::Park(const Tween& tween, RoutineWaker waker) {
+    const Entry entry{tween.m_index, tween.m_generation};
+    if (Ended(entry))
+        waker.Wake();
+    else
+        m_waiters.push_back(Waiter{entry, waker});
+}
+
+bool TweenSystem::Ended(const Entry& tween) const {
+    return !Valid(tween.index, tween.generation) ||
+           (m_slots[static_cast<size_t>(tween.index)].flags & (kFinished | kKilled));
+}
+
+void TweenSystem::WakeEnded() {
+    if (m_stepping || m_dispatchDepth > 0 || m_wakingNow || m_waiters.empty())
+        return;
+    m_wakingNow = true;
+    // A woken routine may end more tweens (or wait again): go round until nobody is due.
+    for (;;) {
+        m_waking.clear();
+        size_t kept = 0;
+        for (const Waiter& waiter : m_waiters) {
+            if (Ended(waiter.tween))
+                m_waking.push_back(waiter.waker);
+            else
+                m_waiters[kept++] = waiter;
+        }
+        m_waiters.resize(kept);
+        if (m_waking.empty())
+            break;
+        for (const RoutineWaker& waker : m_waking)
+            waker.Wake();
+    }
+    m_wakingNow = false;
 }
 
 bool TweenSystem::Goto(int32_t index, float elapsed) {
@@ -647,24 +696,25 @@ void TweenSystem::RewindChildren(int32_t sequence) {
 void TweenSystem::Capture(int32_t index, Object* target) {
     const Slot& slot = m_slots[static_cast<size_t>(index)];
     detail::TweenValues& values = m_values[static_cast<size_t>(index)];
-    auto* transform = static_cast<Transform*>(target);
+    // Cast only for the kinds that drive a transform.
+    const auto transform = [target] { return static_cast<Transform*>(target); };
     switch (slot.kind) {
     case TweenKind::Position:
     case TweenKind::Jump:
-        Store(values.from, transform->position());
+        Store(values.from, transform()->position());
         break;
     case TweenKind::LocalPosition:
-        Store(values.from, transform->localPosition());
+        Store(values.from, transform()->localPosition());
         break;
     case TweenKind::PositionAxis:
-        values.from[0] = transform->position()[values.param];
+        values.from[0] = transform()->position()[values.param];
         break;
     case TweenKind::Scale:
     case TweenKind::PunchScale:
-        Store(values.from, transform->localScale());
+        Store(values.from, transform()->localScale());
         break;
     case TweenKind::LocalRotation: {
-        const glm::quat from = transform->localRotation();
+        const glm::quat from = transform()->localRotation();
         glm::quat to = Quat(values.to);
         if (glm::dot(from, to) < 0.0f)
             to = -to; // the shorter way round
@@ -690,22 +740,23 @@ void TweenSystem::Apply(int32_t index, Object* target, float progress) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
     detail::TweenValues& values = m_values[static_cast<size_t>(index)];
     const float eased = detail::EvaluateEase(slot.ease, progress);
-    auto* transform = static_cast<Transform*>(target);
+    // Cast only for the kinds that drive a transform.
+    const auto transform = [target] { return static_cast<Transform*>(target); };
     switch (slot.kind) {
     case TweenKind::Float:
         if (target)
             slot.link.setter(*target, Lerp(slot.floatFrom, slot.floatTo, eased));
         break;
     case TweenKind::Position:
-        transform->SetPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
+        transform()->SetPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
         break;
     case TweenKind::LocalPosition:
-        transform->SetLocalPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
+        transform()->SetLocalPosition(glm::mix(Vec3(values.from), Vec3(values.to), eased));
         break;
     case TweenKind::PositionAxis: {
-        glm::vec3 position = transform->position();
+        glm::vec3 position = transform()->position();
         position[values.param] = Lerp(values.from[0], values.to[0], eased);
-        transform->SetPosition(position);
+        transform()->SetPosition(position);
         break;
     }
     case TweenKind::Jump: {
@@ -713,18 +764,18 @@ void TweenSystem::Apply(int32_t index, Object* target, float progress) {
         const float along = progress * static_cast<float>(values.param);
         const float within = progress >= 1.0f ? 0.0f : along - std::floor(along);
         position.y += values.amount * 4.0f * within * (1.0f - within);
-        transform->SetPosition(position);
+        transform()->SetPosition(position);
         break;
     }
     case TweenKind::Scale:
-        transform->SetLocalScale(glm::mix(Vec3(values.from), Vec3(values.to), eased));
+        transform()->SetLocalScale(glm::mix(Vec3(values.from), Vec3(values.to), eased));
         break;
     case TweenKind::PunchScale:
-        transform->SetLocalScale(Vec3(values.from) +
-                                 Vec3(values.to) * PunchWave(eased, values.param, values.amount));
+        transform()->SetLocalScale(Vec3(values.from) +
+                                   Vec3(values.to) * PunchWave(eased, values.param, values.amount));
         break;
     case TweenKind::LocalRotation:
-        transform->SetLocalRotation(glm::normalize(glm::slerp(Quat(values.from), Quat(values.to), eased)));
+        transform()->SetLocalRotation(glm::normalize(glm::slerp(Quat(values.from), Quat(values.to), eased)));
         break;
     case TweenKind::MaterialFloat:
         static_cast<IMaterialPropertyTarget*>(slot.link.raw)
@@ -833,6 +884,7 @@ int TweenSystem::KillTweensOf(const Object& target, bool complete) {
         else
             KillSlot(static_cast<int32_t>(i));
     }
+    WakeEnded();
     return found;
 }
 

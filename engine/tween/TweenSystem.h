@@ -4,6 +4,7 @@
 
 #include "engine/core/FrameSystem.h"
 #include "engine/core/Scene.h"
+#include "engine/routines/Routine.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/detail/TweenSlot.h"
 
@@ -64,6 +65,9 @@ public:
     // running sequences that drive it. Returns how many were found.
     int KillTweensOf(const Object& target, bool complete = false);
 
+    // Wakes the routine once the tween has ended (see TweenAwait.h); at once when it already has.
+    void Park(const Tween& tween, RoutineWaker waker);
+
     // Live tweens, sequence steps included.
     int activeCount() const { return m_liveCount; }
     // Grows the pool ahead of play, so the first tweens do not allocate.
@@ -81,6 +85,10 @@ private:
     struct Entry {
         int32_t index;
         uint32_t generation;
+    };
+    struct Waiter {
+        Entry tween;
+        RoutineWaker waker;
     };
 
     bool Valid(int32_t index, uint32_t generation) const;
@@ -114,6 +122,10 @@ private:
     void QueueCallback(int32_t index);
     void DispatchCallbacks(size_t from);
 
+    bool Ended(const Entry& tween) const;
+    // Resumes the routines whose tween has ended; never from inside the step or a callback.
+    void WakeEnded();
+
     void KillSlot(int32_t index);
     void CompleteSlot(int32_t index);
     void Release(int32_t index);
@@ -127,9 +139,12 @@ private:
     std::vector<Entry> m_pending;
     std::vector<Entry> m_callbacks; // finished steps whose callbacks are due, in order
     std::vector<Entry> m_finishedRoots;
+    std::vector<Waiter> m_waiters;
+    std::vector<RoutineWaker> m_waking;
     int m_liveCount = 0;
     int m_dispatchDepth = 0;
     bool m_stepping = false;
+    bool m_wakingNow = false;
 };
 
 // The tween system of a scene, made on first use.

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
 namespace {
 
 using engine::Transform;

@@ -150,22 +150,26 @@ engine::Routine AwaitThenNote(engine::Tween tween, Recorder* recorder, uint64_t*
     recorder->Note("resumed");
 }
 
-TEST_F(TweenTest, ARoutineAwaitsTheEndOfATween) {
+TEST_F(TweenTest, ARoutineAwaitsTheEndOfATweenAndResumesInTheFrameItEnded) {
     engine::Transform& t = MakeObject("t");
     engine::Tween tween = tweens.Scale(t, {2, 2, 2}, 0.25f).OnComplete(*recorder, Note("finished"));
     uint64_t resumedAt = 0;
     (void)recorder->StartRoutine(AwaitThenNote(tween, recorder, &resumedAt, &scene));
-    Frames(FramesFor(0.25f));
-    EXPECT_EQ(recorder->lines, std::vector<std::string>{"finished"});
+    Frames(FramesFor(0.25f) - 1);
+    EXPECT_TRUE(recorder->lines.empty());
     Frames(1);
-    EXPECT_EQ(recorder->lines, (std::vector<std::string>{"finished", "resumed"}));
-    EXPECT_EQ(resumedAt, static_cast<uint64_t>(FramesFor(0.25f) + 1));
+    EXPECT_EQ(recorder->lines, (std::vector<std::string>{"finished", "resumed"})) << "after the callbacks";
+    EXPECT_EQ(resumedAt, static_cast<uint64_t>(FramesFor(0.25f)));
 
     engine::Tween killed = tweens.Scale(t, {1, 1, 1}, 1.0f);
     (void)recorder->StartRoutine(AwaitThenNote(killed, recorder, &resumedAt, &scene));
+    recorder->lines.clear();
     killed.Kill();
-    Frames(1);
-    EXPECT_EQ(recorder->lines.back(), "resumed") << "a killed tween ends the wait too";
+    EXPECT_EQ(recorder->lines, std::vector<std::string>{"resumed"}) << "a kill ends the wait at once";
+
+    recorder->lines.clear();
+    (void)recorder->StartRoutine(AwaitThenNote(killed, recorder, &resumedAt, &scene));
+    EXPECT_EQ(recorder->lines, std::vector<std::string>{"resumed"}) << "an ended tween does not suspend";
 }
 
 } // namespace
