@@ -50,7 +50,7 @@ bool RayHitsTriangle(const glm::vec3& origin, const glm::vec3& direction, const 
 
 } // namespace
 
-bool RaycastRenderers(const Scene& scene, const Ray& ray, RaycastHit& hit, uint32_t layerMask,
+bool RaycastRenderers(const Scene& scene, const Ray& ray, RendererRaycastHit& hit, uint32_t layerMask,
                       float maxDistance) {
     bool found = false;
     float best = maxDistance;

@@ -12,7 +12,7 @@ namespace engine {
 
 class Scene;
 
-struct RaycastHit {
+struct RendererRaycastHit {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f, 1.0f, 0.0f}; // of the hit triangle, in world space, facing the ray
     float distance = 0.0f;
@@ -21,7 +21,7 @@ struct RaycastHit {
 };
 
 // The nearest hit among the scene's enabled renderers on the layers of the mask, up to maxDistance.
-bool RaycastRenderers(const Scene& scene, const Ray& ray, RaycastHit& hit, uint32_t layerMask = 0xffffffffu,
-                      float maxDistance = 1e30f);
+bool RaycastRenderers(const Scene& scene, const Ray& ray, RendererRaycastHit& hit,
+                      uint32_t layerMask = 0xffffffffu, float maxDistance = 1e30f);
 
 } // namespace engine

@@ -4,6 +4,7 @@
 
 #include "data/Variable.h"
 #include "engine/events/Event.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -22,10 +23,6 @@ public:
     virtual FloatVariable* unitBrushScaler() const = 0;
     virtual void Clear() = 0;
 };
-
-namespace engine {
-struct RaycastHit;
-}
 
 class IPaintableRendererDetector {
 public:

@@ -1,9 +1,13 @@
 #include "paint/RayCastDetector.h"
 
+#include "engine/core/Collider.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/input/InputState.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRaycast.h"
+#include "engine/ui/EventSystem.h"
 
-#include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 
 void RayCastDetector::Reflect(engine::TypeBuilder<RayCastDetector>& t) {
@@ -19,15 +23,21 @@ void RayCastDetector::OnStart() {
 }
 
 bool RayCastDetector::IsPressedGUIElement() const {
-    const auto& touches = m_pointer.touchesOverUserInterface;
-    return std::any_of(touches.begin(), touches.end(), [](bool over) { return over; });
+    const engine::EventSystem* events = engine::EventSystem::current();
+    if (!events)
+        return false;
+    for (const engine::PointerState& pointer : engine::Input().pointers())
+        if (pointer.id >= 0 && (pointer.held || pointer.up) && events->IsPointerOverGameObject(pointer.id))
+            return true;
+    return false;
 }
 
 void RayCastDetector::OnUpdate() {
-    if (m_pointer.held && !IsPressedGUIElement())
+    const engine::InputState& input = engine::Input();
+    if (input.GetPointer() && !IsPressedGUIElement())
         RayCastFindPaintableRenderer(&RayCastDetector::OnBeginPaintRenderer);
     // Every release ends the stroke; the stop event needs a surface to name.
-    if (m_pointer.releasedThisFrame) {
+    if (input.GetPointerUp()) {
         if (IPaintableRenderer* surface = paintableRenderer())
             OnStopPaintRenderer(*surface);
         isHoldDown = false;
@@ -36,15 +46,32 @@ void RayCastDetector::OnUpdate() {
         RayCastFindPaintableRenderer(&RayCastDetector::OnPaintRenderer);
 }
 
+bool RayCastDetector::CastRay(const engine::Ray& ray, engine::RaycastHit& hit,
+                              engine::GameObject*& object) const {
+    if (const engine::PhysicsWorld* physics = engine::PhysicsWorld::Find(scene())) {
+        if (!physics->Raycast(ray.origin, ray.direction, hit) || !hit.collider)
+            return false;
+        object = &hit.collider->gameObject();
+        return true;
+    }
+    engine::RendererRaycastHit meshHit;
+    if (!engine::RaycastRenderers(scene(), ray, meshHit))
+        return false;
+    hit = engine::RaycastHit{meshHit.point, meshHit.normal, meshHit.distance, nullptr};
+    object = &meshHit.renderer->gameObject();
+    return true;
+}
+
 void RayCastDetector::RayCastFindPaintableRenderer(Callback callback) {
     engine::Camera* camera = mainCamera.Get();
     if (!camera)
         return;
     engine::RaycastHit hit;
-    if (!engine::RaycastRenderers(scene(), camera->ScreenPointToRay(m_pointer.position), hit))
+    engine::GameObject* object = nullptr;
+    if (!CastRay(camera->ScreenPointToRay(engine::Input().pointerPosition()), hit, object))
         return;
     engine::Component* found = nullptr;
-    for (const auto& component : hit.renderer->gameObject().components())
+    for (const auto& component : object->components())
         if (component->IsAlive() && dynamic_cast<IPaintableRenderer*>(component.get())) {
             found = component.get();
             break;

@@ -3,8 +3,12 @@
 
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Scene.h"
+#include "engine/input/InputState.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRaycast.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "paint/RayCastDetector.h"
 
 #include <gtest/gtest.h>
@@ -55,17 +59,33 @@ protected:
         engine::HeadlessRunner(scene).RunFrames(1);
     }
 
-    void Frame(glm::vec2 at, bool held, bool released, bool overUi = false) {
-        PointerState pointer;
-        pointer.position = at;
-        pointer.held = held;
-        pointer.releasedThisFrame = released;
-        if (overUi)
-            pointer.touchesOverUserInterface = {true};
-        detector->SetPointer(pointer);
+    // One frame of input: the primary pointer at a position, held or just released.
+    void Frame(glm::vec2 at, bool held, bool released) {
+        engine::Input().BeginFrame();
+        if (held && !engine::Input().GetPointer())
+            engine::Input().Apply(engine::InputEvent::Pointer(engine::InputEventKind::PointerDown, 0, at));
+        engine::Input().Apply(engine::InputEvent::Pointer(engine::InputEventKind::PointerMove, 0, at));
+        if (released)
+            engine::Input().Apply(engine::InputEvent::Pointer(engine::InputEventKind::PointerUp, 0, at));
         engine::HeadlessRunner(scene).RunFrames(1);
     }
 
+    // A user-interface panel over the left half of the 100 x 100 screen.
+    void AddPanel() {
+        scene.CreateGameObject("Events").AddComponent<engine::EventSystem>();
+        engine::GameObject& root = scene.CreateGameObject("Canvas");
+        root.AddComponent<engine::RectTransform>();
+        root.AddComponent<engine::Canvas>();
+        engine::Canvas::SetScreenSize({100, 100});
+        engine::GameObject& panel = scene.CreateGameObject("Panel", &root.transform());
+        auto& rect = panel.AddComponent<engine::RectTransform>();
+        rect.SetAnchorMin({0.0f, 0.0f});
+        rect.SetAnchorMax({0.5f, 1.0f});
+        rect.SetSizeDelta({0.0f, 0.0f});
+        panel.AddComponent<engine::Image>();
+    }
+
+    engine::ScopedInput input;
     static constexpr glm::vec2 kOverSurface{30, 50};
     static constexpr glm::vec2 kOverPlainBox{70, 50};
     engine::Scene scene;
@@ -88,8 +108,9 @@ TEST_F(RayCastDetectorTest, HoldingOverASurfaceBeginsEachFrameAndPaintsWithThePi
 }
 
 TEST_F(RayCastDetectorTest, HoldingOverTheUserInterfaceNeverBeginsAStroke) {
-    Frame(kOverSurface, true, false, true);
-    Frame(kOverSurface, true, false, true);
+    AddPanel();
+    Frame(kOverSurface, true, false);
+    Frame(kOverSurface, true, false);
     EXPECT_EQ(begins, 0);
     EXPECT_EQ(paints, 0);
     EXPECT_FALSE(detector->isHoldDown);
@@ -128,7 +149,7 @@ TEST(MeshRaycastTest, NearestTriangleWinsAndTheMaskFilters) {
     engine::MeshRenderer& far = addBox(6.0f, 0);
     engine::MeshRenderer& near = addBox(3.0f, 2);
     engine::Ray ray{glm::vec3(0.2f, 0.1f, 0), glm::vec3(0, 0, 1)};
-    engine::RaycastHit hit;
+    engine::RendererRaycastHit hit;
     ASSERT_TRUE(engine::RaycastRenderers(scene, ray, hit));
     EXPECT_EQ(hit.renderer.Get(), &near);
     EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
