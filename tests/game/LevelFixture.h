@@ -6,6 +6,7 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/HeadlessRunner.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
@@ -30,9 +31,11 @@ protected:
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
         scene = std::make_unique<engine::Scene>();
         scene->MakeCurrent();
+        scene->CreateSystem<engine::PhysicsWorld>(*scene);
         scene->AddSystem(engine::FrameStage::FrameEnd, storageFlush);
         engine::SceneLoader loader(*scene, *assets);
-        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json", "level.json"));
+        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",
+                                    "level.json"));
         ASSERT_TRUE(loader.errors().empty()) << loader.errors().front();
     }
 
