@@ -61,6 +61,15 @@ void SdlInputSource::Poll(uint64_t /*frame*/, std::vector<InputEvent>& out) {
         case SDL_QUIT:
             m_quitRequested = true;
             break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                m_windowShown = false;
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED)
+                m_windowShown = true;
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                m_windowResized = true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <utility>
 
 namespace engine {
 
@@ -19,6 +20,10 @@ public:
     void Poll(uint64_t frame, std::vector<InputEvent>& out) override;
     // The window was closed or the system asked the app to quit.
     bool quitRequested() const { return m_quitRequested; }
+    // False while the window is minimised or has lost the focus: the app counts as in the background.
+    bool windowShown() const { return m_windowShown; }
+    // True once after the window changed size.
+    bool TakeWindowResized() { return std::exchange(m_windowResized, false); }
 
 private:
     int32_t FingerId(int64_t sdlFinger, bool create);
@@ -26,6 +31,8 @@ private:
     glm::ivec2 m_screenSize{1, 1};
     std::array<int64_t, 10> m_fingers{}; // SDL finger id per pointer id; 0 when free
     bool m_quitRequested = false;
+    bool m_windowShown = true;
+    bool m_windowResized = false;
 };
 
 } // namespace engine

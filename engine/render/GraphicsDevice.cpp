@@ -104,6 +104,11 @@ bool GraphicsDevice::PumpEvents() {
     return running;
 }
 
+void GraphicsDevice::RefreshDrawableSize() {
+    if (m_window)
+        SDL_GL_GetDrawableSize(m_window, &m_width, &m_height);
+}
+
 void GraphicsDevice::Present() {
     if (!m_headless)
         SDL_GL_SwapWindow(m_window);

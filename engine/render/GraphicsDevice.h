@@ -41,6 +41,8 @@ public:
     bool contextLost() const { return m_contextLost; }
     // Shows the finished frame (a no-op headless, where frames are only read back).
     void Present();
+    // Reads the window's drawable size again, after the platform reported a resize.
+    void RefreshDrawableSize();
     // Headless: gives the default framebuffer a new size. Windowed: resizes the window.
     void Resize(int width, int height);
 

@@ -1,8 +1,10 @@
 #include "flow/DerivedLevelController.h"
 
+#include "engine/core/Scene.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventHandler.h"
 #include "flow/CommonRoutine.h"
+#include "flow/StateBasedTemplate.h"
 
 using Orvelle::Events::LevelEventCode;
 using Orvelle::Events::LevelEventHandler;
@@ -33,6 +35,7 @@ void DerivedLevelController::OnLoseLevel() {
 
 void DerivedLevelController::Finish(bool victory, std::string_view title) {
     isVictory = victory;
-    (void)title;
+    if (auto* panel = scene().FindObjectOfType<Tessmark::Template::GameOverUI>(true))
+        panel->SetTitle(title);
     EndLevel();
 }

@@ -6,6 +6,7 @@
 #include "flow/FollowPath.h"
 #include "flow/LevelStorage.h"
 #include "flow/RoutineRunner.h"
+#include "flow/StateBasedTemplate.h"
 #include "flow/StateBehaviours.h"
 #include "flow/StateEvents.h"
 #include "flow/StateMachineBehaviour.h"
@@ -21,6 +22,12 @@ void RegisterFlowTypes(engine::TypeRegistry& registry) {
         .template MethodWithArgument<&DerivedLevelController::TriggerWinLevel, float>("TriggerWinLevel")
         .template MethodWithArgument<&DerivedLevelController::TriggerLoseLevel, float>("TriggerLoseLevel");
     registry.Register<StateGameController>("StateGameController");
+    registry.Register<Template::GameOverUI>("GameOverUI");
+    registry.Register<Template::StateUIController>("StateUIController");
+    registry.Register<Template::StateBasedGameLoopManager>("StateBasedGameLoopManager");
+    registry.Register<Template::StateBasedAnalyticsEmitter>("StateBasedAnalyticsEmitter");
+    registry.Register<Template::StateBasedLevelEndSoundFX>("StateBasedLevelEndSoundFX");
+    registry.Register<Template::StateBasedWinParticleController>("StateBasedWinParticleController");
     registry.Register<StateMachine::FollowPath>("FollowPath");
 
     using namespace StateMachineBehaviour;

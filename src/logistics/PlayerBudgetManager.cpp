@@ -1,8 +1,5 @@
 #include "logistics/PlayerBudgetManager.h"
 
-#include <cmath>
-#include <limits>
-
 #include "core/GameReference.h"
 #include "core/ObjectHolder.h"
 #include "engine/core/GameObject.h"
@@ -10,13 +7,17 @@
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 constexpr std::string_view kPurchasableTag = "Purchasable";
 constexpr float kBillFlightSeconds = 0.5f;
 
 int SaturatingAdd(int a, int b) {
     const int64_t sum = static_cast<int64_t>(a) + b;
-    return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 } // namespace
 
@@ -40,15 +41,16 @@ void PlayerBudgetManager::OnCreate() {
 
 void PlayerBudgetManager::OnEnable() {
     if (Player* player = m_Player.Get())
-        player->onEnterToiletCollectingMoneyArea().Subscribe<&PlayerBudgetManager::OnEnterToiletCollectingMoneyArea>(this);
+        player->onEnterToiletCollectingMoneyArea()
+            .Subscribe<&PlayerBudgetManager::OnEnterToiletCollectingMoneyArea>(this);
     if (PlayerTriggerListener* listener = m_PlayerTriggerListener.Get())
         listener->onZoneEnter.Subscribe<&PlayerBudgetManager::OnEnterPurchasablePlace>(this);
 }
 
 void PlayerBudgetManager::OnDisable() {
     if (Player* player = m_Player.Get())
-        player->onEnterToiletCollectingMoneyArea().Unsubscribe<&PlayerBudgetManager::OnEnterToiletCollectingMoneyArea>(
-            this);
+        player->onEnterToiletCollectingMoneyArea()
+            .Unsubscribe<&PlayerBudgetManager::OnEnterToiletCollectingMoneyArea>(this);
     if (PlayerTriggerListener* listener = m_PlayerTriggerListener.Get())
         listener->onZoneEnter.Unsubscribe<&PlayerBudgetManager::OnEnterPurchasablePlace>(this);
     // Payments cut off here were already taken from the money: the rooms they complete open now.
@@ -71,7 +73,8 @@ void PlayerBudgetManager::OnReturnBill(const engine::Ref<engine::GameObject>& bi
 
 int PlayerBudgetManager::MoneyUnit() const {
     GameReference* reference = GameReference::Instance();
-    const IntVariable* unit = reference && reference->gameData() ? reference->gameData()->moneyUnitConvention.Get() : nullptr;
+    const IntVariable* unit =
+        reference && reference->gameData() ? reference->gameData()->moneyUnitConvention.Get() : nullptr;
     // A unit of 0 or less would divide by zero: count it as 1.
     return unit && unit->Value() > 0 ? unit->Value() : 1;
 }

@@ -3,15 +3,15 @@
 // bill. The money changes at once; bills fly from the character to the room's purchase spot, and
 // the purchase completes when the last bill of the completing payment lands.
 
-#include <cstdint>
-#include <vector>
-
 #include "core/IPurchasable.h"
-#include "data/Variable.h"
 #include "data/PreferenceAsset.h"
+#include "data/Variable.h"
 #include "engine/core/Collider.h"
 #include "engine/tween/Tween.h"
 #include "util/ObjectPools.h"
+
+#include <cstdint>
+#include <vector>
 
 class Player;
 class PlayerTriggerListener;

@@ -34,7 +34,8 @@ int ToiletPurchasable::price() const {
     if (!room || room->isUnlocked())
         return 0;
     GameReference* reference = GameReference::Instance();
-    const IntVariable* roomPrice = reference && reference->gameData() ? reference->gameData()->roomPrice.Get() : nullptr;
+    const IntVariable* roomPrice =
+        reference && reference->gameData() ? reference->gameData()->roomPrice.Get() : nullptr;
     const int64_t total = roomPrice ? roomPrice->Value() : 0;
     return static_cast<int>(std::max<int64_t>(0, total - room->paidMoney()));
 }

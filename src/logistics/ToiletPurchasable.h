@@ -2,12 +2,12 @@
 // A locked room's purchase spot: takes the player's payments into the room's paid money, shows the
 // money still missing on the room's purchase bar, and unlocks the room when nothing is missing.
 
-#include <optional>
-
 #include "core/IPurchasable.h"
 #include "data/RangeVariable.h"
 #include "engine/audio/AudioSource.h"
 #include "util/AudioVolume.h"
+
+#include <optional>
 
 class ToiletRoom;
 class IRoomInterface;

@@ -3,8 +3,6 @@
 // walks through into requests (paper at the desk, filling a room, cleaning, collecting fees); the
 // carried stack, the budget and the rooms do the work.
 
-#include <string_view>
-
 #include "core/IStaff.h"
 #include "core/Singleton.h"
 #include "data/PreferenceAsset.h"
@@ -12,6 +10,8 @@
 #include "engine/audio/AudioSource.h"
 #include "player/PlayerTriggerListener.h"
 #include "util/AudioVolume.h"
+
+#include <string_view>
 
 class Player : public Singleton<Player>, public IStaff {
 public:

@@ -2,12 +2,12 @@
 // Sits on the player character's trigger collider and forwards the trigger volumes it touches,
 // filtered by tag, to whoever subscribes.
 
-#include <string>
-#include <vector>
-
 #include "engine/core/Collider.h"
 #include "engine/core/Component.h"
 #include "engine/events/Event.h"
+
+#include <string>
+#include <vector>
 
 class PlayerTriggerListener : public engine::Component {
 public:

@@ -6,6 +6,7 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/HeadlessRunner.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
@@ -31,6 +32,7 @@ protected:
         runner = std::make_unique<engine::HeadlessRunner>(kFrame);
         scene = &runner->scene();
         scene->MakeCurrent();
+        scene->CreateSystem<engine::PhysicsWorld>(*scene);
         scene->AddSystem(engine::FrameStage::FrameEnd, storageFlush);
         engine::SceneLoader loader(*scene, *assets);
         ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",

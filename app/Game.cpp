@@ -1,0 +1,225 @@
+#include "app/Game.h"
+
+#include "GameTypes.h"
+#include "engine/content/AssetDatabase.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/InputState.h"
+#include "engine/input/SdlInputSource.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/services/AnalyticsSdk.h"
+#include "engine/services/RemoteSettings.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/Storage.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#ifndef PLUMBROOK_DEFAULT_CONTENT_DIR
+#define PLUMBROOK_DEFAULT_CONTENT_DIR "content"
+#endif
+
+namespace app {
+
+namespace {
+
+constexpr float kHeadlessFrameDelta = 1.0f / 60.0f;
+constexpr const char* kLevelScene = "scenes/level.json";
+
+std::atomic<bool> g_quitRequested{false};
+
+// A source for runs without a window and without a recording: nothing happens.
+class NoInput final : public engine::InputSource {
+public:
+    void Poll(uint64_t, std::vector<engine::InputEvent>&) override {}
+};
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::filesystem::path ContentDirectory(const Options& options) {
+    if (options.contentDir)
+        return *options.contentDir;
+    if (std::filesystem::exists(std::filesystem::path("content") / kLevelScene))
+        return "content";
+    return PLUMBROOK_DEFAULT_CONTENT_DIR;
+}
+
+// --fresh plays on an empty data folder of its own, so saved progress is neither read nor touched.
+class DataFolder {
+public:
+    explicit DataFolder(const Options& options) {
+        if (!options.fresh) {
+            m_path = engine::ResolveDataDirectory(options.dataDir);
+            return;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "plumbrook-fresh-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data())) {
+            m_path = made;
+            m_temporary = true;
+        }
+    }
+    ~DataFolder() {
+        std::error_code ignored;
+        if (m_temporary)
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    bool m_temporary = false;
+};
+
+} // namespace
+
+void RequestQuit() {
+    g_quitRequested = true;
+}
+
+RunResult RunGame(const Options& options) {
+    g_quitRequested = false;
+    const std::filesystem::path content = ContentDirectory(options);
+    if (!std::filesystem::exists(content / kLevelScene))
+        return {1, "no game content at " + content.string() + " (give its folder with --content)"};
+
+    std::optional<engine::InputRecording> replay;
+    if (options.replay) {
+        replay = engine::InputRecording::Load(*options.replay);
+        if (!replay)
+            return {1, "cannot replay " + options.replay->string() + " (see the line above)"};
+    }
+
+    DataFolder dataFolder(options);
+    if (dataFolder.path().empty())
+        return {1, "cannot make a fresh data folder"};
+    std::error_code dirError;
+    std::filesystem::create_directories(dataFolder.path(), dirError);
+    engine::ScopedStorage storage(dataFolder.path());
+    auto previousSink = engine::InstallAnalyticsSink(
+        std::make_unique<engine::OutboxSink>(dataFolder.path() / "analytics_outbox.jsonl"));
+    engine::RemoteSettings::Instance().SetSource(dataFolder.path() / "remote_settings.json");
+    engine::AppEventsSdk::Instance().Reset();
+
+    RegisterGameTypes(engine::TypeRegistry::Global());
+    engine::AssetDatabase assets;
+    assets.MakeCurrent();
+    engine::ContentReport report = assets.LoadDirectory(content);
+    for (const std::string& error : report.errors)
+        engine::Log::Error(error);
+
+    const bool headless = options.headless || !HasDisplay();
+    engine::GraphicsDeviceOptions deviceOptions;
+    deviceOptions.width = options.width;
+    deviceOptions.height = options.height;
+    deviceOptions.headless = headless;
+    deviceOptions.vsync = !headless;
+    std::string deviceError;
+    std::unique_ptr<engine::GraphicsDevice> device =
+        engine::GraphicsDevice::Create(deviceOptions, deviceError);
+    if (!device && !headless) {
+        engine::Log::Warning("no window (" + deviceError + "); running headless");
+        deviceOptions.headless = true;
+        device = engine::GraphicsDevice::Create(deviceOptions, deviceError);
+    }
+    if (!device && options.screenshot)
+        return {3, "cannot draw a screenshot: no OpenGL context (" + deviceError + ")"};
+    if (!device)
+        engine::Log::Warning("no OpenGL context (" + deviceError + "); the game runs without drawing");
+
+    engine::RenderQuality quality = engine::RenderQuality::Default();
+    if (auto* settings = assets.Find<engine::RenderQualitySettings>("render_quality"))
+        quality = settings->Resolve();
+    std::unique_ptr<engine::RenderSystem> renderer;
+    if (device)
+        renderer = std::make_unique<engine::RenderSystem>(*device, content / "shaders", quality);
+
+    engine::SdlInputSource windowInput;
+    NoInput noInput;
+    std::unique_ptr<engine::RecordedInputSource> replayInput;
+    engine::InputSource* source = &noInput;
+    const bool windowed = device && !device->headless();
+    if (replay) {
+        replayInput = std::make_unique<engine::RecordedInputSource>(std::move(*replay));
+        source = replayInput.get();
+    } else if (windowed) {
+        windowInput.SetScreenSize({device->width(), device->height()});
+        source = &windowInput;
+    }
+    engine::InputFeed feed(engine::Input(), *source);
+    if (options.record)
+        feed.StartRecording();
+
+    engine::Scene scene;
+    scene.MakeCurrent();
+    scene.CreateSystem<engine::PhysicsWorld>(scene);
+    scene.AddSystem(engine::FrameStage::Input, feed);
+    if (renderer)
+        scene.AddSystem(engine::FrameStage::Render, *renderer);
+    engine::SceneLoader loader(scene, assets);
+    if (!loader.LoadFile(content / kLevelScene, kLevelScene))
+        return {1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
+
+    // Windowed frames take the real time between them; headless ones a fixed step, as fast as possible.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    double gameSeconds = 0.0;
+    bool inBackground = false;
+    while (!g_quitRequested) {
+        float delta = kHeadlessFrameDelta;
+        if (windowed) {
+            const Clock::time_point now = Clock::now();
+            delta = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (windowInput.quitRequested())
+                break;
+            if (windowInput.TakeWindowResized()) {
+                device->RefreshDrawableSize();
+                windowInput.SetScreenSize({device->width(), device->height()});
+            }
+            if (windowInput.windowShown() == inBackground) {
+                inBackground = !inBackground;
+                scene.SendApplicationPause(inBackground); // saves are written going to the background
+            }
+        }
+        engine::AppEventsSdk::Instance().Pump();
+        scene.Step(delta);
+        if (device)
+            device->Present();
+        gameSeconds += scene.time().deltaTime;
+        if (options.seconds && gameSeconds >= *options.seconds)
+            break;
+        if (device && device->contextLost())
+            return {4, "the OpenGL context was lost"};
+    }
+    scene.SendApplicationQuit();
+
+    RunResult result;
+    if (options.screenshot && renderer) {
+        if (renderer->SaveScreenshot(options.screenshot->string()))
+            result.message = "screenshot written to " + options.screenshot->string();
+        else
+            result = {1, "cannot write the screenshot " + options.screenshot->string()};
+    }
+    if (options.record && !feed.recording().Save(*options.record))
+        result = {1, "cannot write the recording " + options.record->string()};
+    if (renderer)
+        scene.RemoveSystem(*renderer);
+    engine::InstallAnalyticsSink(std::move(previousSink));
+    return result;
+}
+
+} // namespace app
