@@ -166,6 +166,7 @@ RunResult RunGame(const Options& options) {
     engine::Scene scene;
     scene.MakeCurrent();
     scene.CreateSystem<engine::PhysicsWorld>(scene);
+    scene.AddSystem(engine::FrameStage::FrameEnd, scene.CreateSystem<engine::StorageFlushSystem>());
     scene.AddSystem(engine::FrameStage::Input, feed);
     if (renderer)
         scene.AddSystem(engine::FrameStage::Render, *renderer);
@@ -192,7 +193,8 @@ RunResult RunGame(const Options& options) {
             }
             if (windowInput.windowShown() == inBackground) {
                 inBackground = !inBackground;
-                scene.SendApplicationPause(inBackground); // saves are written going to the background
+                scene.SendApplicationPause(inBackground);
+                engine::FlushStorage(); // going to the background writes what is saved, at once
             }
         }
         engine::AppEventsSdk::Instance().Pump();
@@ -206,6 +208,7 @@ RunResult RunGame(const Options& options) {
             return {4, "the OpenGL context was lost"};
     }
     scene.SendApplicationQuit();
+    engine::FlushStorage();
 
     RunResult result;
     if (options.screenshot && renderer) {

@@ -16,14 +16,13 @@
 #include "engine/core/Ref.h"
 #include "engine/physics/Constraints.h"
 #include "engine/physics/Rigidbody.h"
-#include "player/ICharacterMover.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace Tessmark {
 
-class ForceBasedCharacterController : public engine::Component, public ICharacterMover {
+class ForceBasedCharacterController : public engine::Component {
 public:
     // Sits on the body's object and leads back to the controller that owns the body.
     class Link : public engine::Component {
@@ -42,7 +41,7 @@ public:
     engine::Ref<engine::ParentConstraint> constraint;
 
     // Keeps the horizontal part of the vector, unnormalised: length 1 asks for full speed.
-    void SetMoveDirection(const glm::vec3& moveVector) override;
+    void SetMoveDirection(const glm::vec3& moveVector);
     // A sphere of radius 0.2 cast 0.2 down from 0.3 above the character, against the default ray-cast
     // layers: any hit is ground.
     bool OnGround() const;
