@@ -13,7 +13,10 @@ namespace engine {
 
 template <class E> struct EnumNames;
 
-template <class E> concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::values;
+};
 
 template <NamedEnum E> std::optional<E> EnumFromName(std::string_view name) {
     for (const auto& [value, text] : EnumNames<E>::values)

@@ -2,11 +2,11 @@
 // Reading members of content JSON without exceptions. nlohmann's value() throws on a member of
 // the wrong kind and returns a copy, which must never be kept a pointer into.
 
+#include "engine/core/Json.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-#include "engine/core/Json.h"
 
 namespace engine::detail {
 

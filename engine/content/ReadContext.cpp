@@ -22,6 +22,8 @@ ReadContext::Scope::Scope(ReadContext& context, std::string_view segment)
     context.m_path = detail::JoinJsonPath(context.m_path, segment);
 }
 
-ReadContext::Scope::~Scope() { m_context.m_path.resize(m_length); }
+ReadContext::Scope::~Scope() {
+    m_context.m_path.resize(m_length);
+}
 
 } // namespace engine

@@ -3,12 +3,12 @@
 // ids to objects, and where to report problems. Every problem becomes one log line
 // "file: json.path: message".
 
+#include "engine/core/Object.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -16,7 +16,8 @@ class ReadContext {
 public:
     using Resolver = std::function<Object*(std::string_view id)>;
 
-    ReadContext(std::string file, Resolver resolver) : m_file(std::move(file)), m_resolve(std::move(resolver)) {}
+    ReadContext(std::string file, Resolver resolver)
+        : m_file(std::move(file)), m_resolve(std::move(resolver)) {}
 
     Object* Resolve(std::string_view id) const { return m_resolve ? m_resolve(id) : nullptr; }
     void Error(std::string_view message);

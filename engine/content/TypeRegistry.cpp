@@ -71,7 +71,9 @@ const TypeInfo* TypeRegistry::Find(const std::type_info& type) const {
     return it == m_byType.end() ? nullptr : it->second;
 }
 
-const TypeInfo* TypeRegistry::OfObject(const Object& object) const { return Find(typeid(object)); }
+const TypeInfo* TypeRegistry::OfObject(const Object& object) const {
+    return Find(typeid(object));
+}
 
 void ReadFields(const TypeInfo& type, void* object, const Json& fields, ReadContext& context) {
     for (const auto& [name, value] : fields.items()) {

@@ -12,9 +12,17 @@ Settings& Current() {
 }
 } // namespace
 
-int targetFrameRate() { return Current().targetFrameRate; }
-void SetTargetFrameRate(int framesPerSecond) { Current().targetFrameRate = framesPerSecond; }
-int vSyncCount() { return Current().vSyncCount; }
-void SetVSyncCount(int count) { Current().vSyncCount = count; }
+int targetFrameRate() {
+    return Current().targetFrameRate;
+}
+void SetTargetFrameRate(int framesPerSecond) {
+    Current().targetFrameRate = framesPerSecond;
+}
+int vSyncCount() {
+    return Current().vSyncCount;
+}
+void SetVSyncCount(int count) {
+    Current().vSyncCount = count;
+}
 
 } // namespace engine::Application

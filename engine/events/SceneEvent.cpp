@@ -1,9 +1,9 @@
 #include "engine/events/SceneEvent.h"
 
-#include <optional>
-
 #include "engine/content/JsonMembers.h"
 #include "engine/content/TypeRegistry.h"
+
+#include <optional>
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "core/AssetGUIDGenerator.h"
 
-#include <algorithm>
-#include <random>
-
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
+
+#include <algorithm>
+#include <random>
 
 namespace IdleArcade {
 
@@ -14,7 +14,7 @@ std::string MakeRandomGuid() {
     static constexpr char kHex[] = "0123456789abcdef";
     uint64_t high = generator();
     uint64_t low = generator();
-    high = (high & ~0xF000ull) | 0x4000ull;              // version 4
+    high = (high & ~0xF000ull) | 0x4000ull;                      // version 4
     low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull; // RFC 4122 variant
     std::string text;
     text.reserve(36);
@@ -39,9 +39,11 @@ AssetGUIDGenerator* AssetGUIDGenerator::Instance() {
     if (AssetGUIDGenerator* instance = cached.Get())
         return instance;
     engine::AssetDatabase* database = engine::AssetDatabase::Current();
-    AssetGUIDGenerator* found = database ? database->LoadResource<AssetGUIDGenerator>("AssetGUIDGenerator") : nullptr;
+    AssetGUIDGenerator* found =
+        database ? database->LoadResource<AssetGUIDGenerator>("AssetGUIDGenerator") : nullptr;
     if (!found)
-        engine::Log::Error("resource 'AssetGUIDGenerator' is missing from the content; no asset id can be generated");
+        engine::Log::Error(
+            "resource 'AssetGUIDGenerator' is missing from the content; no asset id can be generated");
     cached = found;
     return found;
 }

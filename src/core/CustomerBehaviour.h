@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/content/EnumNames.h"
+
 #include <string_view>
 #include <utility>
-
-#include "engine/content/EnumNames.h"
 
 enum class CustomerBehaviour { Pooping = 0, PoopingAndReading = 1, Selfie = 2 };
 

@@ -14,7 +14,8 @@ void GameData::Reflect(engine::TypeBuilder<GameData>& t) {
         .Field("fillingToiletPaperDuration", &GameData::fillingToiletPaperDuration)
         .Field("fillingToiletPaperAnimationConfig", &GameData::fillingToiletPaperAnimationConfig)
         .Field("scaleUpToiletPaperStackAnimationConfig", &GameData::scaleUpToiletPaperStackAnimationConfig)
-        .Field("scaleDownToiletPaperStackAnimationConfig", &GameData::scaleDownToiletPaperStackAnimationConfig)
+        .Field("scaleDownToiletPaperStackAnimationConfig",
+               &GameData::scaleDownToiletPaperStackAnimationConfig)
         .Field("guestToiletPaperConsumeCount", &GameData::guestToiletPaperConsumeCount)
         .Field("guestMoveSpeed", &GameData::guestMoveSpeed)
         .Field("guestUsingToiletDuration", &GameData::guestUsingToiletDuration)

@@ -1,9 +1,9 @@
 #pragma once
 // An object with state of its own in a save file at "prefix/assetID" under the save folder.
 
-#include <string>
-
 #include "engine/events/Event.h"
+
+#include <string>
 
 class ISaveable {
 public:

@@ -3,12 +3,12 @@
 // the true source while the condition holds (or when there is none), the fallback source
 // otherwise. Accessing the fallback when there is none throws std::logic_error.
 
+#include "data/Returns.h"
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
-
-#include "data/Returns.h"
 
 namespace Tessmark::Utils {
 
@@ -37,7 +37,8 @@ public:
         std::function<void(T)> m_SetFunc;
     };
 
-    ConditionalVariable(Variable trueValue, std::optional<Variable> fallbackValue, std::function<bool()> condition)
+    ConditionalVariable(Variable trueValue, std::optional<Variable> fallbackValue,
+                        std::function<bool()> condition)
         : m_TrueValue(std::move(trueValue)), m_FallbackValue(std::move(fallbackValue)),
           m_Condition(std::move(condition)) {}
     // Two constants; writes have no effect.
@@ -51,7 +52,9 @@ public:
     const Variable& TrueValue() const { return m_TrueValue; }
     void SetTrueValue(Variable trueValue) { m_TrueValue = std::move(trueValue); }
     const std::optional<Variable>& FallbackValue() const { return m_FallbackValue; }
-    void SetFallbackValue(std::optional<Variable> fallbackValue) { m_FallbackValue = std::move(fallbackValue); }
+    void SetFallbackValue(std::optional<Variable> fallbackValue) {
+        m_FallbackValue = std::move(fallbackValue);
+    }
     // Empty when there is none (the true source is then always used).
     const std::function<bool()>& Condition() const { return m_Condition; }
 
@@ -60,7 +63,8 @@ private:
         if (!m_Condition || m_Condition())
             return m_TrueValue;
         if (!m_FallbackValue)
-            throw std::logic_error("ConditionalVariable: the condition is false and there is no fallback source");
+            throw std::logic_error(
+                "ConditionalVariable: the condition is false and there is no fallback source");
         return *m_FallbackValue;
     }
 

@@ -5,13 +5,19 @@
 
 namespace Tessmark {
 
-int32_t PlayerPrefPersistent::Int::GetValue() const { return engine::Preferences().GetInt(getKey(), getDefaultValue()); }
-void PlayerPrefPersistent::Int::SetValue(const int32_t& value) { engine::Preferences().SetInt(getKey(), value); }
+int32_t PlayerPrefPersistent::Int::GetValue() const {
+    return engine::Preferences().GetInt(getKey(), getDefaultValue());
+}
+void PlayerPrefPersistent::Int::SetValue(const int32_t& value) {
+    engine::Preferences().SetInt(getKey(), value);
+}
 
 float PlayerPrefPersistent::Float::GetValue() const {
     return engine::Preferences().GetFloat(getKey(), getDefaultValue());
 }
-void PlayerPrefPersistent::Float::SetValue(const float& value) { engine::Preferences().SetFloat(getKey(), value); }
+void PlayerPrefPersistent::Float::SetValue(const float& value) {
+    engine::Preferences().SetFloat(getKey(), value);
+}
 
 std::string PlayerPrefPersistent::String::GetValue() const {
     return engine::Preferences().GetString(getKey(), getDefaultValue());

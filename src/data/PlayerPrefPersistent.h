@@ -8,12 +8,12 @@
 //
 // Boolean reads any non-zero integer as true and writes 1 or 0.
 
+#include "data/Returns.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
-
-#include "data/Returns.h"
 
 namespace Tessmark {
 
@@ -32,7 +32,8 @@ public:
             : PersitstentValue(Constant(std::move(key)), std::function<T()>(std::move(defaultValue))) {}
         template <detail::Returns<std::string> KeyFunction>
         PersitstentValue(KeyFunction key, T defaultValue)
-            : PersitstentValue(std::function<std::string()>(std::move(key)), Constant(std::move(defaultValue))) {}
+            : PersitstentValue(std::function<std::string()>(std::move(key)),
+                               Constant(std::move(defaultValue))) {}
         template <detail::Returns<std::string> KeyFunction, detail::Returns<T> DefaultFunction>
         PersitstentValue(KeyFunction key, DefaultFunction defaultValue)
             : getKey(std::move(key)), getDefaultValue(std::move(defaultValue)) {}

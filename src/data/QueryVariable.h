@@ -7,14 +7,14 @@
 // - Each conditional must have a condition (std::invalid_argument otherwise). An access that finds
 //   no match and no fallback throws std::logic_error and forgets the cached source.
 
+#include "data/ConditionalVariable.h"
+
 #include <cstddef>
 #include <optional>
 #include <ranges>
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-#include "data/ConditionalVariable.h"
 
 namespace Tessmark::Utils {
 
@@ -34,7 +34,8 @@ public:
     template <std::ranges::input_range Sequence>
     QueryVariable(std::optional<Variable> fallbackValue, const Sequence& variables)
         : QueryVariable(std::move(fallbackValue),
-                        std::vector<ConditionalVariable<T>>(std::ranges::begin(variables), std::ranges::end(variables))) {}
+                        std::vector<ConditionalVariable<T>>(std::ranges::begin(variables),
+                                                            std::ranges::end(variables))) {}
 
     T Value() { return Source().Value(); }
     void SetValue(T value) { Source().SetValue(std::move(value)); }
@@ -63,7 +64,8 @@ private:
     const Variable& Source() {
         if (!StaticCache || !m_StaticCachedValue)
             m_StaticCachedValue = GetVariable();
-        return *m_StaticCachedValue == kFallback ? *m_FallbackVariable : m_Variables[*m_StaticCachedValue].TrueValue();
+        return *m_StaticCachedValue == kFallback ? *m_FallbackVariable
+                                                 : m_Variables[*m_StaticCachedValue].TrueValue();
     }
 
     size_t GetVariable() {

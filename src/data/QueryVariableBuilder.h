@@ -1,14 +1,15 @@
 #pragma once
 // Builds a QueryVariable from constants, in order of precedence:
-//   auto query = QueryVariableBuilder<int>().AddConditional(1, isA).AddConditional(2, isB).Fallback(0).QueryVariable();
+//   auto query = QueryVariableBuilder<int>().AddConditional(1, isA).AddConditional(2,
+//   isB).Fallback(0).QueryVariable();
 // Every source it makes is a constant; writes to them have no effect.
+
+#include "data/QueryVariable.h"
 
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include "data/QueryVariable.h"
 
 namespace Tessmark::Utils {
 
@@ -19,7 +20,8 @@ public:
     QueryVariableBuilder() : queryVariable(std::nullopt, std::vector<ConditionalVariable<T>>{}) {}
 
     QueryVariableBuilder& AddConditional(T value, std::function<bool()> condition) {
-        queryVariable.Append(ConditionalVariable<T>(Variable(std::move(value)), std::nullopt, std::move(condition)));
+        queryVariable.Append(
+            ConditionalVariable<T>(Variable(std::move(value)), std::nullopt, std::move(condition)));
         return *this;
     }
     QueryVariableBuilder& Fallback(T value) {

@@ -19,7 +19,9 @@ inline float Clamp01(float value) {
     return value;
 }
 
-inline float Lerp(float a, float b, float weight) { return a + (b - a) * Clamp01(weight); }
+inline float Lerp(float a, float b, float weight) {
+    return a + (b - a) * Clamp01(weight);
+}
 
 // 0 when the ends are equal, otherwise the clamped fraction of value between a and b.
 inline float InverseLerp(float a, float b, float value) {

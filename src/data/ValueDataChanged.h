@@ -9,7 +9,8 @@ namespace Orvelle::Events {
 template <class T> class ValueDataChanged {
 public:
     ValueDataChanged() = default;
-    ValueDataChanged(T oldValue, T newValue) : m_OldValue(std::move(oldValue)), m_NewValue(std::move(newValue)) {}
+    ValueDataChanged(T oldValue, T newValue)
+        : m_OldValue(std::move(oldValue)), m_NewValue(std::move(newValue)) {}
 
     const T& oldValue() const { return m_OldValue; }
     const T& newValue() const { return m_NewValue; }

@@ -8,9 +8,13 @@
 
 namespace Orvelle {
 
-template <class T> bool ValueEquals(const T& a, const T& b) { return a == b; }
+template <class T> bool ValueEquals(const T& a, const T& b) {
+    return a == b;
+}
 
-inline bool ValueEquals(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+inline bool ValueEquals(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 inline bool ValueEquals(const glm::vec3& a, const glm::vec3& b) {
     return ValueEquals(a.x, b.x) && ValueEquals(a.y, b.y) && ValueEquals(a.z, b.z);

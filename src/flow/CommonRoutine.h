@@ -21,8 +21,8 @@
 // - WaitUntil(predicate[, callback]): checks predicate() once per frame from the next frame on;
 //   when it holds, calls callback() if given.
 
-#include "engine/core/Time.h"
 #include "engine/animation/AnimationCurve.h"
+#include "engine/core/Time.h"
 #include "engine/events/Delegate.h"
 #include "engine/routines/Routine.h"
 

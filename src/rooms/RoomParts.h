@@ -2,9 +2,9 @@
 // The contracts of the sibling components a toilet room delegates to. Each sibling owns the
 // meaning of one of the room's saved fields; the room only stores, saves and loads them.
 
-#include <cstdint>
-
 #include "engine/tween/Tween.h"
+
+#include <cstdint>
 
 class ICustomer;
 class IStaff;

@@ -2,9 +2,9 @@
 // Timing and easing of a tween, authored as a data asset and shared by every tween that names it.
 // Only ease and duration are read; curve and coefficient are authored data nothing reads.
 
+#include "engine/animation/AnimationCurve.h"
 #include "engine/content/Asset.h"
 #include "engine/tween/Ease.h"
-#include "engine/animation/AnimationCurve.h"
 
 namespace engine {
 template <class T> class TypeBuilder;

@@ -1,7 +1,5 @@
 #include "ui/CentralSnapScrollView.h"
 
-#include "engine/core/Time.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 

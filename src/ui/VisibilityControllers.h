@@ -6,12 +6,12 @@
 // slides advance with scaled game time. A fade or slide cut off because its object was deactivated
 // leaves nothing behind: the next Show or Hide starts afresh.
 
+#include "engine/animation/AnimationCurve.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"
 #include "events/SubscriptionEvent.h"
-#include "engine/animation/AnimationCurve.h"
 
 #include <glm/vec2.hpp>
 #include <vector>

@@ -4,7 +4,9 @@
 
 namespace Orvelle::Helpers {
 namespace {
-float PowerOfTen(int digits) { return std::pow(10.0f, static_cast<float>(digits)); }
+float PowerOfTen(int digits) {
+    return std::pow(10.0f, static_cast<float>(digits));
+}
 } // namespace
 
 float FloatHelper::Ceil(float value, int digits) {
@@ -17,6 +19,8 @@ float FloatHelper::Floor(float value, int digits) {
     return std::floor(value * scale) / scale;
 }
 
-float FloatHelper::Step(float threshold, float value) { return value >= threshold ? 1.0f : 0.0f; }
+float FloatHelper::Step(float threshold, float value) {
+    return value >= threshold ? 1.0f : 0.0f;
+}
 
 } // namespace Orvelle::Helpers

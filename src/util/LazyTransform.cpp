@@ -1,11 +1,11 @@
 #include "util/LazyTransform.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "util/TransformMath.h"
+
+#include <algorithm>
+#include <limits>
 
 using Orvelle::Helpers::MoveTowards;
 
@@ -141,7 +141,8 @@ void LazyTransform::StepPosition() {
     engine::Transform& t = transform();
     const glm::vec3 current = keepWPositionTarget ? t.position() : t.localPosition();
     const glm::vec3& target = keepWPositionTarget ? wPosition : lPosition;
-    const glm::vec3 next = MoveTowards(current, target, StepLength(kMinimumDistanceStep, glm::distance(current, target)));
+    const glm::vec3 next =
+        MoveTowards(current, target, StepLength(kMinimumDistanceStep, glm::distance(current, target)));
     if (keepWPositionTarget)
         t.SetPosition(next);
     else
@@ -167,8 +168,8 @@ void LazyTransform::StepRotation() {
 void LazyTransform::StepScale() {
     engine::Transform& t = transform();
     const glm::vec3 target = keepWScaleTarget ? World2LocalScale(wScale) : lScale;
-    const glm::vec3 next =
-        MoveTowards(t.localScale(), target, StepLength(kMinimumDistanceStep, glm::distance(t.localScale(), target)));
+    const glm::vec3 next = MoveTowards(
+        t.localScale(), target, StepLength(kMinimumDistanceStep, glm::distance(t.localScale(), target)));
     t.SetLocalScale(next);
     if (SamePoint(next, target))
         scaleDirty = false;

@@ -7,12 +7,12 @@
 // In Immediately mode the same setters apply the value at once. Getters return the stored target,
 // not the current transform.
 
+#include "engine/content/TypeRegistry.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string_view>
 #include <utility>
-
-#include "engine/content/TypeRegistry.h"
 
 class LazyTransform : public engine::Component {
 public:

@@ -4,6 +4,8 @@
 
 namespace Tessmark::Utils {
 
-void PersistAcrossScenes::OnCreate() { gameObject().SetKeepAcrossScenes(true); }
+void PersistAcrossScenes::OnCreate() {
+    gameObject().SetKeepAcrossScenes(true);
+}
 
 } // namespace Tessmark::Utils

@@ -4,15 +4,25 @@
 
 namespace Orvelle::Helpers {
 
-float RandomHelper::Random01() { return engine::Random::Value(); }
+float RandomHelper::Random01() {
+    return engine::Random::Value();
+}
 
-float RandomHelper::RandomOpposite(float range) { return engine::Random::Range(-range, range); }
+float RandomHelper::RandomOpposite(float range) {
+    return engine::Random::Range(-range, range);
+}
 
-int RandomHelper::RandomRange(int range) { return engine::Random::Range(-range, range); }
+int RandomHelper::RandomRange(int range) {
+    return engine::Random::Range(-range, range);
+}
 
-float RandomHelper::RandomRange(float min, float max) { return engine::Random::Range(min, max); }
+float RandomHelper::RandomRange(float min, float max) {
+    return engine::Random::Range(min, max);
+}
 
-int RandomHelper::RandomRange(int min, int max) { return engine::Random::Range(min, max); }
+int RandomHelper::RandomRange(int min, int max) {
+    return engine::Random::Range(min, max);
+}
 
 float RandomHelper::RandomRange(const MinMaxValue& minMaxCurve) {
     return engine::Random::Range(minMaxCurve.constantMin, minMaxCurve.constantMax);

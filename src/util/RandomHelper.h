@@ -3,11 +3,11 @@
 // maximum. The predicate forms draw again while the predicate rejects the draw, up to a limit, and
 // return the last draw when every one was rejected.
 
-#include <concepts>
-#include <glm/glm.hpp>
-
 #include "util/Bounds.h"
 #include "util/MinMaxValue.h"
+
+#include <concepts>
+#include <glm/glm.hpp>
 
 namespace Orvelle::Helpers {
 
@@ -27,29 +27,34 @@ public:
     static int RandomRange(int min, int max);
     // At most MaxAttempt + 2 draws.
     template <std::predicate<int> P> static int RandomRange(int min, int max, P&& predicate) {
-        return Retry(MaxAttempt + 2, [&] { return RandomRange(min, max); }, predicate);
+        return Retry(
+            MaxAttempt + 2, [&] { return RandomRange(min, max); }, predicate);
     }
     static float RandomRange(const MinMaxValue& minMaxCurve);
 
     // The selected unit axes, each times its own draw in [-1, 1] (x, then y, then z); not normalised.
     static glm::vec3 RandomDirection(int axisFlag = XYZ);
     // At most MaxAttempt + 2 draws.
-    template <std::predicate<const glm::vec3&> P> static glm::vec3 RandomDirection(P&& predicate, int axisFlag = XYZ) {
-        return Retry(MaxAttempt + 2, [&] { return RandomDirection(axisFlag); }, predicate);
+    template <std::predicate<const glm::vec3&> P>
+    static glm::vec3 RandomDirection(P&& predicate, int axisFlag = XYZ) {
+        return Retry(
+            MaxAttempt + 2, [&] { return RandomDirection(axisFlag); }, predicate);
     }
 
     // A point on the sphere's surface. The predicate form makes at most MaxAttempt + 1 draws.
     static glm::vec3 RandomPositionByBounds(const BoundingSphere& boundingSphere);
     template <std::predicate<const glm::vec3&> P>
     static glm::vec3 RandomPositionByBounds(const BoundingSphere& boundingSphere, P&& predicate) {
-        return Retry(MaxAttempt + 1, [&] { return RandomPositionByBounds(boundingSphere); }, predicate);
+        return Retry(
+            MaxAttempt + 1, [&] { return RandomPositionByBounds(boundingSphere); }, predicate);
     }
 
     // A point inside the box, drawn x, then y, then z. The predicate form makes at most MaxAttempt + 1 draws.
     static glm::vec3 RandonPositionByBounds(const Bounds& boundingBox);
     template <std::predicate<const glm::vec3&> P>
     static glm::vec3 RandonPositionByBounds(const Bounds& boundingBox, P&& predicate) {
-        return Retry(MaxAttempt + 1, [&] { return RandonPositionByBounds(boundingBox); }, predicate);
+        return Retry(
+            MaxAttempt + 1, [&] { return RandonPositionByBounds(boundingBox); }, predicate);
     }
 
 private:

@@ -1,9 +1,9 @@
 #include "util/ReflectionHelper.h"
 
+#include "engine/content/TypeRegistry.h"
+
 #include <stdexcept>
 #include <string>
-
-#include "engine/content/TypeRegistry.h"
 
 namespace Orvelle::Helpers {
 namespace {
@@ -29,8 +29,9 @@ std::string_view NamespaceOf(std::string_view qualifiedName) {
 
 } // namespace
 
-std::vector<const engine::TypeInfo*> ReflectionHelper::GetAllTypesInNamespace(
-    std::string_view nameSpace, const std::function<bool(const engine::TypeInfo&)>& predicate) {
+std::vector<const engine::TypeInfo*>
+ReflectionHelper::GetAllTypesInNamespace(std::string_view nameSpace,
+                                         const std::function<bool(const engine::TypeInfo&)>& predicate) {
     std::string wanted(nameSpace);
     for (size_t dot = wanted.find('.'); dot != std::string::npos; dot = wanted.find('.', dot + 2))
         wanted.replace(dot, 1, "::");
@@ -41,19 +42,21 @@ std::vector<const engine::TypeInfo*> ReflectionHelper::GetAllTypesInNamespace(
     return found;
 }
 
-void* ReflectionHelper::FieldAddress(engine::Object* obj, std::string_view fieldName, const std::type_info& valueType) {
+void* ReflectionHelper::FieldAddress(engine::Object* obj, std::string_view fieldName,
+                                     const std::type_info& valueType) {
     const engine::TypeInfo* type = TypeOf(obj);
     const engine::TypeInfo* owner = nullptr;
     const engine::FieldInfo* field = type ? type->FindField(fieldName, &owner) : nullptr;
     if (!field)
         throw std::out_of_range(NotFound("Field", fieldName, *obj));
     if (field->valueType != valueType)
-        throw std::invalid_argument("Field " + std::string(fieldName) + " of Type " + type->name + " does not hold a " +
-                                    engine::detail::TypeNameOf(valueType));
+        throw std::invalid_argument("Field " + std::string(fieldName) + " of Type " + type->name +
+                                    " does not hold a " + engine::detail::TypeNameOf(valueType));
     return field->address(owner->castFromObject(obj));
 }
 
-void ReflectionHelper::InvokeMethod(engine::Object* obj, std::string_view methodName, const engine::Json& param) {
+void ReflectionHelper::InvokeMethod(engine::Object* obj, std::string_view methodName,
+                                    const engine::Json& param) {
     const engine::TypeInfo* type = TypeOf(obj);
     const engine::TypeInfo* owner = nullptr;
     const engine::MethodInfo* method = type ? type->FindMethod(methodName, &owner) : nullptr;

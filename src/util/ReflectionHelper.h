@@ -8,14 +8,14 @@
 // "Method {name} was not found in Type {type}"; a field read or written as another type than it
 // holds throws std::invalid_argument.
 
-#include <functional>
-#include <string_view>
-#include <vector>
-#include <typeinfo>
-#include <utility>
-
 #include "engine/core/Json.h"
 #include "engine/core/Object.h"
+
+#include <functional>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace engine {
 struct TypeInfo;
@@ -38,15 +38,18 @@ public:
         *static_cast<T*>(FieldAddress(obj, fieldName, typeid(T))) = std::move(value);
     }
     // Registered methods take no argument or one, given as content JSON; they return nothing.
-    static void InvokeMethod(engine::Object* obj, std::string_view methodName, const engine::Json& param = nullptr);
+    static void InvokeMethod(engine::Object* obj, std::string_view methodName,
+                             const engine::Json& param = nullptr);
 
     // Every registered type declared exactly in the namespace, written with dots or colons
     // ("Orvelle.Helpers"; "" is the global namespace), that passes the predicate when one is given.
-    static std::vector<const engine::TypeInfo*> GetAllTypesInNamespace(
-        std::string_view nameSpace, const std::function<bool(const engine::TypeInfo&)>& predicate = {});
+    static std::vector<const engine::TypeInfo*>
+    GetAllTypesInNamespace(std::string_view nameSpace,
+                           const std::function<bool(const engine::TypeInfo&)>& predicate = {});
 
 private:
-    static void* FieldAddress(engine::Object* obj, std::string_view fieldName, const std::type_info& valueType);
+    static void* FieldAddress(engine::Object* obj, std::string_view fieldName,
+                              const std::type_info& valueType);
 };
 
 } // namespace Orvelle::Helpers

@@ -1,9 +1,9 @@
 #pragma once
 // Layer and tag changes that can reach a whole subtree.
 
-#include <string_view>
-
 #include "engine/core/GameObject.h"
+
+#include <string_view>
 
 class SceneObjectExt {
 public:

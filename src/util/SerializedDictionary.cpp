@@ -7,7 +7,8 @@ namespace Orvelle::SerializedDataStructure::detail {
 bool CheckCopyTarget(size_t arraySize, std::ptrdiff_t arrayIndex, size_t count) {
     std::string problem;
     if (arrayIndex < 0 || static_cast<size_t>(arrayIndex) > arraySize)
-        problem = "arrayIndex " + std::to_string(arrayIndex) + " is outside an array of " + std::to_string(arraySize);
+        problem = "arrayIndex " + std::to_string(arrayIndex) + " is outside an array of " +
+                  std::to_string(arraySize);
     else if (arraySize - static_cast<size_t>(arrayIndex) < count)
         problem = "an array of " + std::to_string(arraySize) + " from index " + std::to_string(arrayIndex) +
                   " has no room for " + std::to_string(count) + " pairs";

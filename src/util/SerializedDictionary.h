@@ -6,6 +6,8 @@
 // Stored form: {"keys": [...], "values": [...]}, the value at a position belonging to the key at
 // the same position.
 
+#include "engine/content/FieldCodec.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <ranges>
@@ -16,8 +18,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "engine/content/FieldCodec.h"
 
 namespace Orvelle::SerializedDataStructure {
 
@@ -194,7 +194,8 @@ private:
         return &*it;
     }
 
-    template <class T> static bool ReadItem(const Json& list, const char* name, size_t i, T& out, ReadContext& c) {
+    template <class T>
+    static bool ReadItem(const Json& list, const char* name, size_t i, T& out, ReadContext& c) {
         ReadContext::Scope listScope(c, name);
         ReadContext::Scope itemScope(c, "[" + std::to_string(i) + "]");
         return FieldCodec<T>::Read(list[i], out, c);

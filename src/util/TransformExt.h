@@ -1,9 +1,9 @@
 #pragma once
 // Transform operations on whole hierarchies.
 
-#include <vector>
-
 #include "engine/core/Transform.h"
+
+#include <vector>
 
 namespace Tessmark::Utils {
 
@@ -22,7 +22,8 @@ public:
     // Moves t and all its descendants, keeping their world poses, directly under container (the
     // scene root when null). With addParentConstraint each moved object that had a parent gets a
     // ParentConstraint on that former parent, so it keeps following it.
-    static void Flattern(engine::Transform& t, bool addParentConstraint, engine::Transform* container = nullptr);
+    static void Flattern(engine::Transform& t, bool addParentConstraint,
+                         engine::Transform* container = nullptr);
     // Destroys every child, last first (at the end of the frame while the scene plays).
     static void DestroyChildren(engine::Transform& t);
     static std::vector<engine::Transform*> GetChildren(const engine::Transform& t);

@@ -1,10 +1,10 @@
 #pragma once
 // A mutable pair (head, tail) that content can store: {"m_Head": ..., "m_Tail": ...}.
 
+#include "engine/content/FieldCodec.h"
+
 #include <string>
 #include <utility>
-
-#include "engine/content/FieldCodec.h"
 
 namespace Orvelle::SerializedDataStructure {
 
@@ -55,7 +55,8 @@ template <class A, class B> struct FieldCodec<Orvelle::SerializedDataStructure::
     }
 
     static Json Write(const Tuple& tuple) {
-        return Json{{"m_Head", FieldCodec<A>::Write(tuple.m_Head)}, {"m_Tail", FieldCodec<B>::Write(tuple.m_Tail)}};
+        return Json{{"m_Head", FieldCodec<A>::Write(tuple.m_Head)},
+                    {"m_Tail", FieldCodec<B>::Write(tuple.m_Tail)}};
     }
 };
 

@@ -10,7 +10,8 @@ namespace test {
 TempDir::TempDir(std::string_view label) {
     std::random_device entropy;
     for (;;) {
-        std::string name = std::string(label) + "-" + std::to_string(getpid()) + "-" + std::to_string(entropy());
+        std::string name =
+            std::string(label) + "-" + std::to_string(getpid()) + "-" + std::to_string(entropy());
         m_path = std::filesystem::temp_directory_path() / name;
         if (std::filesystem::create_directories(m_path))
             return;

@@ -2,11 +2,11 @@
 // How the scene walks objects and components while hooks run: hooks may add components, change
 // the hierarchy or (when the scene is not playing) destroy things at once.
 
+#include "engine/core/Scene.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
-
-#include "engine/core/Scene.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "ContentTestTypes.h"
 #include "engine/core/Tags.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

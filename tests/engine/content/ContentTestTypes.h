@@ -1,12 +1,12 @@
 #pragma once
 // Small content-facing types for the content tests, and a way to write content files.
 
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Log.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "engine/content/AssetDatabase.h"
-#include "engine/core/Log.h"
 
 namespace test {
 

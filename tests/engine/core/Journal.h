@@ -1,12 +1,12 @@
 #pragma once
 // Records which component hooks ran, in order, as "label:hook" lines.
 
+#include "engine/core/Component.h"
+
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/core/Component.h"
 
 namespace test {
 

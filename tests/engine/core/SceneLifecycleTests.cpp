@@ -1,13 +1,13 @@
 // The life cycle of a whole loaded scene: content objects, an inactive subtree and a template
 // instance with an override, followed through activation, deactivation and destruction.
 
-#include <algorithm>
-#include <gtest/gtest.h>
-#include <optional>
-
 #include "Journal.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 

@@ -2,13 +2,13 @@
 // otherwise cost an allocation on the phone. This file replaces the global operator new of the
 // test program with one that counts; everything else about allocation stays as it was.
 
+#include "engine/core/Scene.h"
+#include "engine/events/Event.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
-
-#include "engine/core/Scene.h"
-#include "engine/events/Event.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

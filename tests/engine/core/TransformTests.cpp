@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-#include <gtest/gtest.h>
-
 namespace {
 
 using engine::Transform;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/events/Delegate.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-#include <string>
-
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/events/SceneEvent.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -2,10 +2,10 @@
 // What the routine tests share: a component to start routines on, and a local that notes when it
 // is destroyed, which is how a test sees a routine's frame go.
 
+#include "engine/core/Scene.h"
+
 #include <string>
 #include <vector>
-
-#include "engine/core/Scene.h"
 
 namespace routine_test {
 

@@ -1,13 +1,13 @@
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/routines/RoutineTestSupport.h"
+
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
-#include "engine/routines/RoutineTestSupport.h"
 
 namespace {
 

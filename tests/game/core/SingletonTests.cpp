@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "core/GameReference.h"
 #include "core/ObjectHolder.h"
 #include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

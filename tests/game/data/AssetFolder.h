@@ -1,13 +1,13 @@
 #pragma once
 // Writes a tiny content folder of data assets and loads it the way the game does.
 
+#include "engine/content/AssetDatabase.h"
+#include "engine/core/Json.h"
+
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/content/AssetDatabase.h"
-#include "engine/core/Json.h"
 
 namespace datatest {
 
@@ -20,8 +20,11 @@ struct AssetFile {
 inline void WriteAssets(const std::filesystem::path& folder, const std::vector<AssetFile>& assets) {
     std::filesystem::create_directories(folder);
     for (const AssetFile& asset : assets) {
-        engine::Json document = {{"format", "plumbrook.asset"}, {"version", 1}, {"type", asset.type},
-                                 {"id", asset.id},              {"fields", asset.fields}};
+        engine::Json document = {{"format", "plumbrook.asset"},
+                                 {"version", 1},
+                                 {"type", asset.type},
+                                 {"id", asset.id},
+                                 {"fields", asset.fields}};
         std::ofstream(folder / (asset.id + ".json")) << document.dump(2);
     }
 }

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "data/PlayerPrefPersistent.h"
+
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -27,7 +27,8 @@ TEST_F(PlayerPrefPersistentTest, FreshStoreReadsTheDefault) {
 TEST_F(PlayerPrefPersistentTest, KeyAndDefaultFunctionsAreEvaluatedAtEachAccess) {
     std::string prefix = "menu";
     float fallback = 1.0f;
-    PlayerPrefPersistent::Float volume([&prefix] { return prefix + "_BGM_VOL"; }, [&fallback] { return fallback; });
+    PlayerPrefPersistent::Float volume([&prefix] { return prefix + "_BGM_VOL"; },
+                                       [&fallback] { return fallback; });
     volume.SetValue(0.5f);
     EXPECT_EQ(engine::Preferences().GetFloat("menu_BGM_VOL", 0.0f), 0.5f);
 

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <array>
-#include <stdexcept>
-#include <vector>
-
 #include "data/ConditionalVariable.h"
 #include "data/QueryVariableBuilder.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -33,7 +32,8 @@ TEST_F(QueryVariableTest, FirstConditionThatHoldsWins) {
         int value;
     };
     QueryVariable<int> query = Query();
-    for (const Case& c : std::vector<Case>{{true, true, 1}, {false, true, 2}, {true, false, 1}, {false, false, 0}}) {
+    for (const Case& c :
+         std::vector<Case>{{true, true, 1}, {false, true, 2}, {true, false, 1}, {false, false, 0}}) {
         a = c.a;
         b = c.b;
         EXPECT_EQ(query.Value(), c.value) << c.a << c.b;
@@ -61,7 +61,8 @@ TEST_F(QueryVariableTest, TurningTheCacheOnReusesTheLastChoice) {
 }
 
 TEST_F(QueryVariableTest, NoMatchWithoutFallbackThrows) {
-    QueryVariable<int> query = QueryVariableBuilder<int>().AddConditional(1, [this] { return a; }).QueryVariable();
+    QueryVariable<int> query =
+        QueryVariableBuilder<int>().AddConditional(1, [this] { return a; }).QueryVariable();
     EXPECT_THROW(query.Value(), std::logic_error);
     a = true;
     EXPECT_EQ(query.Value(), 1);

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "data/RangeMath.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
-
-#include "data/RangeMath.h"
 
 namespace {
 

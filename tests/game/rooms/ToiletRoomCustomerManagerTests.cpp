@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/Scene.h"
 #include "game/rooms/FakeCustomer.h"
 #include "rooms/ToiletRoomCustomerManager.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,7 +11,8 @@ protected:
     FakeCustomer& NewCustomer() { return scene.CreateGameObject("customer").AddComponent<FakeCustomer>(); }
 
     engine::Scene scene;
-    ToiletRoomCustomerManager& places = scene.CreateGameObject("room").AddComponent<ToiletRoomCustomerManager>();
+    ToiletRoomCustomerManager& places =
+        scene.CreateGameObject("room").AddComponent<ToiletRoomCustomerManager>();
 };
 
 TEST_F(RoomPlacesTest, WaitingPlaceIsHeldUntilTheCustomerWalksIn) {

@@ -30,7 +30,9 @@ public:
     void PayToiletFee(ICustomer& customer) override {
         journal.push_back("pay " + std::to_string(customer.paidMoney()));
     }
-    void InitializePurchaseProgress(RangeVariableReference<int32_t>&) override { journal.push_back("bind bar"); }
+    void InitializePurchaseProgress(RangeVariableReference<int32_t>&) override {
+        journal.push_back("bind bar");
+    }
     engine::Sequence HidePurchaseRoomProgressBar() override {
         journal.push_back("hide bar");
         engine::Sequence hide = engine::Tweens(scene()).MakeSequence();

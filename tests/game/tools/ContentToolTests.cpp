@@ -56,8 +56,9 @@ TEST_F(ContentToolTest, ValidateGivesEveryPlacedRoomItsOwnIdAndRemembersThem) {
         EXPECT_TRUE(engine::IsWellFormedGuid(id)) << id;
     engine::Json generator = Load("assets/core/AssetGUIDGenerator.json");
     for (const std::string& id : ids)
-        EXPECT_NE(std::find(generator["fields"]["assetsGUID"].begin(), generator["fields"]["assetsGUID"].end(), id),
-                  generator["fields"]["assetsGUID"].end());
+        EXPECT_NE(
+            std::find(generator["fields"]["assetsGUID"].begin(), generator["fields"]["assetsGUID"].end(), id),
+            generator["fields"]["assetsGUID"].end());
 
     std::string before = Load("scenes/level.json").dump();
     ASSERT_EQ(content_tool::Validate({root, true}), 0);
@@ -67,7 +68,8 @@ TEST_F(ContentToolTest, ValidateGivesEveryPlacedRoomItsOwnIdAndRemembersThem) {
 TEST_F(ContentToolTest, RegenerateReplacesOneRoomsIdOnly) {
     ASSERT_EQ(content_tool::Validate({root, true}), 0);
     std::vector<std::string> before = RoomIds();
-    ASSERT_EQ(content_tool::ChangeAssetId({root, true}, "room_2/room", content_tool::IdAction::Regenerate), 0);
+    ASSERT_EQ(content_tool::ChangeAssetId({root, true}, "room_2/room", content_tool::IdAction::Regenerate),
+              0);
     std::vector<std::string> after = RoomIds();
     EXPECT_EQ(after[0], before[0]);
     EXPECT_NE(after[1], before[1]);
@@ -81,8 +83,10 @@ TEST_F(ContentToolTest, EachBrokenReferenceAndUnknownFieldIsOneLineWithFileAndPa
     Store("scenes/level.json", level);
     engine::LogCapture log;
     EXPECT_EQ(content_tool::Validate({root, false}), 2);
-    EXPECT_TRUE(log.Contains("scenes/level.json: objects[0].components[0].fields.m_GameData: broken reference 'no_such_asset'"));
-    EXPECT_TRUE(log.Contains("scenes/level.json: objects[1].components[0].fields.m_Typo: unknown field 'm_Typo' on ObjectHolder"));
+    EXPECT_TRUE(log.Contains(
+        "scenes/level.json: objects[0].components[0].fields.m_GameData: broken reference 'no_such_asset'"));
+    EXPECT_TRUE(log.Contains(
+        "scenes/level.json: objects[1].components[0].fields.m_Typo: unknown field 'm_Typo' on ObjectHolder"));
 }
 
 TEST_F(ContentToolTest, DuplicatedRoomIdIsReported) {

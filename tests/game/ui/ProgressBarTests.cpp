@@ -1,5 +1,4 @@
 #include "data/RangeVariable.h"
-#include "data/RangeVariable.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "util/FloatHelper.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
-#include "engine/core/Scene.h"
 #include "TransformTestSupport.h"
+#include "engine/core/Scene.h"
 #include "util/LazyTransform.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-
 #include "engine/core/Random.h"
 #include "util/RandomHelper.h"
+
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -26,20 +25,25 @@ TEST(RandomHelperTest, RejectingPredicateStopsAtTheDrawLimitAndReturnsTheLastDra
     const RetryCase cases[] = {
         {"RandomRange", RandomHelper::MaxAttempt + 2,
          [](int& calls) {
-             return glm::vec3(static_cast<float>(RandomHelper::RandomRange(1, 101, [&](int) { return ++calls, false; })));
+             return glm::vec3(
+                 static_cast<float>(RandomHelper::RandomRange(1, 101, [&](int) { return ++calls, false; })));
          },
          [] { return glm::vec3(static_cast<float>(RandomHelper::RandomRange(1, 101))); }},
         {"RandomDirection", RandomHelper::MaxAttempt + 2,
-         [](int& calls) { return RandomHelper::RandomDirection([&](const glm::vec3&) { return ++calls, false; }); },
+         [](int& calls) {
+             return RandomHelper::RandomDirection([&](const glm::vec3&) { return ++calls, false; });
+         },
          [] { return RandomHelper::RandomDirection(); }},
         {"RandomPositionByBounds", RandomHelper::MaxAttempt + 1,
          [](int& calls) {
-             return RandomHelper::RandomPositionByBounds(kSphere, [&](const glm::vec3&) { return ++calls, false; });
+             return RandomHelper::RandomPositionByBounds(kSphere,
+                                                         [&](const glm::vec3&) { return ++calls, false; });
          },
          [] { return RandomHelper::RandomPositionByBounds(kSphere); }},
         {"RandonPositionByBounds", RandomHelper::MaxAttempt + 1,
          [](int& calls) {
-             return RandomHelper::RandonPositionByBounds(kBox, [&](const glm::vec3&) { return ++calls, false; });
+             return RandomHelper::RandonPositionByBounds(kBox,
+                                                         [&](const glm::vec3&) { return ++calls, false; });
          },
          [] { return RandomHelper::RandonPositionByBounds(kBox); }},
     };
@@ -99,13 +103,15 @@ TEST(RandomHelperTest, DirectionDrawsOnlyTheSelectedAxes) {
     const float first = engine::Random::Range(-1.0f, 1.0f);
     const float second = engine::Random::Range(-1.0f, 1.0f);
     engine::Random::Seed(11);
-    EXPECT_EQ(RandomHelper::RandomDirection(RandomHelper::X | RandomHelper::Z), glm::vec3(first, 0.0f, second));
+    EXPECT_EQ(RandomHelper::RandomDirection(RandomHelper::X | RandomHelper::Z),
+              glm::vec3(first, 0.0f, second));
 }
 
 TEST(RandomHelperTest, PositionsLieOnTheSphereAndInsideTheBox) {
     engine::Random::Seed(21);
     for (int i = 0; i < 200; ++i) {
-        EXPECT_NEAR(glm::distance(RandomHelper::RandomPositionByBounds(kSphere), kSphere.center), kSphere.radius, 1e-4f);
+        EXPECT_NEAR(glm::distance(RandomHelper::RandomPositionByBounds(kSphere), kSphere.center),
+                    kSphere.radius, 1e-4f);
         const glm::vec3 offset = glm::abs(RandomHelper::RandonPositionByBounds(kBox) - kBox.center);
         EXPECT_TRUE(glm::all(glm::lessThanEqual(offset, kBox.extents)));
     }

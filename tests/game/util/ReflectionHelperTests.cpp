@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <stdexcept>
-#include <string>
-
 #include "engine/content/TypeRegistry.h"
 #include "util/ReflectionHelper.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -26,7 +25,9 @@ public:
 class LabelledCounter : public Counter {
 public:
     std::string m_Label = "first";
-    static void Reflect(engine::TypeBuilder<LabelledCounter>& t) { t.Field("m_Label", &LabelledCounter::m_Label); }
+    static void Reflect(engine::TypeBuilder<LabelledCounter>& t) {
+        t.Field("m_Label", &LabelledCounter::m_Label);
+    }
 };
 
 class ReflectionHelperTest : public ::testing::Test {
@@ -70,7 +71,9 @@ TEST_F(ReflectionHelperTest, FailuresNameWhatWasMissing) {
               "out_of_range: Method Missing was not found in Type (anonymous namespace)::LabelledCounter");
     EXPECT_EQ(messageOf([&] { ReflectionHelper::SetFieldValue<int>(none, "m_Count", 1); }),
               "invalid_argument: obj must not be null");
-    EXPECT_EQ(messageOf([&] { ReflectionHelper::GetFieldValue<float>(&counter, "m_Count"); }).rfind("invalid_argument: ", 0),
+    EXPECT_EQ(messageOf([&] {
+                  ReflectionHelper::GetFieldValue<float>(&counter, "m_Count");
+              }).rfind("invalid_argument: ", 0),
               0u)
         << "a field is only read as the type it holds";
 }
@@ -82,9 +85,12 @@ TEST(ReflectionNamespaceTest, TypesAreFoundByTheirExactNamespace) {
             out.push_back(type->name);
         return out;
     };
-    EXPECT_EQ(names(ReflectionHelper::GetAllTypesInNamespace("Orvelle.GameData")), std::vector<std::string>{"GameData"});
-    EXPECT_EQ(names(ReflectionHelper::GetAllTypesInNamespace("Orvelle::GameData")), std::vector<std::string>{"GameData"});
-    EXPECT_TRUE(ReflectionHelper::GetAllTypesInNamespace("Orvelle").empty()) << "enclosing namespaces do not count";
+    EXPECT_EQ(names(ReflectionHelper::GetAllTypesInNamespace("Orvelle.GameData")),
+              std::vector<std::string>{"GameData"});
+    EXPECT_EQ(names(ReflectionHelper::GetAllTypesInNamespace("Orvelle::GameData")),
+              std::vector<std::string>{"GameData"});
+    EXPECT_TRUE(ReflectionHelper::GetAllTypesInNamespace("Orvelle").empty())
+        << "enclosing namespaces do not count";
 
     std::vector<std::string> global = names(ReflectionHelper::GetAllTypesInNamespace(""));
     EXPECT_NE(std::find(global.begin(), global.end(), "ToiletRoom"), global.end());

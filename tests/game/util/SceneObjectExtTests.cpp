@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/Scene.h"
 #include "util/SceneObjectExt.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <array>
-#include <string>
-#include <utility>
-
 #include "engine/core/Log.h"
 #include "util/SerializedDictionary.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -53,8 +52,9 @@ TEST(SerializedDictionaryTest, FaultyAuthoredDataKeepsThePairsBeforeTheFaultAndL
         const char* problem;
     };
     const Case cases[] = {
-        {"repeated key", R"({"keys": ["Pooping", "Selfie", "Pooping", "Stomachache"], "values": ["a", "b", "c", "d"]})",
-         2, "emoji.asset: keys[2] repeats an earlier key"},
+        {"repeated key",
+         R"({"keys": ["Pooping", "Selfie", "Pooping", "Stomachache"], "values": ["a", "b", "c", "d"]})", 2,
+         "emoji.asset: keys[2] repeats an earlier key"},
         {"missing value", R"({"keys": ["Pooping", "Selfie", "Stomachache"], "values": ["a"]})", 1,
          "emoji.asset: keys[1] has no value; values holds 1"},
     };

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "util/FPSRequest.h"
 #include "util/LazyTransform.h"
 #include "util/PersistAcrossScenes.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,8 +37,8 @@ TEST(UtilComponentTest, LazyTransformSettingsAreReadFromContent) {
     engine::Scene scene;
     auto& lazy = scene.CreateGameObject("hand").AddComponent<LazyTransform>();
     engine::ReadContext context("scene.json", nullptr);
-    engine::ReadObjectFields(*type, lazy, engine::Json::parse(R"({"delayTime": 0.2, "updateMode": "Immediately"})"),
-                             context);
+    engine::ReadObjectFields(
+        *type, lazy, engine::Json::parse(R"({"delayTime": 0.2, "updateMode": "Immediately"})"), context);
     EXPECT_TRUE(context.errors().empty());
     EXPECT_FLOAT_EQ(lazy.delayTime, 0.2f);
     EXPECT_EQ(lazy.updateMode, LazyTransform::UpdateMode::Immediately);

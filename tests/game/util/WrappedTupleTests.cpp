@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/Log.h"
 #include "util/WrappedTuple.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
