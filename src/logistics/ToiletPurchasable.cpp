@@ -83,9 +83,5 @@ void ToiletPurchasable::OnLoadCompleted() {
 }
 
 void ToiletPurchasable::PlaySound(const Tessmark::ReferentialSoundClip* soundClip) {
-    engine::AudioSource* source = m_AudioSource.Get();
-    if (!source || !soundClip)
-        return;
-    source->SetClip(soundClip->Clip());
-    source->Play();
+    Tessmark::PlaySoundClip(m_AudioSource.Get(), soundClip);
 }

@@ -115,9 +115,5 @@ engine::GameObject* Player::GetToiletPaper() {
 }
 
 void Player::PlaySound(const Tessmark::ReferentialSoundClip* soundClip) {
-    engine::AudioSource* source = m_AudioSource.Get();
-    if (!source || !soundClip)
-        return;
-    source->SetClip(soundClip->Clip());
-    source->Play();
+    Tessmark::PlaySoundClip(m_AudioSource.Get(), soundClip);
 }

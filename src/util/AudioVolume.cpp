@@ -96,4 +96,11 @@ void ReferentialAudioSource::SetClip(ReferentialSoundClip* value) {
         source->Play();
 }
 
+void PlaySoundClip(engine::AudioSource* source, const ReferentialSoundClip* soundClip) {
+    if (!source || !soundClip)
+        return;
+    source->SetClip(soundClip->Clip());
+    source->Play();
+}
+
 } // namespace Tessmark

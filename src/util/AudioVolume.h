@@ -68,6 +68,10 @@ private:
     engine::Ref<engine::AudioClip> clip;
 };
 
+// Sets the asset's clip on the source and starts it, cutting off what the source played; does
+// nothing when either is missing.
+void PlaySoundClip(engine::AudioSource* source, const ReferentialSoundClip* soundClip);
+
 // Plays a ReferentialSoundClip on the audio source of its own object.
 class ReferentialAudioSource : public engine::Component {
 public:
