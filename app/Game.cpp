@@ -3,10 +3,10 @@
 #include "GameTypes.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/core/Host.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputFeed.h"
-#include "engine/input/InputState.h"
 #include "engine/input/SdlInputSource.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/GraphicsDevice.h"
@@ -40,6 +40,61 @@ std::atomic<bool> g_quitRequested{false};
 class NoInput final : public engine::InputSource {
 public:
     void Poll(uint64_t, std::vector<engine::InputEvent>&) override {}
+};
+
+// The machine as the game sees it: the window (when there is one) with its events, or a recording
+// being replayed; the frame clock (real time between windowed frames, a fixed step headless, as fast
+// as possible); the switch to the background; and the recording of this run's input.
+class GamePlatform final : public engine::Platform {
+public:
+    GamePlatform(engine::GraphicsDevice* device, engine::SdlInputSource* window, engine::InputSource& source)
+        : m_device(device), m_window(window), m_source(source) {}
+
+    bool PollEvents(uint64_t frame, std::vector<engine::InputEvent>& events) override {
+        const size_t first = events.size();
+        m_source.Poll(frame, events);
+        if (m_recording)
+            for (size_t i = first; i < events.size(); ++i)
+                m_record.Add(frame, events[i]);
+        if (m_window) {
+            if (m_window->TakeWindowResized()) {
+                m_device->RefreshDrawableSize();
+                m_window->SetScreenSize({m_device->width(), m_device->height()});
+            }
+            m_inBackground = !m_window->windowShown();
+            if (m_window->quitRequested())
+                return false;
+        }
+        return !g_quitRequested;
+    }
+    bool deliversInput() const override { return true; }
+    void Present() override {
+        if (m_device)
+            m_device->Present();
+    }
+    float FrameDelta() override {
+        if (!m_window)
+            return kHeadlessFrameDelta;
+        const Clock::time_point now = Clock::now();
+        const float delta = std::chrono::duration<float>(now - m_last).count();
+        m_last = now;
+        return delta;
+    }
+    bool hasWindow() const override { return m_window != nullptr; }
+    bool isInBackground() const override { return m_inBackground; }
+
+    void StartRecording() { m_recording = true; }
+    const engine::InputRecording& recording() const { return m_record; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    engine::GraphicsDevice* m_device;
+    engine::SdlInputSource* m_window;
+    engine::InputSource& m_source;
+    engine::InputRecording m_record;
+    Clock::time_point m_last = Clock::now();
+    bool m_recording = false;
+    bool m_inBackground = false;
 };
 
 bool HasDisplay() {
@@ -159,55 +214,39 @@ RunResult RunGame(const Options& options) {
         windowInput.SetScreenSize({device->width(), device->height()});
         source = &windowInput;
     }
-    engine::InputFeed feed(engine::Input(), *source);
+    auto ownedPlatform =
+        std::make_unique<GamePlatform>(device.get(), windowed ? &windowInput : nullptr, *source);
+    GamePlatform& platform = *ownedPlatform;
     if (options.record)
-        feed.StartRecording();
+        platform.StartRecording();
+    engine::Host host(std::move(ownedPlatform));
 
-    engine::Scene scene;
+    engine::Scene& scene = host.AddLevel();
     scene.MakeCurrent();
     scene.CreateSystem<engine::PhysicsWorld>(scene);
     scene.AddSystem(engine::FrameStage::FrameEnd, scene.CreateSystem<engine::StorageFlushSystem>());
-    scene.AddSystem(engine::FrameStage::Input, feed);
     if (renderer)
         scene.AddSystem(engine::FrameStage::Render, *renderer);
     engine::SceneLoader loader(scene, assets);
     if (!loader.LoadFile(content / kLevelScene, kLevelScene))
         return {1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
 
-    // Windowed frames take the real time between them; headless ones a fixed step, as fast as possible.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
     double gameSeconds = 0.0;
-    bool inBackground = false;
-    while (!g_quitRequested) {
-        float delta = kHeadlessFrameDelta;
-        if (windowed) {
-            const Clock::time_point now = Clock::now();
-            delta = std::chrono::duration<float>(now - last).count();
-            last = now;
-            if (windowInput.quitRequested())
-                break;
-            if (windowInput.TakeWindowResized()) {
-                device->RefreshDrawableSize();
-                windowInput.SetScreenSize({device->width(), device->height()});
-            }
-            if (windowInput.windowShown() == inBackground) {
-                inBackground = !inBackground;
-                scene.SendApplicationPause(inBackground);
-                engine::FlushStorage(); // going to the background writes what is saved, at once
-            }
-        }
+    for (;;) {
         engine::AppEventsSdk::Instance().Pump();
-        scene.Step(delta);
-        if (device)
-            device->Present();
+        const bool wasInBackground = host.inBackground();
+        const bool goOn = host.Step(platform.FrameDelta());
+        if (host.inBackground() != wasInBackground)
+            engine::FlushStorage(); // going to the background writes what is saved, at once
+        if (!goOn)
+            break;
         gameSeconds += scene.time().deltaTime;
         if (options.seconds && gameSeconds >= *options.seconds)
             break;
         if (device && device->contextLost())
             return {4, "the OpenGL context was lost"};
     }
-    scene.SendApplicationQuit();
+    host.SendApplicationQuit();
     engine::FlushStorage();
 
     RunResult result;
@@ -217,7 +256,7 @@ RunResult RunGame(const Options& options) {
         else
             result = {1, "cannot write the screenshot " + options.screenshot->string()};
     }
-    if (options.record && !feed.recording().Save(*options.record))
+    if (options.record && !platform.recording().Save(*options.record))
         result = {1, "cannot write the recording " + options.record->string()};
     if (renderer)
         scene.RemoveSystem(*renderer);

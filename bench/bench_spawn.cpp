@@ -11,6 +11,7 @@
 #include "support/Comparison.h"
 
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,8 +135,32 @@ void BM_Spawn_Code(benchmark::State& state) {
     RunSpawns(state, world, [&] { return BuildInCode(world.scene, entrance); });
 }
 
+// Unloading a scene of n objects, each with a component still waiting for its start (the case whose
+// cost once grew with the square of n): the time per object must stay flat from 10k to 100k.
+void BM_SceneTeardown(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<engine::Scene>();
+        for (size_t i = 0; i < count; ++i)
+            scene->CreateGameObject("object").AddComponent<Walker>();
+        state.ResumeTiming();
+        scene->Unload();
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    bench::SetItemsPerIteration(state, static_cast<long>(count));
+}
+
 BENCHMARK(BM_Spawn_Template)->Name("Spawn/template")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Spawn_Code)->Name("Spawn/code")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneTeardown)
+    ->Name("SceneTeardown")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,10 +11,16 @@
 namespace engine::detail {
 
 // The path of a member ("a.b") or an element ("a[0]") below a JSON path.
+// In place, so a reader walking a document reuses one buffer.
+inline void AppendJsonPath(std::string& path, std::string_view segment) {
+    if (!path.empty() && !segment.starts_with('['))
+        path += '.';
+    path += segment;
+}
 inline std::string JoinJsonPath(const std::string& path, std::string_view segment) {
-    if (path.empty())
-        return std::string(segment);
-    return path + (segment.starts_with('[') ? "" : ".") + std::string(segment);
+    std::string joined = path;
+    AppendJsonPath(joined, segment);
+    return joined;
 }
 
 // Content problems quote names and values from the file, which can be of any length and hold

@@ -19,7 +19,7 @@ void ReadContext::Error(std::string_view message) {
 
 ReadContext::Scope::Scope(ReadContext& context, std::string_view segment)
     : m_context(context), m_length(context.m_path.size()) {
-    context.m_path = detail::JoinJsonPath(context.m_path, segment);
+    detail::AppendJsonPath(context.m_path, segment);
 }
 
 ReadContext::Scope::~Scope() {

@@ -36,6 +36,8 @@ public:
     };
 
     const std::string& file() const { return m_file; }
+    // For a context reused across files: later problems name this one.
+    void SetFile(std::string_view file) { m_file = file; }
     const std::string& path() const { return m_path; }
     const std::vector<std::string>& errors() const { return m_errors; }
     void SetQuiet(bool quiet) { m_quiet = quiet; }

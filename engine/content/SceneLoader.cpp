@@ -19,7 +19,61 @@ std::string Indexed(const std::string& path, const char* member, size_t index) {
     return JoinJsonPath(path, member) + "[" + std::to_string(index) + "]";
 }
 
+// Orders a stored id against scope + id without joining them.
+int CompareJoined(std::string_view stored, std::string_view scope, std::string_view id) {
+    const size_t head = std::min(stored.size(), scope.size());
+    if (const int order = stored.substr(0, head).compare(scope.substr(0, head)))
+        return order;
+    if (stored.size() < scope.size())
+        return -1;
+    return stored.substr(scope.size()).compare(id);
+}
+
+// Scopes look like "outer/inner/"; each step outwards drops the last instance.
+std::string_view OuterScope(std::string_view scope) {
+    const size_t slash = scope.size() >= 2 ? scope.rfind('/', scope.size() - 2) : std::string_view::npos;
+    return slash == std::string_view::npos ? std::string_view() : scope.substr(0, slash + 1);
+}
+
 } // namespace
+
+namespace detail {
+
+void TemplatePlan::IndexParts() {
+    // In the order a spawn used to register them, so that the first under an id keeps it.
+    parts.clear();
+    size_t nextComponent = 0;
+    for (size_t object = 0; object < objects.size(); ++object) {
+        if (!objects[object].id.empty())
+            parts.push_back({objects[object].id, static_cast<int32_t>(object), false});
+        for (; nextComponent < components.size() &&
+               components[nextComponent].object == static_cast<int32_t>(object);
+             ++nextComponent)
+            if (!components[nextComponent].id.empty())
+                parts.push_back({components[nextComponent].id, static_cast<int32_t>(nextComponent), true});
+    }
+    for (const Alias& alias : aliases)
+        parts.push_back({alias.id, alias.object, false});
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const NamedPart& a, const NamedPart& b) { return a.id < b.id; });
+    parts.erase(std::unique(parts.begin(), parts.end(),
+                            [](const NamedPart& a, const NamedPart& b) { return a.id == b.id; }),
+                parts.end());
+}
+
+Object* TemplatePlan::FindSpawned(std::string_view scope, std::string_view id) const {
+    const auto found = std::partition_point(parts.begin(), parts.end(), [&](const NamedPart& part) {
+        return CompareJoined(part.id, scope, id) < 0;
+    });
+    if (found == parts.end() || CompareJoined(found->id, scope, id) != 0)
+        return nullptr;
+    const auto index = static_cast<size_t>(found->index);
+    if (found->isComponent)
+        return spawnedComponents[index];
+    return spawnedObjects[index];
+}
+
+} // namespace detail
 
 SceneLoader::SceneLoader(Scene& scene, const AssetDatabase& assets) : m_scene(scene), m_assets(assets) {}
 
@@ -39,7 +93,6 @@ void SceneLoader::RegisterId(const std::string& id, Object& object, const std::s
 }
 
 Object* SceneLoader::Resolve(std::string_view id) const {
-    // Scopes look like "outer/inner/"; each step outwards drops the last instance.
     std::string_view scope = m_currentScope;
     std::string key;
     for (;;) {
@@ -49,10 +102,9 @@ Object* SceneLoader::Resolve(std::string_view id) const {
             return it->second;
         if (scope.empty())
             break;
-        size_t slash = scope.size() >= 2 ? scope.rfind('/', scope.size() - 2) : std::string_view::npos;
-        scope = slash == std::string_view::npos ? std::string_view() : scope.substr(0, slash + 1);
+        scope = OuterScope(scope);
     }
-    if (Object* inScene = m_scene.FindByContentId(key))
+    if (Object* inScene = m_scene.FindByContentId(id))
         return inScene;
     return m_assets.Find(id);
 }
@@ -148,60 +200,94 @@ const detail::TemplatePlan& SceneLoader::Prepared(const Template& original) {
     for (const PendingFields& pending : recorder.m_pending)
         plan.fields.push_back({recorder.PlannedIndex(*pending.component), pending.type, pending.fields,
                                pending.file, pending.jsonPath, pending.scope});
+    plan.IndexParts();
     m_errors.insert(m_errors.end(), recorder.m_errors.begin(), recorder.m_errors.end());
     return plan;
 }
 
+// Builds straight from the plan: no JSON structure is walked, and no id map is made; references
+// inside the instance are found in the plan's sorted ids.
 GameObject* SceneLoader::InstantiateTemplate(const Template& original, Transform* parent, const Pose* pose) {
     const detail::TemplatePlan& plan = Prepared(original);
     if (!plan.valid)
         return nullptr;
     Scene::ActivationBatch batch(m_scene);
-    const std::string prefix =
-        original.contentId() + "#" + std::to_string(original.NextInstanceNumber()) + "/";
+    std::string prefix = original.contentId();
+    prefix += '#';
+    prefix += std::to_string(original.NextInstanceNumber());
+    prefix += '/';
     ReadContext settings(original.file(), nullptr);
     settings.SetQuiet(true); // reported when the plan was made
-    std::vector<GameObject*> objects;
-    objects.reserve(plan.objects.size());
-    std::vector<Component*> components;
-    components.reserve(plan.components.size());
+    std::vector<GameObject*>& objects = plan.spawnedObjects;
+    std::vector<Component*>& components = plan.spawnedComponents;
+    objects.clear();
+    components.clear();
     size_t nextComponent = 0;
+    std::string id;
+    const auto giveId = [&](Object& part, const std::string& relative) {
+        id.assign(prefix);
+        id.append(relative);
+        part.SetContentId(id);
+    };
     for (const detail::TemplatePlan::PlannedObject& planned : plan.objects) {
         Transform* under =
             planned.parent < 0 ? parent : &objects[static_cast<size_t>(planned.parent)]->transform();
         GameObject& object = m_scene.CreateGameObject(planned.name, under);
         const auto index = static_cast<int32_t>(objects.size());
         objects.push_back(&object);
-        if (!planned.id.empty()) {
-            object.SetContentId(prefix + planned.id);
-            m_ids.try_emplace(object.contentId(), &object);
-        }
+        if (!planned.id.empty())
+            giveId(object, planned.id);
         for (const Json* node : planned.settings)
             ApplyObjectSettings(object, *node, settings);
         for (; nextComponent < plan.components.size() && plan.components[nextComponent].object == index;
              ++nextComponent) {
             const detail::TemplatePlan::PlannedComponent& entry = plan.components[nextComponent];
             Component& component = entry.type->addComponent(object);
-            if (!entry.id.empty()) {
-                component.SetContentId(prefix + entry.id);
-                m_ids.try_emplace(component.contentId(), &component);
-            }
+            if (!entry.id.empty())
+                giveId(component, entry.id);
             components.push_back(&component);
         }
     }
-    for (const detail::TemplatePlan::Alias& alias : plan.aliases)
-        m_ids.try_emplace(prefix + alias.id, objects[static_cast<size_t>(alias.object)]);
     GameObject* root = objects.front();
     if (pose) {
         root->transform().SetPosition(pose->position);
         root->transform().SetRotation(pose->rotation);
     }
-    for (const detail::TemplatePlan::PlannedFields& fields : plan.fields)
-        m_pending.push_back({components[static_cast<size_t>(fields.component)], fields.type, fields.fields,
-                             fields.file, fields.jsonPath, prefix + fields.scope});
-    ReadPendingFields();
+    ReadFieldsOfSpawn(plan);
     batch.Close();
     return root;
+}
+
+void SceneLoader::ReadFieldsOfSpawn(const detail::TemplatePlan& plan) {
+    struct Lookup {
+        const detail::TemplatePlan& plan;
+        const Scene& scene;
+        const AssetDatabase& assets;
+        std::string_view scope;
+        Object* Resolve(std::string_view id) const {
+            for (std::string_view at = scope;; at = OuterScope(at)) {
+                if (Object* found = plan.FindSpawned(at, id))
+                    return found;
+                if (at.empty())
+                    break;
+            }
+            if (Object* inScene = scene.FindByContentId(id))
+                return inScene;
+            return assets.Find(id);
+        }
+    } lookup{plan, m_scene, m_assets, {}};
+    // One capture, so the resolver is held without an allocation.
+    ReadContext context({}, [&lookup](std::string_view id) { return lookup.Resolve(id); });
+    context.SetQuiet(m_quiet);
+    for (const detail::TemplatePlan::PlannedFields& fields : plan.fields) {
+        lookup.scope = fields.scope;
+        if (context.file() != fields.file)
+            context.SetFile(fields.file);
+        ReadContext::Scope scope(context, fields.jsonPath);
+        ReadObjectFields(*fields.type, *plan.spawnedComponents[static_cast<size_t>(fields.component)],
+                         *fields.fields, context);
+    }
+    m_errors.insert(m_errors.end(), context.errors().begin(), context.errors().end());
 }
 
 GameObject* SceneLoader::BuildObject(const Json& node, Transform* parent, const BuildSite& site) {

@@ -98,6 +98,7 @@ private:
 
     GameObject* InstantiateTemplate(const Template& original, Transform* parent, const Pose* pose);
     const detail::TemplatePlan& Prepared(const Template& original);
+    void ReadFieldsOfSpawn(const detail::TemplatePlan& plan);
     // While preparing: where each built object and component stands in the plan.
     int32_t PlannedIndex(const Object& object) const { return m_planned.at(&object); }
     GameObject* BuildObject(const Json& node, Transform* parent, const BuildSite& site);

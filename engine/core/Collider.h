@@ -11,7 +11,12 @@ class Collider : public Component {
 public:
     // A trigger reports OnTrigger* contacts and pushes nothing; a solid collider reports OnCollision*.
     bool isTrigger() const { return m_IsTrigger; }
-    void SetIsTrigger(bool trigger);
+    void SetIsTrigger(bool trigger) {
+        if (m_IsTrigger == trigger)
+            return;
+        m_IsTrigger = trigger;
+        OnColliderChanged();
+    }
 
 protected:
     // Called when the trigger flag changes while the collider takes part in the world.

@@ -122,6 +122,7 @@ private:
     bool m_started = false;
     bool m_startQueued = false;
     bool m_destroyQueued = false;
+    bool m_gone = false; // destroyed now; queue entries that still name it are dropped, not run
     int32_t m_phaseSlot[3] = {-1, -1, -1};
     int32_t m_firstRoutine = -1;
 };

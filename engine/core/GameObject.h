@@ -69,6 +69,7 @@ private:
     bool m_activeInHierarchy = true;
     bool m_keepAcrossScenes = false;
     bool m_destroyQueued = false;
+    bool m_gone = false; // destroyed now; see Component::m_gone
 };
 
 template <class T> T* GameObject::GetComponent() const {

@@ -20,10 +20,18 @@ Host::Host(std::unique_ptr<Platform> platform, float headlessFrameDelta)
 Host::~Host() {
     for (Scene* scene : m_attached)
         scene->SetHost(nullptr);
-    m_levels.clear();
+    while (!m_levels.empty())
+        ReleaseLevel(m_levels.size() - 1);
+    m_persistent->Unload();
     m_persistent.reset();
     while (!m_services.empty())
         m_services.pop_back();
+}
+
+void Host::ReleaseLevel(size_t index) {
+    std::unique_ptr<Scene> level = std::move(m_levels[index]);
+    m_levels.erase(m_levels.begin() + static_cast<std::ptrdiff_t>(index));
+    level->Unload();
 }
 
 std::unique_ptr<Scene> Host::MakeScene() {
@@ -48,7 +56,8 @@ Scene* Host::LoadLevel(std::function<void(Scene&)> build) {
 void Host::DoLoadLevel(const std::function<void(Scene&)>& build) {
     for (const auto& level : m_levels)
         KeepMarkedObjects(*level);
-    m_levels.clear();
+    while (!m_levels.empty())
+        ReleaseLevel(m_levels.size() - 1);
     Scene& level = AddLevel();
     if (build)
         build(level);
@@ -79,7 +88,11 @@ void Host::AttachScene(Scene& scene) {
 
 void Host::UnloadLevel(Scene& level) {
     const auto unload = [this, scene = &level] {
-        std::erase_if(m_levels, [scene](const auto& owned) { return owned.get() == scene; });
+        for (size_t i = 0; i < m_levels.size(); ++i)
+            if (m_levels[i].get() == scene) {
+                ReleaseLevel(i);
+                return;
+            }
     };
     if (m_stepping)
         m_pendingChanges.emplace_back(unload);
@@ -99,6 +112,10 @@ bool Host::Step(float unscaledDelta) {
     ++m_frame;
     m_frameEvents.clear();
     const bool goOn = m_platform->PollEvents(m_frame, m_frameEvents);
+    if (m_platform->isInBackground() != m_inBackground) {
+        m_inBackground = !m_inBackground;
+        SendApplicationPause(m_inBackground);
+    }
     if (m_platform->deliversInput()) {
         InputState& input = Input();
         input.BeginFrame();

@@ -9,7 +9,8 @@
 // for during a frame happen after it, so no scene goes away under its own hooks.
 //
 // Input: when the platform delivers input, each frame begins Input()'s frame and applies the
-// platform's events to it, before any scene steps.
+// platform's events to it, before any scene steps. When the platform reports going to the
+// background or coming back, the scenes get OnApplicationPause then, before they step.
 //
 // A frame: input, every scene steps (persistent first, then the levels in the order they were
 // added, then attached scenes), and every renderInterval-th frame renders (the
@@ -21,6 +22,7 @@
 #include "engine/core/Platform.h"
 #include "engine/input/InputState.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +68,8 @@ public:
     // Runs until the platform asks to quit, then sends OnApplicationQuit.
     void Run();
     void SendApplicationPause(bool paused);
+    // Whether the platform last reported the application in the background (see Step).
+    bool inBackground() const { return m_inBackground; }
     void SendApplicationQuit();
 
     // Renders every `frames`-th frame (1: every frame); a headless run may render seldom or never (0).
@@ -77,6 +81,8 @@ private:
     void ApplyLevelChanges();
     void DoLoadLevel(const std::function<void(Scene&)>& build);
     void KeepMarkedObjects(Scene& level);
+    // Takes the level out of the list, then unloads it, so its hooks no longer see it among the levels.
+    void ReleaseLevel(size_t index);
     std::unique_ptr<Scene> MakeScene();
 
     std::unique_ptr<Platform> m_platform;
@@ -89,6 +95,7 @@ private:
     uint64_t m_frame = 0;
     uint32_t m_renderInterval = 1;
     bool m_stepping = false;
+    bool m_inBackground = false;
 };
 
 template <class T, class... Args> T& Host::AddService(Args&&... args) {

@@ -27,6 +27,9 @@ public:
     // Real seconds since the last call, which is the frame delta of a windowed run.
     virtual float FrameDelta() = 0;
     virtual bool hasWindow() const = 0;
+    // Whether the application is in the background (its window hidden or minimised); read after
+    // each PollEvents, and the host tells the scenes when it changes.
+    virtual bool isInBackground() const { return false; }
 };
 
 // No window, no GL context; a fixed frame delta, and input from an optional source (a script or a

@@ -5,7 +5,6 @@
 #include "engine/core/detail/SceneWalk.h"
 
 #include <algorithm>
-#include <cassert>
 #include <exception>
 
 namespace engine {
@@ -81,18 +80,36 @@ Scene::Scene() : m_phases(new detail::PhaseList[kPhaseCount]) {
 }
 
 Scene::~Scene() {
-    m_playing = false;
-    while (!m_objects.empty()) {
-        GameObject* root = m_objects.back().get();
-        while (root->transform().parent())
-            root = &root->transform().parent()->gameObject();
-        DestroyNow(*root);
-    }
-    // Systems go after the objects but while the rest of the scene stands: a system may still take
-    // itself out of the stages as it is destroyed.
-    m_ownedSystems.clear();
+    Unload();
     if (CurrentScene() == this)
         CurrentScene() = nullptr;
+}
+
+void Scene::Unload() {
+    PLUMBROOK_ASSERT(m_walkDepth == 0, "a scene is unloaded between its frames");
+    const bool playing = m_playing;
+    m_playing = false;
+    {
+        // One walk for the whole teardown, so the queues are swept once, not once per object.
+        WalkScope walk(*this);
+        while (!m_objects.empty()) {
+            GameObject* root = m_objects.back().get();
+            while (root->transform().parent())
+                root = &root->transform().parent()->gameObject();
+            DestroyNow(*root);
+        }
+    }
+    m_contentIds.clear();
+    // Systems go after the objects but while the rest of the scene stands: a system may still take
+    // itself out of the stages as it is destroyed.
+    while (!m_ownedSystems.empty()) {
+        std::unique_ptr<FrameSystem> system = std::move(m_ownedSystems.back());
+        m_ownedSystems.pop_back();
+        RemoveSystem(*system);
+        system.reset();
+    }
+    m_systems.CompactIfIdle();
+    m_playing = playing;
 }
 
 Scene* Scene::Current() {
@@ -272,11 +289,22 @@ void Scene::SendApplicationQuit() {
 }
 
 void Scene::MoveToScene(GameObject& root, Scene& target) {
-    assert(&root.scene() == this && !root.transform().parent() && "only a root object of this scene moves");
-    assert(m_walkDepth == 0 && target.m_walkDepth == 0 && "scenes change objects between frames");
+    PLUMBROOK_ASSERT(&root.scene() == this && !root.transform().parent(),
+                     "only a root object of this scene moves");
+    PLUMBROOK_ASSERT(m_walkDepth == 0 && target.m_walkDepth == 0, "scenes change objects between frames");
     if (&target == this || !root.IsAlive())
         return;
     detail::SubtreeSnapshot subtree(root);
+    std::vector<Component*> wasLive;
+    {
+        WalkScope walk(*this);
+        for (GameObject* object : subtree.objects())
+            for (const auto& component : object->m_components)
+                if (component->m_live) {
+                    wasLive.push_back(component.get());
+                    DeactivateComponent(*component);
+                }
+    }
     for (GameObject* object : subtree.objects()) {
         const auto index = static_cast<size_t>(object->m_sceneIndex);
         std::unique_ptr<GameObject> owned = std::move(m_objects[index]);
@@ -290,19 +318,19 @@ void Scene::MoveToScene(GameObject& root, Scene& target) {
         target.m_objects.push_back(std::move(owned));
         for (const auto& component : object->m_components) {
             Component& c = *component;
-            const bool inPhases = c.m_phaseSlot[0] >= 0 || c.m_phaseSlot[1] >= 0 || c.m_phaseSlot[2] >= 0;
-            RemoveFromPhases(c);
             c.m_sequence = target.m_nextSequence++;
-            if (inPhases)
-                target.AddToPhases(c);
             if (c.m_startQueued) {
+                // Queued again by its OnEnable in the target.
                 std::replace(m_pendingStarts.begin(), m_pendingStarts.end(), &c,
                              static_cast<Component*>(nullptr));
-                target.m_pendingStarts.push_back(&c);
+                c.m_startQueued = false;
             }
             target.m_routines.AdoptRoutinesOf(c, m_routines);
         }
     }
+    WalkScope walk(target);
+    for (Component* c : wasLive)
+        target.ActivateComponent(*c);
 }
 
 void Scene::GetRootObjects(std::vector<GameObject*>& out) const {

@@ -9,8 +9,10 @@
 // Destroying twice does nothing. An object made under a destroyed parent, or a component added to a
 // destroyed object (logged), never runs and goes with it.
 //
-// Teardown destroys every object first (their OnDisable and OnDestroy run), then the frame systems
-// the scene owns, so a component may call its system from those hooks.
+// Teardown (Unload) destroys every object first (their OnDisable and OnDestroy run), then the frame
+// systems the scene owns, so a component may call its system from those hooks. Its owner unloads
+// the scene before destroying it; a scene destroyed while still loaded (one a test or tool made on
+// the stack) is unloaded by its destructor as a last resort.
 
 #include "engine/core/FrameSystem.h"
 #include "engine/core/GameObject.h"
@@ -19,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/routines/RoutineScheduler.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,9 +74,15 @@ public:
     void SetHost(Host* host) { m_host = host; }
 
     // Moves a root object and its subtree into another scene, enabled components, pending starts and
-    // running routines included (a timed wait keeps the time it has left). Not from inside a hook
-    // or routine of the moved objects, and not while either scene is in a frame.
+    // running routines included (a timed wait keeps the time it has left). Live components get
+    // OnDisable in this scene and OnEnable in the target, so they leave this scene's systems and join
+    // the target's. Not from inside a hook or routine of the moved objects, and not while either
+    // scene is in a frame; those OnDisable and OnEnable must not destroy.
     void MoveToScene(GameObject& root, Scene& target);
+
+    // Destroys every object, hooks included, then the systems the scene owns; the scene is left
+    // empty and may be filled again. Not from inside a frame of this scene.
+    void Unload();
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
 
@@ -105,7 +114,7 @@ public:
     // Objects by the content id their scene file gave them, so that what is spawned during play can
     // reference them; a destroyed one reads as gone. The first object under an id keeps it.
     void RegisterContentId(const std::string& id, Object& object) { m_contentIds.try_emplace(id, &object); }
-    Object* FindByContentId(const std::string& id) const {
+    Object* FindByContentId(std::string_view id) const {
         auto it = m_contentIds.find(id);
         return it == m_contentIds.end() ? nullptr : it->second.Get();
     }
@@ -166,7 +175,10 @@ private:
     void DestroyComponentNow(Component& component);
     void MarkDestroyed(GameObject& object);
     void EndBatch();
+    // Entries of what was destroyed at once are skipped where the queues are read and dropped
+    // together when the outermost walk ends, so destroying n queued things costs O(n), not O(n^2).
     void Forget(Component& component);
+    void DropGoneFromQueues();
     void Bury(std::unique_ptr<GameObject> object);
     void Bury(std::unique_ptr<Component> component);
 
@@ -188,7 +200,11 @@ private:
     Time m_time;
     detail::RoutineScheduler m_routines{m_time};
     std::vector<std::unique_ptr<GameObject>> m_objects;
-    std::unordered_map<std::string, Ref<Object>> m_contentIds;
+    struct IdHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+    std::unordered_map<std::string, Ref<Object>, IdHash, std::equal_to<>> m_contentIds;
     std::unique_ptr<detail::PhaseList[]> m_phases;
     std::vector<Component*> m_pendingStarts;
     std::vector<Component*> m_startingNow;

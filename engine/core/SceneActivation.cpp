@@ -37,7 +37,7 @@ void Scene::EndBatch() {
     WalkScope walk(*this);
     std::vector<Component*> batched = std::move(m_batched);
     m_batched.clear();
-    std::erase(batched, nullptr);
+    std::erase_if(batched, [](const Component* c) { return !c || c->m_gone; });
     std::sort(batched.begin(), batched.end(),
               [](const Component* a, const Component* b) { return RunsBefore(*a, *b); });
     for (Component* component : batched)
@@ -150,8 +150,8 @@ void Scene::RunStarts() {
         ~ClearOnExit() { list.clear(); }
     } clearOnExit{m_startingNow};
     m_startingNow.swap(m_pendingStarts);
-    // Components destroyed while waiting left a hole.
-    std::erase(m_startingNow, nullptr);
+    // Components destroyed or moved away while waiting left a hole.
+    std::erase_if(m_startingNow, [](const Component* c) { return !c || c->m_gone; });
     // Usually already in order; insertion sort keeps it stable without allocating.
     for (size_t i = 1; i < m_startingNow.size(); ++i) {
         Component* c = m_startingNow[i];
@@ -162,7 +162,7 @@ void Scene::RunStarts() {
     }
     for (size_t i = 0; i < m_startingNow.size(); ++i) {
         Component* c = m_startingNow[i];
-        if (!c)
+        if (!c || c->m_gone)
             continue;
         c->m_startQueued = false;
         if (!c->m_live || c->m_started || !c->IsAlive())

@@ -7,13 +7,6 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-
-template <class T> void ForgetQueued(std::vector<T*>& list, T* item) {
-    std::replace(list.begin(), list.end(), item, static_cast<T*>(nullptr));
-}
-
-} // namespace
 
 void Scene::MarkDestroyed(GameObject& object) {
     object.Unlink();
@@ -78,11 +71,11 @@ void Scene::Destroy(Component& component) {
 void Scene::FlushDestroyed() {
     // OnDestroy may destroy more; those are flushed in the same pass.
     for (size_t i = 0; i < m_destroyComponents.size(); ++i)
-        if (Component* c = m_destroyComponents[i])
+        if (Component* c = m_destroyComponents[i]; c && !c->m_gone)
             DestroyComponentNow(*c);
     m_destroyComponents.clear();
     for (size_t i = 0; i < m_destroyObjects.size(); ++i)
-        if (GameObject* object = m_destroyObjects[i])
+        if (GameObject* object = m_destroyObjects[i]; object && !object->m_gone)
             DestroyNow(*object);
     m_destroyObjects.clear();
     if (!m_destroyComponents.empty())
@@ -90,14 +83,19 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::Forget(Component& c) {
-    if (c.m_startQueued) {
-        ForgetQueued(m_pendingStarts, &c);
-        ForgetQueued(m_startingNow, &c);
-    }
-    if (c.m_destroyQueued)
-        ForgetQueued(m_destroyComponents, &c);
-    if (!m_batched.empty())
-        ForgetQueued(m_batched, &c);
+    c.m_gone = true;
+}
+
+void Scene::DropGoneFromQueues() {
+    // Only what was buried can have been forgotten, and it is still in memory until this returns.
+    if (m_buriedComponents.empty() && m_buriedObjects.empty())
+        return;
+    const auto gone = [](const auto* item) { return !item || item->m_gone; };
+    std::erase_if(m_pendingStarts, gone);
+    std::erase_if(m_startingNow, gone);
+    std::erase_if(m_batched, gone);
+    std::erase_if(m_destroyComponents, gone);
+    std::erase_if(m_destroyObjects, gone);
 }
 
 void Scene::Bury(std::unique_ptr<GameObject> object) {
@@ -152,8 +150,7 @@ void Scene::DestroyNow(GameObject& root) {
         GameObject* object = *it;
         for (auto& c : object->m_components)
             Forget(*c);
-        if (object->m_destroyQueued)
-            ForgetQueued(m_destroyObjects, object);
+        object->m_gone = true;
         // A hook may have destroyed part of the subtree at once (when not playing); that part is gone.
         const auto index = static_cast<size_t>(object->m_sceneIndex);
         if (index >= m_objects.size() || m_objects[index].get() != object)

@@ -18,7 +18,8 @@ Routine::~Routine() {
 
 std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noexcept {
     detail::RoutinePromise& inner = child.promise();
-    inner.root = parent.promise().root;
+    inner.top = &parent.promise().root();
+    inner.nested = true;
     inner.link = parent;
     return child;
 }
@@ -27,11 +28,11 @@ namespace detail {
 
 std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(Routine::Handle self) noexcept {
     RoutinePromise& promise = self.promise();
-    if (promise.root != &promise && !promise.failed)
+    if (promise.nested && !promise.failed)
         return promise.link;
     // An ended top-level routine (or a failed nested one, which ends its whole routine) registers no
     // wait; its scheduler sees the end here.
-    promise.root->state = RoutineState::Ended;
+    promise.root().state = RoutineState::Ended;
     return std::noop_coroutine();
 }
 

@@ -153,20 +153,24 @@ template <class T> inline constexpr bool kIsBuiltInWait = requires {
 
 struct RoutinePromise {
     // The wait state lives in the routine's root frame, which its resume reads anyway; a nested
-    // routine writes its waits there through `root`.
-    RoutinePromise* root = this;
+    // routine writes its waits there through root(). 24 bytes, so that a small routine's whole frame
+    // fits one cache line.
+    //
     // In the root: the frame to resume, the innermost awaiting routine. In a nested routine: the
     // routine awaiting it, resumed when it ends.
     std::coroutine_handle<> link;
     union {
-        float seconds;
-        Condition* condition;
+        float seconds;        // root: a timed wait
+        Condition* condition; // root: a condition wait
+        RoutinePromise* top;  // nested: the root frame
     };
     int32_t slot = -1;
     RoutineState state = RoutineState::Running;
+    bool nested = false;
     bool stopRequested = false; // stopped while running; ends at its next wait
     bool failed = false;
 
+    RoutinePromise& root() { return nested ? *top : *this; }
     RoutinePromise() : seconds(0.0f) {}
     Routine get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -189,7 +193,7 @@ struct RoutinePromise {
         W& wait;
         bool await_ready() const { return static_cast<bool>(wait.IsOver()); }
         bool await_suspend(Routine::Handle self) {
-            RoutinePromise& top = *self.promise().root;
+            RoutinePromise& top = self.promise().root();
             top.link = self;
             top.state = RoutineState::Parking;
             wait.Park(self.promise().Waker());
@@ -208,19 +212,20 @@ struct RoutinePromise {
         return ParkAwaiter<std::remove_reference_t<W>>{wait};
     }
 
-    RoutineWaker Waker() const;
-    const Time& SceneTime() const;
+    RoutineWaker Waker();
+    const Time& SceneTime();
 
     static void* operator new(std::size_t size) { return AllocateRoutineFrame(size); }
     static void operator delete(void* frame, std::size_t size) { FreeRoutineFrame(frame, size); }
 };
+static_assert(sizeof(RoutinePromise) == 24, "the promise is part of every frame the scheduler resumes");
 
 // The waits the scheduler serves itself, from its per-kind lists.
 template <RoutineState Kind> struct ListWait {
     using BuiltInRoutineWait = void;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle self) const noexcept {
-        RoutinePromise& top = *self.promise().root;
+        RoutinePromise& top = self.promise().root();
         top.link = self;
         top.state = Kind;
     }
@@ -231,7 +236,7 @@ template <RoutineState Kind> struct TimedWait : ListWait<Kind> {
     float seconds;
     explicit TimedWait(float s) : seconds(s == s ? s : 0.0f) {}
     void await_suspend(Routine::Handle self) const noexcept {
-        self.promise().root->seconds = seconds;
+        self.promise().root().seconds = seconds;
         ListWait<Kind>::await_suspend(self);
     }
 };
@@ -239,7 +244,7 @@ template <RoutineState Kind> struct TimedWait : ListWait<Kind> {
 struct ConditionWait : ListWait<RoutineState::Condition>, Condition {
     explicit ConditionWait(bool (*check)(Condition&)) : Condition{check} {}
     void await_suspend(Routine::Handle self) noexcept {
-        self.promise().root->condition = this;
+        self.promise().root().condition = this;
         ListWait<RoutineState::Condition>::await_suspend(self);
     }
 };

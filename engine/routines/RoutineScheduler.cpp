@@ -14,12 +14,11 @@ namespace engine {
 namespace detail {
 namespace {
 
-// Where a routine's list entry is: list, whether among a scan's arrivals, and index.
+// Where a routine's list entry is: list and index.
 using WaitPlace = uint32_t;
 constexpr WaitPlace kNoPlace = 0xFFFFFFFF;
 constexpr int kListShift = 29;
-constexpr WaitPlace kArrival = WaitPlace(1) << 28;
-constexpr WaitPlace kIndexMask = kArrival - 1;
+constexpr WaitPlace kIndexMask = (WaitPlace(1) << kListShift) - 1;
 
 struct Slot {
     Routine::Handle root;
@@ -88,7 +87,10 @@ void RoutineWakeList::MoveAdopted(const RoutineScheduler& adopter, RoutineWakeLi
     });
 }
 
-RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time) {}
+RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time) {
+    ListOf(RoutineState::GameSeconds).timed = true;
+    ListOf(RoutineState::RealSeconds).timed = true;
+}
 
 RoutineScheduler::~RoutineScheduler() {
     // The destructors of a routine's locals may start others, so passes repeat until none is left.
@@ -166,11 +168,12 @@ void RoutineScheduler::AdoptRoutinesOf(Component& owner, RoutineScheduler& from)
         double left = 0.0;
         if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace) {
             WaitList& list = from.m_lists[place >> kListShift];
-            Entry& entry = ((place & kArrival) ? list.arrivals : list.entries)[place & kIndexMask];
-            const RoutineState kind = entry.root->state;
-            left = entry.deadline -
-                   (kind == RoutineState::RealSeconds ? from.m_time.realtimeSinceStartup : from.m_time.time);
-            entry.root = nullptr;
+            const size_t entry = place & kIndexMask;
+            if (list.timed)
+                left = list.deadlines[entry] - (list.roots[entry]->state == RoutineState::RealSeconds
+                                                    ? from.m_time.realtimeSinceStartup
+                                                    : from.m_time.time);
+            list.roots[entry] = nullptr;
         }
         slot.scheduler = this;
         --from.m_running;
@@ -179,7 +182,7 @@ void RoutineScheduler::AdoptRoutinesOf(Component& owner, RoutineScheduler& from)
         const double now =
             root.state == RoutineState::RealSeconds ? m_time.realtimeSinceStartup : m_time.time;
         if (root.state >= RoutineState::NextFrame && root.state <= RoutineState::Condition)
-            Append(ListOf(root.state), {now + left, &root});
+            Append(ListOf(root.state), root, now + left);
     }
     from.fixedUpdateWaiters.MoveAdopted(*this, fixedUpdateWaiters);
     from.endOfFrameWaiters.MoveAdopted(*this, endOfFrameWaiters);
@@ -195,21 +198,17 @@ RoutineScheduler::WaitList& RoutineScheduler::ListOf(RoutineState kind) {
     return m_lists[ListIndex(kind)];
 }
 
-void RoutineScheduler::Append(WaitList& list, Entry entry) {
-    const WaitPlace listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
-    WaitPlace place;
-    if (list.scanning) {
-        list.arrivals.push_back(entry);
-        place = listBits | kArrival | static_cast<WaitPlace>(list.arrivals.size() - 1);
-    } else {
-        if (list.frame != m_time.frameCount) {
-            list.frame = m_time.frameCount;
-            list.boundary = list.entries.size();
-        }
-        list.entries.push_back(entry);
-        place = listBits | static_cast<WaitPlace>(list.entries.size() - 1);
+void RoutineScheduler::Append(WaitList& list, RoutinePromise& root, double deadline) {
+    if (list.frame != m_time.frameCount) {
+        list.frame = m_time.frameCount;
+        list.boundary = list.roots.size();
     }
-    Slots().slots[static_cast<size_t>(entry.root->slot)].place = place;
+    const auto listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
+    Slots().slots[static_cast<size_t>(root.slot)].place =
+        listBits | static_cast<WaitPlace>(list.roots.size());
+    list.roots.push_back(&root);
+    if (list.timed)
+        list.deadlines.push_back(deadline);
 }
 
 void RoutineScheduler::Settle(int32_t index) {
@@ -224,14 +223,14 @@ void RoutineScheduler::Settle(int32_t index) {
     }
     switch (root.state) {
     case RoutineState::GameSeconds:
-        Append(ListOf(root.state), {m_time.time + root.seconds, &root});
+        Append(ListOf(root.state), root, m_time.time + root.seconds);
         break;
     case RoutineState::RealSeconds:
-        Append(ListOf(root.state), {m_time.realtimeSinceStartup + root.seconds, &root});
+        Append(ListOf(root.state), root, m_time.realtimeSinceStartup + root.seconds);
         break;
     case RoutineState::NextFrame:
     case RoutineState::Condition:
-        Append(ListOf(root.state), {0.0, &root});
+        Append(ListOf(root.state), root, 0.0);
         break;
     default:
         break; // parked: its service holds the waker
@@ -247,78 +246,70 @@ void RoutineScheduler::ResumeParked(int32_t index) {
 
 // The hot loop of the frame: per due routine one resume, and nothing else unless the routine did
 // something other than wait in this list again. Entries moved down close the gaps of routines
-// that left, keeping the order they began waiting in.
+// that left, keeping the order they began waiting in. The lists are indexed afresh after each
+// resume, since a resumed routine may start others that wait in this very list.
 template <RoutineState Kind, class IsDue>
 void RoutineScheduler::Scan(WaitList& list, double now, IsDue&& isDue) {
-    if (list.entries.empty())
+    constexpr bool kTimed = Kind == RoutineState::GameSeconds || Kind == RoutineState::RealSeconds;
+    if (list.roots.empty())
         return; // what enters later in this frame counts as entered before the scan, which is as good
     const uint64_t frame = m_time.frameCount;
-    const size_t scanned = list.frame == frame ? list.boundary : list.entries.size();
+    const size_t scanned = list.frame == frame ? list.boundary : list.roots.size();
     list.frame = frame;
-    list.scanning = true;
     std::vector<Slot>& slots = Slots().slots;
-    const WaitPlace listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
-    Entry* const entries = list.entries.data(); // arrivals wait aside, so the entries stay put
+    const auto listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
     size_t kept = 0;
     const auto keep = [&](size_t from) {
         if (kept != from) {
-            entries[kept] = entries[from];
-            slots[static_cast<size_t>(entries[kept].root->slot)].place =
-                listBits | static_cast<WaitPlace>(kept);
+            RoutinePromise* const root = list.roots[from];
+            list.roots[kept] = root;
+            if constexpr (kTimed)
+                list.deadlines[kept] = list.deadlines[from];
+            slots[static_cast<size_t>(root->slot)].place = listBits | static_cast<WaitPlace>(kept);
         }
         ++kept;
     };
     for (size_t i = 0; i < scanned; ++i) {
-        RoutinePromise* const root = entries[i].root;
+        RoutinePromise* const root = list.roots[i];
         if (!root)
             continue; // stopped since it began waiting
-        if (!isDue(entries[i])) {
-            if (entries[i].root) // a condition may have stopped its own routine
+        if (!isDue(i)) {
+            if (list.roots[i]) // a condition may have stopped its own routine
                 keep(i);
             continue;
         }
         root->state = RoutineState::Running;
         root->link.resume();
         if (root->state == Kind && !root->stopRequested) [[likely]] {
-            if constexpr (Kind == RoutineState::GameSeconds || Kind == RoutineState::RealSeconds)
-                entries[i].deadline = now + root->seconds;
+            if constexpr (kTimed)
+                list.deadlines[i] = now + root->seconds;
             keep(i);
         } else {
             Settle(root->slot);
         }
     }
-    list.scanning = false;
-    size_t end = kept;
-    for (size_t from = scanned; from < list.entries.size(); ++from) {
-        if (end != from) {
-            entries[end] = entries[from];
-            if (entries[end].root)
-                slots[static_cast<size_t>(entries[end].root->slot)].place =
-                    listBits | static_cast<WaitPlace>(end);
-        }
-        ++end;
-    }
-    list.entries.resize(end);
-    for (const Entry& entry : list.arrivals) {
-        list.entries.push_back(entry);
-        if (entry.root)
-            slots[static_cast<size_t>(entry.root->slot)].place =
-                listBits | static_cast<WaitPlace>(list.entries.size() - 1);
-    }
-    list.arrivals.clear();
-    list.boundary = list.entries.size();
+    for (size_t from = scanned; from < list.roots.size(); ++from)
+        if (list.roots[from])
+            keep(from);
+    list.roots.resize(kept);
+    if constexpr (kTimed)
+        list.deadlines.resize(kept);
+    list.boundary = kept;
 }
 
 void RoutineScheduler::Step() {
-    Scan<RoutineState::NextFrame>(m_lists[0], 0.0, [](const Entry&) { return true; });
-    const auto byDeadline = [](double now) {
-        return [now](const Entry& entry) { return now >= entry.deadline; };
+    Scan<RoutineState::NextFrame>(m_lists[0], 0.0, [](size_t) { return true; });
+    const auto byDeadline = [](const WaitList& list, double now) {
+        return [&list, now](size_t entry) { return now >= list.deadlines[entry]; };
     };
-    Scan<RoutineState::GameSeconds>(m_lists[1], m_time.time, byDeadline(m_time.time));
+    WaitList& gameSeconds = ListOf(RoutineState::GameSeconds);
+    Scan<RoutineState::GameSeconds>(gameSeconds, m_time.time, byDeadline(gameSeconds, m_time.time));
     const double realNow = m_time.realtimeSinceStartup;
-    Scan<RoutineState::RealSeconds>(m_lists[2], realNow, byDeadline(realNow));
-    Scan<RoutineState::Condition>(m_lists[3], 0.0, [this](Entry& entry) {
-        RoutinePromise& root = *entry.root;
+    WaitList& realSeconds = ListOf(RoutineState::RealSeconds);
+    Scan<RoutineState::RealSeconds>(realSeconds, realNow, byDeadline(realSeconds, realNow));
+    WaitList& conditions = ListOf(RoutineState::Condition);
+    Scan<RoutineState::Condition>(conditions, 0.0, [this, &conditions](size_t entry) {
+        RoutinePromise& root = *conditions.roots[entry];
         // Marked running, so that a check stopping its own routine is deferred to here.
         root.state = RoutineState::Running;
         bool holds = false;
@@ -333,10 +324,7 @@ void RoutineScheduler::Step() {
         }
         root.state = RoutineState::Condition;
         if (root.stopRequested) {
-            const int32_t slot = root.slot;
-            Slots().slots[static_cast<size_t>(slot)].place = kNoPlace;
-            Finish(slot);
-            entry.root = nullptr;
+            Finish(root.slot); // clears the entry
             return false;
         }
         return holds;
@@ -352,11 +340,8 @@ void RoutineScheduler::Finish(int32_t index) {
     slot.root = {};
     slot.scheduler = nullptr;
     ++slot.generation;
-    if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace) {
-        WaitList& list = m_lists[place >> kListShift];
-        std::vector<Entry>& entries = (place & kArrival) ? list.arrivals : list.entries;
-        entries[place & kIndexMask].root = nullptr;
-    }
+    if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace)
+        m_lists[place >> kListShift].roots[place & kIndexMask] = nullptr;
     UnlinkOwner(index);
     --m_running;
     registry.free.push_back(index);
@@ -406,26 +391,28 @@ void WaitForEndOfFrame::Park(RoutineWaker waker) {
 
 namespace detail {
 
-RoutineWaker RoutinePromise::Waker() const {
-    return RoutineWaker(root->slot, Slots().slots[static_cast<size_t>(root->slot)].generation);
+RoutineWaker RoutinePromise::Waker() {
+    const int32_t index = root().slot;
+    return RoutineWaker(index, Slots().slots[static_cast<size_t>(index)].generation);
 }
 
-const Time& RoutinePromise::SceneTime() const {
-    return Slots().slots[static_cast<size_t>(root->slot)].scheduler->time();
+const Time& RoutinePromise::SceneTime() {
+    return Slots().slots[static_cast<size_t>(root().slot)].scheduler->time();
 }
 
 void RoutinePromise::unhandled_exception() noexcept {
     failed = true;
-    root->state = RoutineState::Ended;
-    if (root->slot < 0)
+    RoutinePromise& top = root();
+    top.state = RoutineState::Ended;
+    if (top.slot < 0)
         return;
-    RoutineScheduler* scheduler = Slots().slots[static_cast<size_t>(root->slot)].scheduler;
+    RoutineScheduler* scheduler = Slots().slots[static_cast<size_t>(top.slot)].scheduler;
     try {
         std::rethrow_exception(std::current_exception());
     } catch (const std::exception& e) {
-        scheduler->ReportFailure(root->slot, e.what());
+        scheduler->ReportFailure(top.slot, e.what());
     } catch (...) {
-        scheduler->ReportFailure(root->slot, "unknown failure");
+        scheduler->ReportFailure(top.slot, "unknown failure");
     }
 }
 

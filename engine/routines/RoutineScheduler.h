@@ -60,25 +60,23 @@ public:
     void ReportFailure(int32_t slot, const char* what);
 
 private:
-    struct Entry {
-        double deadline;      // timed waits only
-        RoutinePromise* root; // empty once its routine was stopped
-    };
-    // Entries in the order their routines began waiting; capacities are kept, so steady play
-    // allocates nothing. Entries added in a frame are not due before the next one.
+    // The routines waiting in one list, as their root frames in the order they began waiting (null
+    // once stopped), with each deadline beside it in a timed list. Capacities are kept, so steady
+    // play allocates nothing. Entries added in a frame are not due before the next one; those added
+    // while the list is scanned go behind the scanned part.
     struct WaitList {
-        std::vector<Entry> entries;
-        std::vector<Entry> arrivals; // entered during this list's scan, so that entries stay put
-        uint64_t frame = 0;          // entries from `boundary` on were added in this frame
+        std::vector<RoutinePromise*> roots;
+        std::vector<double> deadlines; // timed lists only
+        uint64_t frame = 0;            // entries from `boundary` on were added in this frame
         std::size_t boundary = 0;
-        bool scanning = false;
+        bool timed = false;
     };
 
     template <RoutineState Kind, class IsDue> void Scan(WaitList& list, double now, IsDue&& isDue);
     WaitList& ListOf(RoutineState kind);
     // After a resume that did not simply wait in the same list again: files the routine's new wait.
     void Settle(int32_t slot);
-    void Append(WaitList& list, Entry entry);
+    void Append(WaitList& list, RoutinePromise& root, double deadline);
     void RequestStop(int32_t slot);
     void Finish(int32_t slot);
     // Takes the routine out of its owner's list, which is linked through the slots.

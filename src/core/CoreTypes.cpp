@@ -1,10 +1,13 @@
 #include "core/CoreTypes.h"
 
 #include "core/AssetGUIDGenerator.h"
-#include "core/AssetReferences.h"
 #include "core/GameReference.h"
 #include "core/ObjectHolder.h"
 #include "core/SaveableBehaviour.h"
+
+// Reference asset types that designers may create from the catalog; nothing in the game reads them.
+class TemplateObjectReference : public engine::Asset {};
+class DataAssetReference : public engine::Asset {};
 
 void RegisterCoreTypes(engine::TypeRegistry& registry) {
     registry.Register<Orvelle::GameData::GameData>("GameData");

@@ -1,9 +1,24 @@
 #pragma once
 // A customer as rooms and the customer manager see it. Every event carries the customer that raises it.
 
-#include "core/CustomerBehaviour.h"
+#include "engine/content/EnumNames.h"
 #include "engine/core/Transform.h"
 #include "engine/events/Event.h"
+
+#include <string_view>
+#include <utility>
+
+enum class CustomerBehaviour { Pooping = 0, PoopingAndReading = 1, Selfie = 2 };
+
+inline constexpr int kCustomerBehaviourCount = 3;
+
+template <> struct engine::EnumNames<CustomerBehaviour> {
+    static constexpr std::pair<CustomerBehaviour, std::string_view> values[] = {
+        {CustomerBehaviour::Pooping, "Pooping"},
+        {CustomerBehaviour::PoopingAndReading, "PoopingAndReading"},
+        {CustomerBehaviour::Selfie, "Selfie"},
+    };
+};
 
 class IToiletRoom;
 
@@ -34,4 +49,11 @@ public:
     virtual void GoIntoToilet(IToiletRoom& toiletRoom) = 0;
     // Walk to the exit point, pay, walk back to the spawn point.
     virtual void GoOutToilet(IToiletRoom& toiletRoom) = 0;
+};
+
+class ICustomerProvider {
+public:
+    virtual ~ICustomerProvider() = default;
+    // A customer whose object is active, ready to be placed and sent; never runs dry.
+    virtual ICustomer& RequestCustomer() = 0;
 };

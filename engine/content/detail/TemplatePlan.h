@@ -8,10 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 struct TypeInfo;
+class Component;
+class GameObject;
+class Object;
 
 namespace detail {
 
@@ -40,11 +44,30 @@ struct TemplatePlan {
         int32_t object;
     };
 
+    // A relative id and what it names in a spawn: an object or a component, by its index.
+    struct NamedPart {
+        std::string id;
+        int32_t index;
+        bool isComponent;
+    };
+
     std::vector<PlannedObject> objects;
     std::vector<PlannedComponent> components;
     std::vector<PlannedFields> fields;
     std::vector<Alias> aliases; // instance ids naming the root of a nested instance
+    // Every relative id once (the first part under an id keeps it), sorted, so a spawn resolves the
+    // references inside its instance without building a map.
+    std::vector<NamedPart> parts;
     bool valid = false;
+
+    // What the spawn in progress built, by plan index. Reused by every spawn: filled before the
+    // instance's fields are read, and no longer needed when its first hook runs.
+    mutable std::vector<GameObject*> spawnedObjects;
+    mutable std::vector<Component*> spawnedComponents;
+
+    void IndexParts();
+    // The part named scope + id in the spawn in progress, or null.
+    Object* FindSpawned(std::string_view scope, std::string_view id) const;
 };
 
 } // namespace detail

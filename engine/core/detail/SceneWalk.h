@@ -15,6 +15,7 @@ public:
     explicit WalkScope(Scene& scene) : m_scene(scene) { ++m_scene.m_walkDepth; }
     ~WalkScope() {
         if (--m_scene.m_walkDepth == 0) {
+            m_scene.DropGoneFromQueues();
             m_scene.m_buriedComponents.clear();
             m_scene.m_buriedObjects.clear();
         }

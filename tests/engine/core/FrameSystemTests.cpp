@@ -100,6 +100,62 @@ TEST(FrameSystems, TeardownDestroysObjectsBeforeTheSystemsTheyCall) {
     EXPECT_EQ(left.back(), "system gone with 0 members");
 }
 
+TEST(FrameSystems, UnloadRunsTheHooksFreesOwnedSystemsAndLeavesASceneThatStepsAgain) {
+    std::vector<std::string> left;
+    Scene scene;
+    scene.AddSystem(FrameStage::PhysicsStep, scene.CreateSystem<Registry>(&left));
+    scene.CreateGameObject("member").AddComponent<Member>();
+    scene.Step(kFrame);
+    scene.Unload();
+    EXPECT_EQ(left, (std::vector<std::string>{"member disabled", "member destroyed",
+                                              "system gone with 0 members"}));
+    EXPECT_EQ(scene.objectCount(), 0u);
+    EXPECT_EQ(scene.FindSystem<Registry>(), nullptr) << "no registration outlives its owned system";
+    Registry& again = scene.CreateSystem<Registry>(&left);
+    scene.AddSystem(FrameStage::PhysicsStep, again);
+    scene.CreateGameObject("second").AddComponent<Member>();
+    scene.Step(kFrame);
+    EXPECT_EQ(again.members, 1);
+}
+
+class Counter : public Component {
+public:
+    void OnStart() override { ++starts; }
+    void OnUpdate() override { ++updates; }
+    int starts = 0;
+    int updates = 0;
+};
+
+TEST(FrameSystems, MovedObjectsLeaveTheOldScenesSystemsAndJoinTheTargets) {
+    std::vector<std::string> leftA, leftB;
+    Scene a, b;
+    Registry& registryA = a.CreateSystem<Registry>(&leftA);
+    a.AddSystem(FrameStage::PhysicsStep, registryA);
+    Registry& registryB = b.CreateSystem<Registry>(&leftB);
+    b.AddSystem(FrameStage::PhysicsStep, registryB);
+    engine::GameObject& mover = a.CreateGameObject("mover");
+    mover.AddComponent<Member>();
+    Counter& started = mover.AddComponent<Counter>();
+    a.CreateGameObject("part", &mover.transform()).AddComponent<Member>();
+    a.CreateGameObject("stayer").AddComponent<Member>();
+    a.Step(kFrame);
+    Counter& waiting = mover.AddComponent<Counter>(); // its OnStart is still to come
+    ASSERT_EQ(registryA.members, 3);
+
+    a.MoveToScene(mover, b);
+    EXPECT_EQ(registryA.members, 1);
+    EXPECT_EQ(registryB.members, 2);
+    EXPECT_EQ(leftA, (std::vector<std::string>{"mover disabled", "part disabled"}));
+    a.Step(kFrame);
+    EXPECT_EQ(started.updates, 1) << "the old scene no longer updates it";
+    EXPECT_EQ(waiting.starts, 0) << "nor starts it";
+    b.Step(kFrame);
+    EXPECT_EQ(started.updates, 2);
+    EXPECT_EQ(started.starts, 1);
+    EXPECT_EQ(waiting.starts, 1);
+    EXPECT_EQ(waiting.updates, 1);
+}
+
 // Reads the clock where a fixed step and a frame see it.
 class ClockReader : public Component {
 public:
