@@ -108,6 +108,40 @@ TEST(HostTest, KeptObjectsSurviveALevelChangeAskedForDuringAFrameWithTheirRoutin
     EXPECT_EQ(ticks, 1) << "the routine kept the time it had left";
 }
 
+// Hidden from frame 3 to frame 4, as a window minimised and brought back.
+class HidingPlatform final : public engine::Platform {
+public:
+    bool PollEvents(uint64_t frame, std::vector<engine::InputEvent>&) override {
+        hidden = frame == 3 || frame == 4;
+        return true;
+    }
+    bool deliversInput() const override { return false; }
+    void Present() override {}
+    float FrameDelta() override { return 0.25f; }
+    bool hasWindow() const override { return true; }
+    bool isInBackground() const override { return hidden; }
+    bool hidden = false;
+};
+
+class PauseNoter : public engine::Component {
+public:
+    Lines* lines = nullptr;
+    void OnApplicationPause(bool paused) override {
+        lines->push_back((paused ? "paused@" : "resumed@") + std::to_string(time().frameCount));
+    }
+};
+
+TEST(HostTest, ThePlatformGoingToTheBackgroundAndBackPausesEveryScenesComponentsOnceBeforeTheyStep) {
+    Lines lines;
+    engine::Host host(std::make_unique<HidingPlatform>());
+    host.persistentScene().CreateGameObject("kept").AddComponent<PauseNoter>().lines = &lines;
+    host.AddLevel().CreateGameObject("level").AddComponent<PauseNoter>().lines = &lines;
+    host.RunFrames(6);
+    EXPECT_EQ(lines, (Lines{"paused@2", "paused@2", "resumed@4", "resumed@4"}))
+        << "told before the frame that finds the window hidden, so at the previous frame's count";
+    EXPECT_FALSE(host.inBackground());
+}
+
 // Events by frame, as a test script or a recording hands them to the platform.
 class ScriptedSource final : public engine::InputSource {
 public:
