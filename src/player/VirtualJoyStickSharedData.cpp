@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/InputState.h"
+#include "player/VirtualJoyStick.h"
 
 #include <algorithm>
 #include <glm/geometric.hpp>
@@ -61,6 +62,35 @@ void PointerJoystickSource::OnUpdate() {
         m_dragging = false;
 }
 
+void VirtualJoyStickSource::Reflect(engine::TypeBuilder<VirtualJoyStickSource>& t) {
+    t.Field("m_Data", &VirtualJoyStickSource::m_Data).Field("m_Joystick", &VirtualJoyStickSource::m_Joystick);
+}
+
+glm::vec3 VirtualJoyStickSource::GetCurrent() const {
+    const VirtualJoyStick* joystick = m_Joystick.Get();
+    return joystick ? joystick->currentMousePosition() : glm::vec3(0.0f);
+}
+
+glm::vec3 VirtualJoyStickSource::GetMouseDown() const {
+    const VirtualJoyStick* joystick = m_Joystick.Get();
+    return joystick ? joystick->previousMousePosition() : glm::vec3(0.0f);
+}
+
+bool VirtualJoyStickSource::GetDragging() const {
+    const VirtualJoyStick* joystick = m_Joystick.Get();
+    return joystick && joystick->isActiveAndEnabled() && joystick->dragging();
+}
+
+void VirtualJoyStickSource::OnEnable() {
+    if (VirtualJoyStickSharedData* d = m_Data.Get())
+        d->SetSource(this);
+}
+
+void VirtualJoyStickSource::OnDisable() {
+    if (VirtualJoyStickSharedData* d = m_Data.Get(); d && d->source() == this)
+        d->SetSource(nullptr);
+}
+
 void VirtualJoyStickVisual::Reflect(engine::TypeBuilder<VirtualJoyStickVisual>& t) {
     t.Field("data", &VirtualJoyStickVisual::data)
         .Field("mouseDownImage", &VirtualJoyStickVisual::mouseDownImage)
@@ -91,8 +121,13 @@ void VirtualJoyStickVisual::OnUpdate() {
         return;
     const engine::Canvas* canvas = parentCanvas.Get();
     const float scale = canvas ? canvas->scaleFactor() : 1.0f;
-    if (engine::RectTransform* base = mouseDownRectTransform.Get())
+    if (engine::RectTransform* base = mouseDownRectTransform.Get()) {
         base->SetAnchoredPosition(glm::vec2(d->MouseDown()) / scale);
+        // The radius is in screen pixels and the canvas scales with the screen: the base's rim
+        // marks the knob's travel on any screen.
+        if (d->DragSize > 0.0f)
+            base->SetSizeDelta(glm::vec2(2.0f * d->DragSize / scale));
+    }
     if (engine::RectTransform* knob = mouseCurrRectTransform.Get())
         knob->SetAnchoredPosition(glm::vec2(d->ClampedCurrentMouse()) / scale);
 }
