@@ -123,8 +123,8 @@ void GraphicsDevice::Resize(int width, int height) {
     // The offscreen driver keeps a window's surface at the size it was made with, whatever
     // SDL_SetWindowSize reports: the context moves to a new hidden window of the new size instead,
     // keeping every GL object it owns.
-    SDL_Window* resized = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* resized = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                           height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!resized || SDL_GL_MakeCurrent(resized, static_cast<SDL_GLContext>(m_context)) != 0) {
         Log::Error(std::string("The headless display cannot take the size ") + std::to_string(width) + "x" +
                    std::to_string(height) + ": " + SDL_GetError() + "; it keeps its size");

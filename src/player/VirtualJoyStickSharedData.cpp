@@ -121,13 +121,8 @@ void VirtualJoyStickVisual::OnUpdate() {
         return;
     const engine::Canvas* canvas = parentCanvas.Get();
     const float scale = canvas ? canvas->scaleFactor() : 1.0f;
-    if (engine::RectTransform* base = mouseDownRectTransform.Get()) {
+    if (engine::RectTransform* base = mouseDownRectTransform.Get())
         base->SetAnchoredPosition(glm::vec2(d->MouseDown()) / scale);
-        // The radius is in screen pixels and the canvas scales with the screen: the base's rim
-        // marks the knob's travel on any screen.
-        if (d->DragSize > 0.0f)
-            base->SetSizeDelta(glm::vec2(2.0f * d->DragSize / scale));
-    }
     if (engine::RectTransform* knob = mouseCurrRectTransform.Get())
         knob->SetAnchoredPosition(glm::vec2(d->ClampedCurrentMouse()) / scale);
 }

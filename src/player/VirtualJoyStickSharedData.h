@@ -2,7 +2,7 @@
 // A joystick drawn on screen from any pointer source: the shared-data asset reads the source
 // (where the drag began, where the pointer is, whether it drags) and derives the drag vector and
 // the knob position; VirtualJoyStickVisual shows a base at the drag's start and a knob at the
-// (clamped) pointer while dragging, the base sized to the drag radius. PointerJoystickSource is the
+// (clamped) pointer while dragging. PointerJoystickSource is the
 // source for the primary pointer; VirtualJoyStickSource shows the steering joystick itself (its
 // anchor as the base, which trails the finger at the drag radius just as the steering does).
 

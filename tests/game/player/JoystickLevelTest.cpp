@@ -67,8 +67,6 @@ TEST_F(JoystickLevelTest, BaseAndKnobFollowTheDragAndHideOnRelease) {
     Frame(InputEventKind::PointerMove, {400, 300});
     EXPECT_EQ(Position(knob), glm::vec2(800, 600));
     EXPECT_EQ(Position(base), glm::vec2(640, 600)) << "the base trails the knob at the radius";
-    const glm::vec2 baseSize = base->gameObject().GetComponent<engine::RectTransform>()->sizeDelta();
-    EXPECT_EQ(baseSize, glm::vec2(320)) << "its rim is the 80-pixel radius on this screen";
 
     Frame(InputEventKind::PointerUp, {400, 300});
     EXPECT_FALSE(base->enabled() || knob->enabled());
