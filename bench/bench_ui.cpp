@@ -1,9 +1,16 @@
-// A canvas of 200 elements (100 rounded boxes, 50 texts, 50 radial bars) laid out and turned into
-// vertices per frame: the UI's per-frame CPU work before the draw. Reports the draw calls (batches),
-// vertices and heap allocations per frame, for a static canvas and for one whose 50 bar fills
-// change every frame. The baseline writes the same number of plain quads into reused vectors.
+// A canvas of 200 elements (100 rounded boxes, 50 texts, 50 radial bars), static and with its 50
+// bar fills changing every frame:
+//   BM_UICanvas*   laid out and turned into vertices: the per-frame CPU work, against 200 plain
+//                  quads written into reused vectors (BM_PlainQuads)
+//   BM_UIDrawn*    whole frames drawn by the renderer on the headless device at 1080 x 1920 (the
+//                  canvas's reference size), GPU work finished, against a frame with no canvas
+//                  (BM_EmptyFrame: the clear and the present-size copy the UI sits on)
+// Each reports draw calls, vertices and heap allocations per frame.
 
 #include "engine/core/Scene.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/detail/Gl.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
@@ -11,9 +18,35 @@
 #include "support/Comparison.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
+
+constexpr int kWidth = 1080, kHeight = 1920;
+
+engine::GraphicsDevice* Device() {
+    static std::unique_ptr<engine::GraphicsDevice> device = [] {
+        engine::GraphicsDeviceOptions options;
+        options.headless = true;
+        options.width = kWidth;
+        options.height = kHeight;
+        std::string error;
+        auto made = engine::GraphicsDevice::Create(options, error);
+        if (!made)
+            std::fprintf(stderr, "bench_ui: no OpenGL context (%s)\n", error.c_str());
+        return made;
+    }();
+    return device.get();
+}
+
+engine::RenderQuality Bare() {
+    engine::RenderQuality quality = engine::RenderQuality::Default();
+    quality.antiAliasing = engine::AntiAliasing::Off;
+    quality.shadowMapSize = 0;
+    return quality;
+}
 
 struct Board {
     engine::Scene scene;
@@ -22,7 +55,7 @@ struct Board {
     engine::UIMesh mesh;
 
     Board() {
-        engine::Canvas::SetScreenSize({1080, 1920});
+        engine::Canvas::SetScreenSize({kWidth, kHeight});
         engine::GameObject& root = scene.CreateGameObject("canvas");
         root.AddComponent<engine::RectTransform>();
         canvas = &root.AddComponent<engine::Canvas>();
@@ -64,6 +97,12 @@ struct Board {
     }
 };
 
+void Animate(Board& board, float& t) {
+    t += 0.01f;
+    for (size_t i = 0; i < board.bars.size(); ++i)
+        board.bars[i]->SetFillAmount(std::fmod(t + static_cast<float>(i) * 0.02f, 1.0f));
+}
+
 void BM_UICanvasStatic(benchmark::State& state) {
     Board board;
     bench::AllocationMeter allocations;
@@ -80,14 +119,46 @@ void BM_UICanvasBarsFilling(benchmark::State& state) {
     float t = 0.0f;
     bench::AllocationMeter allocations;
     for (auto _ : state) {
-        t += 0.01f;
-        for (size_t i = 0; i < board.bars.size(); ++i)
-            board.bars[i]->SetFillAmount(std::fmod(t + static_cast<float>(i) * 0.02f, 1.0f));
+        Animate(board, t);
         board.Frame();
         benchmark::DoNotOptimize(board.mesh.vertices.data());
     }
     allocations.Report(state);
     board.Report(state);
+}
+
+void DrawnFrames(benchmark::State& state, bool animate, bool withCanvas) {
+    if (!Device()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    engine::RenderSystem renderer(*Device(), std::string(PLUMBROOK_CONTENT_DIR) + "/shaders", Bare());
+    Board board;
+    board.canvas->gameObject().SetActive(withCanvas);
+    float t = 0.0f;
+    renderer.RenderFrame(board.scene);
+    glFinish();
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        if (animate)
+            Animate(board, t);
+        renderer.RenderFrame(board.scene);
+        glFinish();
+    }
+    allocations.Report(state);
+    bench::SetItemsPerIteration(state, 1);
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["ui_draw_calls"] = renderer.stats().uiDrawCalls;
+}
+
+void BM_UIDrawnStatic(benchmark::State& state) {
+    DrawnFrames(state, false, true);
+}
+void BM_UIDrawnBarsFilling(benchmark::State& state) {
+    DrawnFrames(state, true, true);
+}
+void BM_EmptyFrame(benchmark::State& state) {
+    DrawnFrames(state, false, false);
 }
 
 // The floor: 200 quads of four vertices written into vectors that keep their capacity.
@@ -118,10 +189,16 @@ void BM_PlainQuads(benchmark::State& state) {
 BENCHMARK(BM_UICanvasStatic);
 BENCHMARK(BM_UICanvasBarsFilling);
 BENCHMARK(BM_PlainQuads);
+BENCHMARK(BM_UIDrawnStatic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIDrawnBarsFilling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunBenchmarks(
-        argc, argv, {{"BM_UICanvasStatic", "BM_PlainQuads"}, {"BM_UICanvasBarsFilling", "BM_PlainQuads"}});
+    return bench::RunBenchmarks(argc, argv,
+                                {{"BM_UICanvasStatic", "BM_PlainQuads"},
+                                 {"BM_UICanvasBarsFilling", "BM_PlainQuads"},
+                                 {"BM_UIDrawnStatic", "BM_EmptyFrame"},
+                                 {"BM_UIDrawnBarsFilling", "BM_EmptyFrame"}});
 }

@@ -115,7 +115,26 @@ void GraphicsDevice::Present() {
 }
 
 void GraphicsDevice::Resize(int width, int height) {
-    SDL_SetWindowSize(m_window, width, height);
+    if (!m_headless) {
+        SDL_SetWindowSize(m_window, width, height);
+        SDL_GL_GetDrawableSize(m_window, &m_width, &m_height);
+        return;
+    }
+    // The offscreen driver keeps a window's surface at the size it was made with, whatever
+    // SDL_SetWindowSize reports: the context moves to a new hidden window of the new size instead,
+    // keeping every GL object it owns.
+    SDL_Window* resized = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                           height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!resized || SDL_GL_MakeCurrent(resized, static_cast<SDL_GLContext>(m_context)) != 0) {
+        Log::Error(std::string("The headless display cannot take the size ") + std::to_string(width) + "x" +
+                   std::to_string(height) + ": " + SDL_GetError() + "; it keeps its size");
+        if (resized)
+            SDL_DestroyWindow(resized);
+        SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
+        return;
+    }
+    SDL_DestroyWindow(m_window);
+    m_window = resized;
     SDL_GL_GetDrawableSize(m_window, &m_width, &m_height);
 }
 

@@ -43,7 +43,8 @@ public:
     void Present();
     // Reads the window's drawable size again, after the platform reported a resize.
     void RefreshDrawableSize();
-    // Headless: gives the default framebuffer a new size. Windowed: resizes the window.
+    // Headless: gives the default framebuffer a new size (GL objects are kept). Windowed: resizes the
+    // window; width() and height() then hold the drawable size the platform gave.
     void Resize(int width, int height);
 
     // Top-left origin, RGBA8, tightly packed; reads the default framebuffer.

@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/detail/Gl.h"
+#include "engine/render/detail/UIPass.h"
 
 #include <algorithm>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -59,6 +60,7 @@ RenderSystem::RenderSystem(GraphicsDevice& device, std::filesystem::path shaderR
     m_fxaaMaterial = std::make_unique<Material>("Hidden/FXAA");
     m_shadowMaterial = std::make_unique<Material>("Hidden/ShadowCaster");
     m_errorMaterial = std::make_unique<Material>("Hidden/Error");
+    m_ui = std::make_unique<detail::UIPass>(m_shaders);
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
 }
@@ -135,6 +137,7 @@ void RenderSystem::RenderFrame(Scene& scene) {
     if (light && light->shadows() && m_quality.shadowMapSize > 0)
         RenderShadowMap(scene, *light, Camera::main());
 
+    m_ui->Collect(scene, m_device.width(), m_device.height(), Camera::main());
     PrepareSceneTarget();
     if (m_cameras.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFramebuffer);
@@ -145,6 +148,7 @@ void RenderSystem::RenderFrame(Scene& scene) {
     for (Camera* camera : m_cameras)
         RenderCamera(*camera, scene);
     FinishSceneTarget();
+    DrawOverlayCanvases();
 }
 
 void RenderSystem::RenderCamera(Camera& camera, Scene& scene) {
@@ -240,6 +244,7 @@ void RenderSystem::RenderCamera(Camera& camera, Scene& scene) {
     for (CommandBuffer* buffer : camera.GetCommandBuffers(CameraEvent::AfterForwardOpaque))
         ExecuteCommands(*buffer, &camera);
     DrawQueue(m_transparent);
+    DrawWorldCanvases(camera);
     for (CommandBuffer* buffer : camera.GetCommandBuffers(CameraEvent::AfterForwardAlpha))
         ExecuteCommands(*buffer, &camera);
     for (CommandBuffer* buffer : camera.GetCommandBuffers(CameraEvent::AfterEverything))
@@ -253,6 +258,38 @@ void RenderSystem::DrawQueue(const std::vector<DrawItem>& items) {
         ApplyState(*item.pass);
         DrawPass(*item.mesh, item.renderer->renderMatrix(), item.material, block, item.subMesh, *item.pass);
     }
+}
+
+// ---- UI ---------------------------------------------------------------------------------------
+
+void RenderSystem::DrawWorldCanvases(const Camera& camera) {
+    if (!m_ui->pass())
+        return;
+    ApplyState(*m_ui->pass());
+    const int calls = m_ui->DrawWorld(m_view.viewProjection, m_view.position, camera.cullingMask());
+    m_stats.uiDrawCalls += calls;
+    m_stats.drawCalls += calls;
+    ForgetDrawState();
+}
+
+void RenderSystem::DrawOverlayCanvases() {
+    if (!m_ui->pass() || !m_ui->hasOverlay())
+        return;
+    // Over the display itself, after anti-aliasing, whatever the render scale: UI stays crisp.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m_device.width(), m_device.height());
+    ApplyState(*m_ui->pass());
+    glDisable(GL_DEPTH_TEST);
+    const int calls = m_ui->DrawOverlay();
+    glEnable(GL_DEPTH_TEST);
+    m_stats.uiDrawCalls += calls;
+    m_stats.drawCalls += calls;
+    ForgetDrawState();
+}
+
+void RenderSystem::ForgetDrawState() {
+    m_boundProgram = 0;
+    m_boundMaterial = nullptr;
 }
 
 // ---- shadows ------------------------------------------------------------------------------------

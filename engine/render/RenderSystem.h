@@ -2,7 +2,9 @@
 // The renderer as a frame service: at the Render stage it draws every camera of the scene in depth
 // order (shadow map first, then opaque geometry sorted by state, then transparent geometry back to
 // front, with the cameras' command buffers at their events), then resolves anti-aliasing and render
-// scale into the display. It also executes command buffers on request, at once, for code that
+// scale into the display, and draws the UI: world-space canvases inside each camera's view after its
+// transparent geometry, overlay canvases over the finished display (engine/render/detail/UIPass.h).
+// It also executes command buffers on request, at once, for code that
 // renders into textures outside a camera (painting, copies).
 //
 // One render system exists per graphics device; RenderSystem::Current() is the live one. Colours
@@ -32,12 +34,16 @@ class Mesh;
 class Renderer;
 class RenderTexture;
 class Texture2D;
+namespace detail {
+class UIPass;
+}
 
 class RenderSystem final : public FrameSystem {
 public:
     struct FrameStats {
         int drawCalls = 0; // every glDraw* of the frame, shadow and post passes included
         int shadowDrawCalls = 0;
+        int uiDrawCalls = 0; // canvas batches, world and overlay
         int visibleRenderers = 0;
         int culledRenderers = 0;
     };
@@ -114,6 +120,9 @@ private:
     void PrepareSceneTarget();
     void FinishSceneTarget();
     void ExecuteCommands(const CommandBuffer& buffer, Camera* camera);
+    void DrawWorldCanvases(const Camera& camera);
+    void DrawOverlayCanvases();
+    void ForgetDrawState();
 
     GraphicsDevice& m_device;
     ShaderLibrary m_shaders;
@@ -127,6 +136,7 @@ private:
     std::unique_ptr<Material> m_shadowMaterial;
     std::unique_ptr<Material> m_errorMaterial;
     std::unique_ptr<RenderTexture> m_shadowMap;
+    std::unique_ptr<detail::UIPass> m_ui;
     glm::mat4 m_shadowMatrix{1.0f};
     glm::vec4 m_shadowParams{0.0f};
     glm::vec3 m_lightDirection{0.0f, -1.0f, 0.0f};

@@ -20,7 +20,9 @@ template <class T> T* Enabled(const GameObject& object) {
 } // namespace
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
-    t.Field("m_RenderMode", &Canvas::m_RenderMode).Field("m_SortingOrder", &Canvas::m_SortingOrder);
+    t.Field("m_RenderMode", &Canvas::m_RenderMode)
+        .Field("m_SortingOrder", &Canvas::m_SortingOrder)
+        .Field("m_FaceCamera", &Canvas::m_FaceCamera);
 }
 
 void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {

@@ -4,6 +4,8 @@
 //   ScreenSpaceOverlay  covers the screen; one canvas unit is scaleFactor() screen pixels
 //   WorldSpace          a rectangle in the scene (bars over rooms and customers); its units are
 //                       the local units of its Transform
+// The renderer draws overlay canvases over the finished frame, by sorting order (higher on top), and
+// world-space canvases inside each camera's view with the depth test (engine/render).
 // CanvasScaler sets the scale factor of an overlay canvas; CanvasGroup fades a subtree and can
 // make it non-interactable or let the pointer through; Mask clips a subtree to its rectangle.
 //
@@ -45,6 +47,10 @@ public:
     void SetRenderMode(RenderMode mode) { m_RenderMode = mode; }
     int sortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int order) { m_SortingOrder = order; }
+    // World space: the renderer turns the canvas to the main camera's rotation before each frame
+    // is drawn, so bars over rooms read straight on from wherever the camera looks.
+    bool faceCamera() const { return m_FaceCamera; }
+    void SetFaceCamera(bool face) { m_FaceCamera = face; }
     // Screen pixels per canvas unit (1 for world-space canvases).
     float scaleFactor() const;
 
@@ -78,6 +84,7 @@ private:
 
     RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
     int m_SortingOrder = 0;
+    bool m_FaceCamera = false;
     std::vector<Element> m_elements;
 };
 

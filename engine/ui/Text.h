@@ -1,6 +1,8 @@
 #pragma once
-// Text graphics. Text is the engine's built-in UI text; RichText is the richer text that number
-// counters and typing effects drive (it is what text tweens target). Both lay out with
+// Text graphics. Text is the engine's built-in UI text; RichText is the richer text the game's
+// money display and counters use. Both are text tween targets (counters and typing effects write
+// into them through ITextTarget::SetText, which allocates nothing once the string has grown) and
+// lay out with
 // TextLayouter (size, alignment, wrapping, auto-size, line spacing) in their element's rectangle
 // and may draw an outline of m_OutlineWidth canvas units behind the glyphs. The layout is redone
 // only when the text, a setting or the rectangle's size changes.
@@ -16,10 +18,10 @@
 
 namespace engine {
 
-class Text : public Graphic {
+class Text : public Graphic, public ITextTarget {
 public:
     const std::string& text() const { return m_Text; }
-    void SetText(std::string_view text);
+    void SetText(std::string_view text) override;
     Font& fontAsset() const;
     void SetFont(Font* font);
     float fontSize() const { return m_FontSize; }
@@ -65,9 +67,7 @@ private:
     bool m_dirty = true;
 };
 
-class RichText : public Text, public ITextTarget {
-public:
-    void SetText(std::string_view text) override { Text::SetText(text); }
-};
+// Kept as its own type so content and code can tell the two texts apart.
+class RichText : public Text {};
 
 } // namespace engine

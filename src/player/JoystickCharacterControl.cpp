@@ -20,12 +20,15 @@ using Orvelle::Events::PlayerEventCode;
 void JoystickCharacterControl::Reflect(engine::TypeBuilder<JoystickCharacterControl>& t) {
     t.Field("virtualJoyStick", &JoystickCharacterControl::virtualJoyStick)
         .Field("characterController", &JoystickCharacterControl::characterController)
+        .Field("animator", &JoystickCharacterControl::animator)
         .Field("movingBlendKey", &JoystickCharacterControl::movingBlendKey);
 }
 
 void JoystickCharacterControl::OnCreate() {
     if (engine::Component* controller = characterController.Get())
         controller->SetEnabled(true);
+    if (engine::Component* character = animator.Get())
+        character->SetEnabled(true);
     LevelEventHandler::AddNewActionEvent<&JoystickCharacterControl::OnLockControl>(
         PlayerEventCode::OnLockControl, this);
     LevelEventHandler::AddNewActionEvent<&JoystickCharacterControl::OnOpenControl>(
@@ -42,9 +45,15 @@ void JoystickCharacterControl::OnDisable() {
         joystick->onDragging.Unsubscribe<&JoystickCharacterControl::OnDragging>(this);
     // A locked character must not keep running in its last direction.
     m_normalizedDrag = glm::vec3(0.0f);
-    m_movingBlend = 0.0f;
+    WriteBlend(0.0f);
     if (ForceBasedCharacterController* controller = characterController.Get())
         controller->SetMoveDirection(m_normalizedDrag);
+}
+
+void JoystickCharacterControl::WriteBlend(float blend) {
+    m_movingBlend = blend;
+    if (engine::Animator* character = animator.Get())
+        character->SetFloat(movingBlendKey, blend); // a missing parameter is reported once by the animator
 }
 
 void JoystickCharacterControl::OnLockControl() {
@@ -83,7 +92,7 @@ void JoystickCharacterControl::OnDragging(glm::vec2 drag) {
 void JoystickCharacterControl::OnFixedUpdate() {
     if (ForceBasedCharacterController* controller = characterController.Get())
         controller->SetMoveDirection(m_normalizedDrag);
-    m_movingBlend = glm::length(m_normalizedDrag);
+    WriteBlend(glm::length(m_normalizedDrag));
 }
 
 } // namespace Tessmark::Template

@@ -2,10 +2,12 @@
 // Steers the player's character from the joystick: the screen direction is turned into a ground
 // direction as the main camera sees it (the camera manager's main camera, else the camera tagged
 // "MainCamera"; screen up is the camera's forward, flattened), handed to the force-based character
-// controller every physics step, and drives the idle/run blend (0 standing, 1 running).
+// controller every physics step, and writes the idle/run blend (0 standing, 1 running) into the
+// animator's float parameter named movingBlendKey ("MovingBlendKey" in player_animator).
 // The event bus's OnLockControl disables it (the character stops: the direction and the blend go
-// to zero) and OnOpenControl enables it again.
+// to zero, the animator's included) and OnOpenControl enables it again.
 
+#include "engine/animation/Animator.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -24,6 +26,7 @@ public:
     void SetCharacterController(ForceBasedCharacterController* controller) {
         characterController = controller;
     }
+    void SetAnimator(engine::Animator* character) { animator = character; }
     const glm::vec3& normalizedDrag() const { return m_normalizedDrag; }
     // The value written to the blend parameter named movingBlendKey at the last physics step.
     float movingBlend() const { return m_movingBlend; }
@@ -41,9 +44,11 @@ private:
     void OnLockControl();
     void OnOpenControl();
     engine::Transform* MainCamera();
+    void WriteBlend(float blend);
 
     engine::Ref<VirtualJoyStick> virtualJoyStick;
     engine::Ref<ForceBasedCharacterController> characterController;
+    engine::Ref<engine::Animator> animator;
     engine::Ref<engine::Transform> m_taggedCamera; // found once when there is no camera manager
     std::string movingBlendKey = "MovingBlendKey";
     glm::vec3 m_normalizedDrag{0.0f};

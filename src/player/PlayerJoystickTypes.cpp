@@ -9,5 +9,6 @@ void RegisterPlayerJoystickTypes(engine::TypeRegistry& registry) {
     registry.Register<Tessmark::Template::JoystickCharacterControl>("JoystickCharacterControl");
     registry.Register<VirtualJoyStickSharedData>("VirtualJoyStickSharedData");
     registry.Register<PointerJoystickSource>("PointerJoystickSource");
+    registry.Register<VirtualJoyStickSource>("VirtualJoyStickSource");
     registry.Register<VirtualJoyStickVisual>("VirtualJoyStickVisual");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/InputState.h"
+#include "player/VirtualJoyStick.h"
 
 #include <algorithm>
 #include <glm/geometric.hpp>
@@ -59,6 +60,35 @@ void PointerJoystickSource::OnUpdate() {
     }
     if (input.GetPointerUp() || !input.GetPointer())
         m_dragging = false;
+}
+
+void VirtualJoyStickSource::Reflect(engine::TypeBuilder<VirtualJoyStickSource>& t) {
+    t.Field("m_Data", &VirtualJoyStickSource::m_Data).Field("m_Joystick", &VirtualJoyStickSource::m_Joystick);
+}
+
+glm::vec3 VirtualJoyStickSource::GetCurrent() const {
+    const VirtualJoyStick* joystick = m_Joystick.Get();
+    return joystick ? joystick->currentMousePosition() : glm::vec3(0.0f);
+}
+
+glm::vec3 VirtualJoyStickSource::GetMouseDown() const {
+    const VirtualJoyStick* joystick = m_Joystick.Get();
+    return joystick ? joystick->previousMousePosition() : glm::vec3(0.0f);
+}
+
+bool VirtualJoyStickSource::GetDragging() const {
+    const VirtualJoyStick* joystick = m_Joystick.Get();
+    return joystick && joystick->isActiveAndEnabled() && joystick->dragging();
+}
+
+void VirtualJoyStickSource::OnEnable() {
+    if (VirtualJoyStickSharedData* d = m_Data.Get())
+        d->SetSource(this);
+}
+
+void VirtualJoyStickSource::OnDisable() {
+    if (VirtualJoyStickSharedData* d = m_Data.Get(); d && d->source() == this)
+        d->SetSource(nullptr);
 }
 
 void VirtualJoyStickVisual::Reflect(engine::TypeBuilder<VirtualJoyStickVisual>& t) {

@@ -2,7 +2,9 @@
 // A joystick drawn on screen from any pointer source: the shared-data asset reads the source
 // (where the drag began, where the pointer is, whether it drags) and derives the drag vector and
 // the knob position; VirtualJoyStickVisual shows a base at the drag's start and a knob at the
-// (clamped) pointer while dragging. PointerJoystickSource is the source for the primary pointer.
+// (clamped) pointer while dragging. PointerJoystickSource is the
+// source for the primary pointer; VirtualJoyStickSource shows the steering joystick itself (its
+// anchor as the base, which trails the finger at the drag radius just as the steering does).
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Component.h"
@@ -60,6 +62,27 @@ private:
     engine::Ref<VirtualJoyStickSharedData> m_Data;
     glm::vec3 m_mouseDown{0.0f};
     bool m_dragging = false;
+};
+
+class VirtualJoyStick;
+
+// The steering joystick as a source, registered with its shared data while enabled.
+class VirtualJoyStickSource : public engine::Component, public VirtualJoyStickSharedData::Source {
+public:
+    glm::vec3 GetCurrent() const override;
+    glm::vec3 GetMouseDown() const override;
+    bool GetDragging() const override;
+    void SetData(VirtualJoyStickSharedData* data) { m_Data = data; }
+    void SetJoystick(VirtualJoyStick* joystick) { m_Joystick = joystick; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Reflect(engine::TypeBuilder<VirtualJoyStickSource>& t);
+
+private:
+    engine::Ref<VirtualJoyStickSharedData> m_Data;
+    engine::Ref<VirtualJoyStick> m_Joystick;
 };
 
 class VirtualJoyStickVisual : public engine::Component {
