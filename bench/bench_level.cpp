@@ -200,11 +200,12 @@ public:
     void Frame() {
         engine::AppEventsSdk::Instance().Pump();
         m_scene.Step(kFrameDelta);
+        m_clock.Mark(Spent::Other);
         if (m_renderer) {
             Device()->Present();
             glFinish();
+            m_clock.Mark(Spent::Rendering);
         }
-        m_clock.Mark(Spent::Rendering);
     }
 
 private:

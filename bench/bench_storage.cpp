@@ -31,11 +31,17 @@ void FillLikeAGame(engine::PreferenceStore& preferences) {
     preferences.SetFloat("AudioPreference__FX_VOL", 1.0f);
 }
 
-void BM_SetIntWrittenBehind(benchmark::State& state) {
+// A fresh data directory and its storage, filled as a game fills it.
+struct GameStorage {
     bench::BenchDirectory dir;
-    engine::Storage storage(dir.Path());
+    engine::Storage storage{dir.Path()};
+    GameStorage() { FillLikeAGame(storage.Preferences()); }
+};
+
+void BM_SetIntWrittenBehind(benchmark::State& state) {
+    GameStorage game;
+    engine::Storage& storage = game.storage;
     engine::PreferenceStore& preferences = storage.Preferences();
-    FillLikeAGame(preferences);
     storage.Flush();
     int32_t money = 1000;
     bench::AllocationMeter allocations;
@@ -48,10 +54,9 @@ void BM_SetIntWrittenBehind(benchmark::State& state) {
 }
 
 void BM_SetIntSynchronous(benchmark::State& state) {
-    bench::BenchDirectory dir;
-    engine::Storage storage(dir.Path());
+    GameStorage game;
+    engine::Storage& storage = game.storage;
     engine::PreferenceStore& preferences = storage.Preferences();
-    FillLikeAGame(preferences);
     storage.Flush();
     int32_t money = 1000;
     bench::AllocationMeter allocations;
@@ -64,9 +69,8 @@ void BM_SetIntSynchronous(benchmark::State& state) {
 }
 
 void BM_FrameFlushUnchanged(benchmark::State& state) {
-    bench::BenchDirectory dir;
-    engine::Storage storage(dir.Path());
-    FillLikeAGame(storage.Preferences());
+    GameStorage game;
+    engine::Storage& storage = game.storage;
     storage.SaveFiles().Open("ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e").SetInt("Purchase", 10);
     storage.Flush();
     bench::AllocationMeter allocations;
@@ -77,9 +81,8 @@ void BM_FrameFlushUnchanged(benchmark::State& state) {
 
 // A payment frame: money leaves the preferences and lands in a room's save file, one journaled commit.
 void BM_FrameFlushPayment(benchmark::State& state) {
-    bench::BenchDirectory dir;
-    engine::Storage storage(dir.Path());
-    FillLikeAGame(storage.Preferences());
+    GameStorage game;
+    engine::Storage& storage = game.storage;
     engine::SaveFile room = storage.SaveFiles().Open("ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e");
     storage.Flush();
     int32_t paid = 0;
