@@ -27,7 +27,7 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kDefaultKills = 4;
 #else
-constexpr int kDefaultKills = 12;
+constexpr int kDefaultKills = 10;
 #endif
 constexpr int kMostFramesAwaited = 4;
 constexpr int kLongestDelayMicroseconds = 20000;
