@@ -145,6 +145,8 @@ public:
         m_assets.MakeCurrent();
         m_loaded = m_assets.LoadDirectory(content).errors.empty();
         m_scene.MakeCurrent();
+        // A mark charges the span that ends at it. Before each stage's first system that is what
+        // the frame ran since the previous stage: component hooks and routines, or the loop itself.
         Mark(engine::FrameStage::Input, Spent::Other);
         Mark(engine::FrameStage::PhysicsStep, Spent::Scripts);
         Mark(engine::FrameStage::Navigation, Spent::Scripts);
