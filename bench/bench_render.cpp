@@ -16,9 +16,9 @@
 #include "engine/render/detail/Gl.h"
 #include "support/AllocationCounter.h"
 #include "support/Comparison.h"
+#include "support/HeadlessDevice.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -70,18 +70,7 @@ struct SceneDescription {
 };
 
 engine::GraphicsDevice* Device() {
-    static std::unique_ptr<engine::GraphicsDevice> device = [] {
-        engine::GraphicsDeviceOptions options;
-        options.headless = true;
-        options.width = kWidth;
-        options.height = kHeight;
-        std::string error;
-        auto made = engine::GraphicsDevice::Create(options, error);
-        if (!made)
-            std::fprintf(stderr, "bench_render: no OpenGL context (%s)\n", error.c_str());
-        return made;
-    }();
-    return device.get();
+    return bench::HeadlessDevice(kWidth, kHeight);
 }
 
 // ---- ours -----------------------------------------------------------------------------------------

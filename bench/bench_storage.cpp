@@ -7,38 +7,15 @@
 
 #include "engine/storage/Storage.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchDirectory.h"
 #include "support/Comparison.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// A fresh data directory for one benchmark, removed afterwards.
-class BenchDirectory {
-public:
-    BenchDirectory() {
-        const char* configured = std::getenv("PLUMBROOK_BENCH_DIR");
-        const std::filesystem::path base = configured ? configured : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "plumbrook-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~BenchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    BenchDirectory(const BenchDirectory&) = delete;
-    BenchDirectory& operator=(const BenchDirectory&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // A store holding what a game keeps there: money, flags, audio settings, counts.
 void FillLikeAGame(engine::PreferenceStore& preferences) {
@@ -54,11 +31,17 @@ void FillLikeAGame(engine::PreferenceStore& preferences) {
     preferences.SetFloat("AudioPreference__FX_VOL", 1.0f);
 }
 
+// A fresh data directory and its storage, filled as a game fills it.
+struct GameStorage {
+    bench::BenchDirectory dir;
+    engine::Storage storage{dir.Path()};
+    GameStorage() { FillLikeAGame(storage.Preferences()); }
+};
+
 void BM_SetIntWrittenBehind(benchmark::State& state) {
-    BenchDirectory dir;
-    engine::Storage storage(dir.Path());
+    GameStorage game;
+    engine::Storage& storage = game.storage;
     engine::PreferenceStore& preferences = storage.Preferences();
-    FillLikeAGame(preferences);
     storage.Flush();
     int32_t money = 1000;
     bench::AllocationMeter allocations;
@@ -71,10 +54,9 @@ void BM_SetIntWrittenBehind(benchmark::State& state) {
 }
 
 void BM_SetIntSynchronous(benchmark::State& state) {
-    BenchDirectory dir;
-    engine::Storage storage(dir.Path());
+    GameStorage game;
+    engine::Storage& storage = game.storage;
     engine::PreferenceStore& preferences = storage.Preferences();
-    FillLikeAGame(preferences);
     storage.Flush();
     int32_t money = 1000;
     bench::AllocationMeter allocations;
@@ -87,9 +69,8 @@ void BM_SetIntSynchronous(benchmark::State& state) {
 }
 
 void BM_FrameFlushUnchanged(benchmark::State& state) {
-    BenchDirectory dir;
-    engine::Storage storage(dir.Path());
-    FillLikeAGame(storage.Preferences());
+    GameStorage game;
+    engine::Storage& storage = game.storage;
     storage.SaveFiles().Open("ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e").SetInt("Purchase", 10);
     storage.Flush();
     bench::AllocationMeter allocations;
@@ -100,9 +81,8 @@ void BM_FrameFlushUnchanged(benchmark::State& state) {
 
 // A payment frame: money leaves the preferences and lands in a room's save file, one journaled commit.
 void BM_FrameFlushPayment(benchmark::State& state) {
-    BenchDirectory dir;
-    engine::Storage storage(dir.Path());
-    FillLikeAGame(storage.Preferences());
+    GameStorage game;
+    engine::Storage& storage = game.storage;
     engine::SaveFile room = storage.SaveFiles().Open("ToiletRoom/3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e");
     storage.Flush();
     int32_t paid = 0;

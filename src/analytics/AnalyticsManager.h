@@ -4,6 +4,7 @@
 // other gets SendEventLog with the event's default key and {"level_index": n}.
 
 #include "analytics/InternalLogger.h"
+#include "core/Singleton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -38,12 +39,15 @@ public:
     }
 };
 
-class AnalyticsManager : public engine::Component {
+// One manager for the whole run: it is kept across scenes, and a later one destroys its object.
+class AnalyticsManager : public Singleton<AnalyticsManager> {
 public:
     InternalLogger logger;
 
-    // The live manager, or null.
-    static AnalyticsManager* Instance();
+    AnalyticsManager() {
+        duplicateAllow = false;
+        keepAlive = true;
+    }
 
     // Visits every enabled service: cast gives the service as T or null; with a T the required
     // callback runs, otherwise the default one.
@@ -63,9 +67,8 @@ public:
 
     const std::vector<engine::Ref<AnalyticsService>>& Services() const { return services; }
 
-    void OnCreate() override;
-
     static void Reflect(engine::TypeBuilder<AnalyticsManager>& t) {
+        ReflectSingleton(t);
         t.Field("logger", &AnalyticsManager::logger).Field("services", &AnalyticsManager::services);
     }
 

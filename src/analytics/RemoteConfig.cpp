@@ -35,23 +35,10 @@ void EngineRemoteSettingImplementation::OnDestroy() {
 
 void EngineRemoteSettingImplementation::OnRemoteSettingsCompleted(bool, bool, int) {}
 
-namespace {
-engine::Ref<RemoteConfigManager>& LiveInstance() {
-    static engine::Ref<RemoteConfigManager> instance;
-    return instance;
-}
-} // namespace
-
-RemoteConfigManager* RemoteConfigManager::Instance() {
-    return LiveInstance().Get();
-}
-
 void RemoteConfigManager::OnCreate() {
-    if (RemoteConfigManager* live = Instance(); live && live != this) {
-        scene().Destroy(gameObject());
-        return;
-    }
-    LiveInstance() = this;
+    Singleton::OnCreate();
+    if (Instance() != this)
+        return; // a duplicate, destroyed
     if (!serviceRef)
         engine::Log::Error("RemoteConfigManager on \"" + gameObject().name() +
                            "\" has no serviceRef; every lookup answers its default");

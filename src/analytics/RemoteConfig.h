@@ -3,6 +3,7 @@
 // service or no value.
 
 #include "analytics/AnalyticsManager.h"
+#include "core/Singleton.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -79,18 +80,20 @@ private:
     void OnRemoteSettingsCompleted(bool fromServer, bool changed, int responseCode);
 };
 
-class RemoteConfigManager final : public engine::Component {
+// One manager at a time: a later one destroys its object.
+class RemoteConfigManager final : public Singleton<RemoteConfigManager> {
 public:
     static float GetFloat(const std::string& key, float defaultValue);
     static int GetInt(const std::string& key, int defaultValue);
     static std::string GetString(const std::string& key, const std::string& defaultValue);
     // The live manager's service, or null.
     static IRemoteConfigService* GetService();
-    static RemoteConfigManager* Instance();
 
+    RemoteConfigManager() { duplicateAllow = false; }
     void OnCreate() override;
 
     static void Reflect(engine::TypeBuilder<RemoteConfigManager>& t) {
+        ReflectSingleton(t);
         t.Field("serviceRef", &RemoteConfigManager::serviceRef);
     }
 

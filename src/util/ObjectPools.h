@@ -55,9 +55,102 @@ public:
 
 class BaseObjectPoolSO : public engine::Asset {};
 
-template <class T> class ObjectPoolSO : public BaseObjectPoolSO, public IPool<T> {
+namespace detail {
+
+// What the single and the keyed pool assets share: the parent and callbacks they are bound to, and
+// the work on one stack of idle items (kept once by the single pool, once per key by the keyed one).
+template <class T> class PoolCore {
 public:
     using Callback = engine::Delegate<void(const T&)>;
+
+protected:
+    void Bind(engine::Transform* anchored, Callback onCreate, Callback onTake, Callback onReturn,
+              Callback onDestroy) {
+        anchoredTransform = engine::Ref<engine::Transform>(anchored);
+        onCreatePoolingItem = onCreate;
+        onTakeFromPool = onTake;
+        onReturnToPool = onReturn;
+        onDestroyPoolingItem = onDestroy;
+    }
+
+    template <class Usable> static int CountUsable(const std::vector<T>& stack, Usable usable) {
+        return static_cast<int>(std::count_if(stack.begin(), stack.end(), usable));
+    }
+
+    // The top usable item, refilling once when none is left; T{} when no item could be made.
+    template <class Usable, class Refill> T Take(std::vector<T>& stack, Usable usable, Refill refill) {
+        DropUnusableTop(stack, usable);
+        if (stack.empty()) {
+            refill();
+            DropUnusableTop(stack, usable);
+        }
+        if (stack.empty())
+            return T{};
+        T item = stack.back();
+        stack.pop_back();
+        if (onTakeFromPool)
+            onTakeFromPool(item);
+        return item;
+    }
+
+    // Whether the item may join the stack: usable and not idle already (releasing twice is the
+    // caller's mistake, asserted and ignored).
+    template <class Usable>
+    static bool MayRelease(const std::vector<T>& stack, const T& item, Usable usable) {
+        if (!usable(item))
+            return false;
+        const bool alreadyIdle = std::find(stack.begin(), stack.end(), item) != stack.end();
+        assert(!alreadyIdle && "an item was released to its pool twice");
+        return !alreadyIdle;
+    }
+
+    // Makes a batch of prewarmCount (at least one) and releases each usable one.
+    template <class Make, class Usable, class Release>
+    void Refill(int prewarmCount, Make make, Usable usable, Release release) {
+        const int batch = prewarmCount < 1 ? 1 : prewarmCount;
+        for (int i = 0; i < batch; ++i) {
+            T item = make();
+            if (!usable(item))
+                continue;
+            if (onCreatePoolingItem)
+                onCreatePoolingItem(item);
+            release(item);
+        }
+    }
+
+    // Destroys the idle items, top first, skipping dead ones.
+    template <class Usable, class Destroy>
+    void DestroyIdle(std::vector<T>& idle, Usable usable, Destroy destroy) {
+        for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
+            if (!usable(*it))
+                continue;
+            if (onDestroyPoolingItem)
+                onDestroyPoolingItem(*it);
+            destroy(*it);
+        }
+    }
+
+    engine::Ref<engine::Transform> anchoredTransform;
+    Callback onCreatePoolingItem;
+    Callback onTakeFromPool;
+    Callback onReturnToPool;
+    Callback onDestroyPoolingItem;
+
+private:
+    template <class Usable> static void DropUnusableTop(std::vector<T>& stack, Usable usable) {
+        while (!stack.empty() && !usable(stack.back()))
+            stack.pop_back();
+    }
+};
+
+} // namespace detail
+
+template <class T>
+class ObjectPoolSO : public BaseObjectPoolSO, public IPool<T>, protected detail::PoolCore<T> {
+    using Core = detail::PoolCore<T>;
+
+public:
+    using Callback = typename Core::Callback;
 
     // Items each refill makes; a value below 1 counts as 1.
     int prewarmCount = 10;
@@ -67,73 +160,38 @@ public:
     virtual void InitializedPool(engine::Transform* anchored, Callback onCreate, Callback onTake,
                                  Callback onReturn, Callback onDestroy) {
         m_PoolingStack.clear();
-        anchoredTransform = engine::Ref<engine::Transform>(anchored);
-        onCreatePoolingItem = onCreate;
-        onTakeFromPool = onTake;
-        onReturnToPool = onReturn;
-        onDestroyPoolingItem = onDestroy;
+        Core::Bind(anchored, onCreate, onTake, onReturn, onDestroy);
         RefillPool();
     }
 
     // Idle items that can still be handed out.
-    int Count() const override {
-        return static_cast<int>(std::count_if(m_PoolingStack.begin(), m_PoolingStack.end(),
-                                              [this](const T& item) { return IsUsable(item); }));
-    }
+    int Count() const override { return Core::CountUsable(m_PoolingStack, Usable()); }
 
     // Takes the last released item; an empty pool refills first. Empty (T{}) only when no item
     // could be made.
     T Get() override {
-        DropUnusableTop();
-        if (m_PoolingStack.empty()) {
-            RefillPool();
-            DropUnusableTop();
-        }
-        if (m_PoolingStack.empty())
-            return T{};
-        T item = m_PoolingStack.back();
-        m_PoolingStack.pop_back();
-        if (onTakeFromPool)
-            onTakeFromPool(item);
-        return item;
+        return Core::Take(m_PoolingStack, Usable(), [this] { RefillPool(); });
     }
 
     void Release(T item) override {
-        if (!IsUsable(item))
-            return;
-        const bool alreadyIdle =
-            std::find(m_PoolingStack.begin(), m_PoolingStack.end(), item) != m_PoolingStack.end();
-        assert(!alreadyIdle && "an item was released to its pool twice");
-        if (alreadyIdle)
+        if (!Core::MayRelease(m_PoolingStack, item, Usable()))
             return;
         m_PoolingStack.push_back(item);
-        if (onReturnToPool)
-            onReturnToPool(item);
+        if (this->onReturnToPool)
+            this->onReturnToPool(item);
     }
 
     // Destroys every idle item, top first; taken items are untouched.
     void Clear() override {
         std::vector<T> idle;
         idle.swap(m_PoolingStack);
-        for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
-            if (!IsUsable(*it))
-                continue;
-            if (onDestroyPoolingItem)
-                onDestroyPoolingItem(*it);
-            DestroyMethod(*it);
-        }
+        Core::DestroyIdle(idle, Usable(), [this](const T& item) { DestroyMethod(item); });
     }
 
     virtual void RefillPool() {
-        const int batch = prewarmCount < 1 ? 1 : prewarmCount;
-        for (int i = 0; i < batch; ++i) {
-            T item = InstantiateMethod();
-            if (!IsUsable(item))
-                continue;
-            if (onCreatePoolingItem)
-                onCreatePoolingItem(item);
-            Release(item);
-        }
+        Core::Refill(
+            prewarmCount, [this] { return InstantiateMethod(); }, Usable(),
+            [this](const T& item) { Release(item); });
     }
 
 protected:
@@ -143,16 +201,11 @@ protected:
     virtual bool IsUsable(const T&) const { return true; }
 
     std::vector<T> m_PoolingStack;
-    engine::Ref<engine::Transform> anchoredTransform;
-    Callback onCreatePoolingItem;
-    Callback onTakeFromPool;
-    Callback onReturnToPool;
-    Callback onDestroyPoolingItem;
+    using Core::anchoredTransform;
 
 private:
-    void DropUnusableTop() {
-        while (!m_PoolingStack.empty() && !IsUsable(m_PoolingStack.back()))
-            m_PoolingStack.pop_back();
+    auto Usable() const {
+        return [this](const T& item) { return IsUsable(item); };
     }
 };
 
@@ -176,20 +229,20 @@ private:
 };
 
 template <class K, class V>
-class DictionaryObjectPoolSO : public BaseObjectPoolSO, public IDictionaryPool<K, V> {
+class DictionaryObjectPoolSO : public BaseObjectPoolSO,
+                               public IDictionaryPool<K, V>,
+                               protected detail::PoolCore<V> {
+    using Core = detail::PoolCore<V>;
+
 public:
-    using Callback = engine::Delegate<void(const V&)>;
+    using Callback = typename Core::Callback;
 
     int prewarmCount = 10;
 
     virtual void InitializedPool(engine::Transform* anchored, Callback onCreate, Callback onTake,
                                  Callback onReturn, Callback onDestroy) {
         m_PoolDictionary.clear();
-        anchoredTransform = engine::Ref<engine::Transform>(anchored);
-        onCreatePoolingItem = onCreate;
-        onTakeFromPool = onTake;
-        onReturnToPool = onReturn;
-        onDestroyPoolingItem = onDestroy;
+        Core::Bind(anchored, onCreate, onTake, onReturn, onDestroy);
         RefillAllPool();
     }
 
@@ -197,15 +250,12 @@ public:
     int CountAll() const override {
         int total = 0;
         for (const auto& [key, stack] : m_PoolDictionary)
-            total += Count(key);
+            total += Core::CountUsable(stack, Usable());
         return total;
     }
     int Count(const K& key) const override {
         auto found = m_PoolDictionary.find(key);
-        if (found == m_PoolDictionary.end())
-            return 0;
-        return static_cast<int>(std::count_if(found->second.begin(), found->second.end(),
-                                              [this](const V& item) { return IsUsable(item); }));
+        return found == m_PoolDictionary.end() ? 0 : Core::CountUsable(found->second, Usable());
     }
 
     // Empty (V{}) for a key that was never refilled or released.
@@ -213,32 +263,19 @@ public:
         auto found = m_PoolDictionary.find(key);
         if (found == m_PoolDictionary.end())
             return V{};
-        DropUnusableTop(found->second);
-        if (found->second.empty()) {
-            RefillPool(key);
-            found = m_PoolDictionary.find(key);
-            DropUnusableTop(found->second);
-        }
-        if (found->second.empty())
-            return V{};
-        V item = found->second.back();
-        found->second.pop_back();
-        if (onTakeFromPool)
-            onTakeFromPool(item);
-        return item;
+        // A refill only adds to this key's stack; map nodes stay where they are.
+        return Core::Take(found->second, Usable(), [this, &key] { RefillPool(key); });
     }
 
     // The return callback runs before the push here.
     void Release(const K& key, V item) override {
         if (!IsUsable(item))
-            return;
+            return; // makes no key
         std::vector<V>& stack = m_PoolDictionary[key];
-        const bool alreadyIdle = std::find(stack.begin(), stack.end(), item) != stack.end();
-        assert(!alreadyIdle && "an item was released to its pool twice");
-        if (alreadyIdle)
+        if (!Core::MayRelease(stack, item, Usable()))
             return;
-        if (onReturnToPool)
-            onReturnToPool(item);
+        if (this->onReturnToPool)
+            this->onReturnToPool(item);
         stack.push_back(item);
     }
 
@@ -261,15 +298,9 @@ public:
     }
 
     virtual void RefillPool(const K& key) {
-        const int batch = prewarmCount < 1 ? 1 : prewarmCount;
-        for (int i = 0; i < batch; ++i) {
-            V item = InstantiateMethod(key);
-            if (!IsUsable(item))
-                continue;
-            if (onCreatePoolingItem)
-                onCreatePoolingItem(item);
-            Release(key, item);
-        }
+        Core::Refill(
+            prewarmCount, [this, &key] { return InstantiateMethod(key); }, Usable(),
+            [this, &key](const V& item) { Release(key, item); });
     }
 
 protected:
@@ -279,25 +310,14 @@ protected:
     virtual bool IsUsable(const V&) const { return true; }
 
     std::map<K, std::vector<V>> m_PoolDictionary;
-    engine::Ref<engine::Transform> anchoredTransform;
-    Callback onCreatePoolingItem;
-    Callback onTakeFromPool;
-    Callback onReturnToPool;
-    Callback onDestroyPoolingItem;
+    using Core::anchoredTransform;
 
 private:
-    void DropUnusableTop(std::vector<V>& stack) {
-        while (!stack.empty() && !IsUsable(stack.back()))
-            stack.pop_back();
+    auto Usable() const {
+        return [this](const V& item) { return IsUsable(item); };
     }
     void DestroyAll(const K& key, std::vector<V>& idle) {
-        for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
-            if (!IsUsable(*it))
-                continue;
-            if (onDestroyPoolingItem)
-                onDestroyPoolingItem(*it);
-            DestroyMethod(key, *it);
-        }
+        Core::DestroyIdle(idle, Usable(), [this, &key](const V& item) { DestroyMethod(key, item); });
     }
 };
 

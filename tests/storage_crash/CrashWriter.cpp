@@ -3,28 +3,13 @@
 // the test that kills it at a random instant knows the least that must have survived.
 
 #include "CrashLayout.h"
+#include "CrashProcess.h"
 #include "engine/storage/Storage.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// Straight to the pipe: a line left in a stdio buffer when the kill comes would never be reported.
-bool Report(const std::string& line) {
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        rest.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
 
 // Each bill leaves the wallet before it lands in a room, as in a payment, so a commit torn between
 // the files, or between the sets of one frame, breaks the sum.
@@ -57,7 +42,7 @@ int main(int argc, char** argv) {
     engine::SaveFile feeRoom = storage.SaveFiles().Open(crash::kSecondRoom);
 
     int32_t frame = preferences.GetInt(crash::kFrameKey, 0);
-    if (!Report("start " + std::to_string(frame + 1) + "\n"))
+    if (!crash::Report("start " + std::to_string(frame + 1) + "\n"))
         return 1;
     for (;;) {
         ++frame;
@@ -66,7 +51,7 @@ int main(int argc, char** argv) {
             preferences.SetFloat(crash::kVolumeKey, static_cast<float>(frame % 100) / 100.0f);
         else
             PayBills(preferences, paidRoom, feeRoom, 1 + frame % 4);
-        if (!storage.Flush() || !Report(std::to_string(frame) + "\n"))
+        if (!storage.Flush() || !crash::Report(std::to_string(frame) + "\n"))
             return 1;
     }
 }

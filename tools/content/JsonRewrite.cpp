@@ -146,62 +146,26 @@ private:
     }
 
     bool Object(const Json& updated, std::string& out) {
-        const size_t open = m_at;
-        out += m_text[m_at++];
-        Layout layout;
         std::vector<std::string> seen;
-        std::string trailing;
-        for (;;) {
-            std::string space;
-            SkipSpace(space);
-            if (m_at >= m_text.size())
-                return false;
-            if (m_text[m_at] == '}') {
-                trailing = space;
-                break;
-            }
-            if (!layout.any) {
-                layout.lead = space;
-                layout.any = true;
-            }
-            out += space;
+        const auto member = [&](std::string& copied) {
             const size_t keyStart = m_at;
             if (m_text[m_at] != '"' || !SkipString())
                 return false;
             const Json key = Json::parse(m_text.substr(keyStart, m_at - keyStart), nullptr, false);
             if (!key.is_string())
                 return false;
-            out += m_text.substr(keyStart, m_at - keyStart);
-            SkipSpace(out);
+            copied += m_text.substr(keyStart, m_at - keyStart);
+            SkipSpace(copied);
             if (m_at >= m_text.size() || m_text[m_at] != ':')
                 return false;
-            out += m_text[m_at++];
-            SkipSpace(out);
+            copied += m_text[m_at++];
+            SkipSpace(copied);
             const std::string& name = key.get_ref<const std::string&>();
             seen.push_back(name);
-            auto member = updated.find(name);
-            if (member != updated.end()) {
-                if (!Value(*member, out))
-                    return false;
-            } else {
-                const size_t start = m_at;
-                if (!SkipValue())
-                    return false;
-                out += m_text.substr(start, m_at - start);
-            }
-            std::string after;
-            SkipSpace(after);
-            if (m_at < m_text.size() && m_text[m_at] == ',') {
-                out += after;
-                out += m_text[m_at++];
-            } else {
-                trailing = after;
-                if (m_at >= m_text.size() || m_text[m_at] != '}')
-                    return false;
-                break;
-            }
-        }
-        AppendAdded(out, layout, open, trailing, [&](std::string& inserted, const std::string& indent) {
+            auto found = updated.find(name);
+            return CopyOrRewrite(found != updated.end() ? &*found : nullptr, copied);
+        };
+        const auto added = [&](std::string& inserted, const std::string& indent, const Layout& layout) {
             bool first = !layout.any;
             for (auto it = updated.begin(); it != updated.end(); ++it) {
                 if (std::find(seen.begin(), seen.end(), it.key()) != seen.end())
@@ -210,24 +174,50 @@ private:
                 inserted += layout.lead + Json(it.key()).dump() + ": " + Dump(it.value(), indent);
                 first = false;
             }
-        });
-        out += trailing;
-        out += m_text[m_at++];
-        return true;
+        };
+        return Container('}', out, member, added);
     }
 
     bool Array(const Json& updated, std::string& out) {
+        size_t count = 0;
+        const auto element = [&](std::string& copied) {
+            const Json* replacement = count < updated.size() ? &updated[count] : nullptr;
+            ++count;
+            return CopyOrRewrite(replacement, copied);
+        };
+        const auto added = [&](std::string& inserted, const std::string& indent, const Layout& layout) {
+            for (size_t i = count; i < updated.size(); ++i)
+                inserted += std::string(i == 0 ? "" : ",") + layout.lead + Dump(updated[i], indent);
+        };
+        return Container(']', out, element, added);
+    }
+
+    // The value at the cursor rewritten to `updated`, or copied as it stands without one.
+    bool CopyOrRewrite(const Json* updated, std::string& out) {
+        if (updated)
+            return Value(*updated, out);
+        const size_t start = m_at;
+        if (!SkipValue())
+            return false;
+        out += m_text.substr(start, m_at - start);
+        return true;
+    }
+
+    // Copies the object or array at the cursor, passing each member or element to `entry` (which
+    // copies or rewrites it), then inserts what `added` gives before the closing bracket, laid out
+    // as the container's own entries are.
+    template <class Entry, class Added>
+    bool Container(char close, std::string& out, Entry& entry, Added& added) {
         const size_t open = m_at;
         out += m_text[m_at++];
         Layout layout;
-        size_t count = 0;
         std::string trailing;
         for (;;) {
             std::string space;
             SkipSpace(space);
             if (m_at >= m_text.size())
                 return false;
-            if (m_text[m_at] == ']') {
+            if (m_text[m_at] == close) {
                 trailing = space;
                 break;
             }
@@ -236,16 +226,8 @@ private:
                 layout.any = true;
             }
             out += space;
-            if (count < updated.size()) {
-                if (!Value(updated[count], out))
-                    return false;
-            } else {
-                const size_t start = m_at;
-                if (!SkipValue())
-                    return false;
-                out += m_text.substr(start, m_at - start);
-            }
-            ++count;
+            if (!entry(out))
+                return false;
             std::string after;
             SkipSpace(after);
             if (m_at < m_text.size() && m_text[m_at] == ',') {
@@ -253,14 +235,13 @@ private:
                 out += m_text[m_at++];
             } else {
                 trailing = after;
-                if (m_at >= m_text.size() || m_text[m_at] != ']')
+                if (m_at >= m_text.size() || m_text[m_at] != close)
                     return false;
                 break;
             }
         }
         AppendAdded(out, layout, open, trailing, [&](std::string& inserted, const std::string& indent) {
-            for (size_t i = count; i < updated.size(); ++i)
-                inserted += std::string(i == 0 ? "" : ",") + layout.lead + Dump(updated[i], indent);
+            added(inserted, indent, layout);
         });
         out += trailing;
         out += m_text[m_at++];

@@ -2,25 +2,18 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Storage.h"
 #include "storage_crash/CrashLayout.h"
+#include "storage_crash/CrashProcess.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -34,12 +27,6 @@ constexpr int kDefaultKills = 200;
 #endif
 constexpr int kMostFramesAwaited = 2;
 constexpr int kLongestDelayMicroseconds = 2000;
-
-int KillsToRun() {
-    const char* configured = std::getenv("PLUMBROOK_CRASH_KILLS");
-    const int kills = configured ? std::atoi(configured) : 0;
-    return kills > 0 ? kills : kDefaultKills;
-}
 
 struct Stored {
     int32_t frame = 0;
@@ -56,73 +43,6 @@ Stored LoadWithFreshStorage(const std::filesystem::path& dir) {
             storage.SaveFiles().Open(crash::kSecondRoom).GetInt(crash::kFeeKey, 0)};
 }
 
-// The crash writer running on a directory, with its report lines.
-class Writer {
-public:
-    // The writer's own log lines go to a file, so a thousand runs do not flood the test output.
-    Writer(const std::filesystem::path& dir, const std::filesystem::path& log) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0644);
-        std::string program = PLUMBROOK_CRASH_WRITER;
-        std::string argument = dir.string();
-        char* argv[] = {program.data(), argument.data(), nullptr};
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        m_output = fds[0];
-    }
-    ~Writer() {
-        if (m_pid > 0)
-            KillAndWait();
-        if (m_output >= 0)
-            ::close(m_output);
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-
-    // Blocks until a whole line arrives; nullopt once the writer is gone and everything was read.
-    std::optional<std::string> NextLine() {
-        for (;;) {
-            if (const size_t end = m_buffer.find('\n'); end != std::string::npos) {
-                std::string line = m_buffer.substr(0, end);
-                m_buffer.erase(0, end + 1);
-                return line;
-            }
-            char chunk[4096];
-            const ssize_t got = m_output >= 0 ? ::read(m_output, chunk, sizeof chunk) : 0;
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return std::nullopt;
-            m_buffer.append(chunk, static_cast<size_t>(got));
-        }
-    }
-
-    // The wait status.
-    int KillAndWait() {
-        if (m_pid <= 0)
-            return 0;
-        ::kill(m_pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        m_pid = -1;
-        return status;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_output = -1;
-    std::string m_buffer;
-};
-
 std::optional<int32_t> ParseCounter(const std::string& line) {
     int32_t value = 0;
     auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
@@ -138,7 +58,7 @@ std::optional<int32_t> ParseCounter(const std::string& line) {
 testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const std::filesystem::path& log,
                                       int framesToAwait, int delayMicroseconds, Stored& last) {
     const int32_t first = last.frame + 1;
-    Writer writer(dir, log);
+    crash::WriterProcess writer(PLUMBROOK_CRASH_WRITER, dir, log);
     const std::optional<std::string> start = writer.NextLine();
     if (start != "start " + std::to_string(first))
         return testing::AssertionFailure()
@@ -178,7 +98,7 @@ TEST(StorageCrash, KillsAtRandomInstantsAlwaysLeaveTheEndOfAFrame) {
     std::uniform_int_distribution<int> framesToAwait(0, kMostFramesAwaited);
     std::uniform_int_distribution<int> delay(0, kLongestDelayMicroseconds);
     Stored last;
-    const int kills = KillsToRun();
+    const int kills = crash::KillsToRun("PLUMBROOK_CRASH_KILLS", kDefaultKills);
     for (int kill = 0; kill < kills; ++kill)
         ASSERT_TRUE(SurvivesKill(dir.Path(), writerLog, framesToAwait(random), delay(random), last))
             << "kill " << kill;

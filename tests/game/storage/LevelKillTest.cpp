@@ -1,0 +1,202 @@
+// The real level killed with SIGKILL at random frames while money moves through it (payments bill
+// by bill, fees paid and collected), then started again on the same data folder: nothing paid is
+// lost or paid twice, and a room paid in full is open after the restart.
+
+#include "engine/core/Log.h"
+#include "engine/storage/Storage.h"
+#include "storage_crash/CrashProcess.h"
+#include "support/TempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Each kill starts a process that loads the whole level, so a handful keeps the test to seconds;
+// PLUMBROOK_LEVEL_CRASH_KILLS=200 (or more) runs the full probe.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultKills = 4;
+#else
+constexpr int kDefaultKills = 10;
+#endif
+constexpr int kMostFramesAwaited = 4;
+constexpr int kLongestDelayMicroseconds = 20000;
+constexpr std::string_view kMoneyKey = "PLAYER_MONEY";
+constexpr std::string_view kFrameKey = "crash_frame";
+constexpr std::string_view kPaidKey = "Purchase";
+constexpr std::string_view kFeeKey = "TotalToiletFee";
+// Enough for two rooms and part of a third, so fees start flowing before the money runs out.
+constexpr int32_t kStartingMoney = 120;
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Saved {
+    int32_t frame = 0;
+    int64_t total = 0;
+};
+
+void StartFresh(const std::filesystem::path& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        std::filesystem::remove_all(entry.path());
+    engine::Storage storage(dir);
+    storage.Preferences().SetInt(kMoneyKey, kStartingMoney);
+    ASSERT_TRUE(storage.Flush());
+}
+
+// Read back as the next start reads it, with storage of its own.
+Saved ReadSaved(const std::filesystem::path& dir, const std::vector<std::string>& roomFiles) {
+    engine::Storage storage(dir);
+    Saved saved{storage.Preferences().GetInt(kFrameKey, 0), storage.Preferences().GetInt(kMoneyKey, 0)};
+    for (const std::string& file : roomFiles) {
+        engine::SaveFile room = storage.SaveFiles().Open(file);
+        saved.total += int64_t{room.GetInt(kPaidKey, 0)} + room.GetInt(kFeeKey, 0);
+    }
+    return saved;
+}
+
+struct Room {
+    std::string file;
+    int32_t paid = 0;
+    int32_t price = 0;
+    bool open = false;
+};
+
+// What one run of the writer reported.
+struct WriterRun {
+    std::map<int32_t, int64_t> announced; // frame -> money plus paid money plus fees at its end
+    std::optional<int32_t> done;
+    std::vector<Room> rooms;
+    bool ready = false;
+
+    testing::AssertionResult Take(const std::string& line) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "frame") {
+            int32_t frame = 0;
+            int64_t total = 0;
+            if (in >> frame >> total) {
+                announced[frame] = total;
+                return testing::AssertionSuccess();
+            }
+        } else if (word == "done") {
+            int32_t frame = 0;
+            if (in >> frame) {
+                done = frame;
+                return testing::AssertionSuccess();
+            }
+        } else if (word == "room") {
+            Room room;
+            int open = 0;
+            if (in >> room.file >> room.paid >> room.price >> open) {
+                room.open = open == 1;
+                rooms.push_back(room);
+                return testing::AssertionSuccess();
+            }
+        } else if (word == "ready") {
+            ready = true;
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "writer reported \"" << line << "\"";
+    }
+};
+
+// One run of the writer on the folder, killed a random short time after a random number of its
+// playing frames. The run must start from exactly what was saved, open every room paid in full,
+// and leave on disk the end of the last frame it confirmed or of the one it was writing.
+testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const std::filesystem::path& log,
+                                      int framesToAwait, int delayMicroseconds, Saved& last, WriterRun& run) {
+    crash::WriterProcess writer(PLUMBROOK_LEVEL_CRASH_WRITER, dir, log);
+    std::optional<std::string> line;
+    while (!run.ready) {
+        if (!(line = writer.NextLine()))
+            return testing::AssertionFailure() << "writer stopped before its first frame:\n" << ReadText(log);
+        if (auto taken = run.Take(*line); !taken)
+            return taken;
+    }
+    const int32_t firstPlayed = *run.done;
+    while (*run.done < firstPlayed + framesToAwait && (line = writer.NextLine()))
+        if (auto taken = run.Take(*line); !taken)
+            return taken;
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
+    const int status = writer.KillAndWait();
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return testing::AssertionFailure() << "writer stopped by itself with status " << status << ":\n"
+                                           << ReadText(log);
+    while ((line = writer.NextLine()))
+        if (auto taken = run.Take(*line); !taken)
+            return taken;
+
+    const auto first = run.announced.begin();
+    if (first->first != last.frame + 1 || first->second != last.total)
+        return testing::AssertionFailure()
+               << "the restart began frame " << first->first << " with " << first->second
+               << " in the business; frame " << last.frame << " had saved " << last.total;
+    for (const Room& room : run.rooms)
+        if (room.paid >= room.price && !room.open)
+            return testing::AssertionFailure()
+                   << room.file << " was paid " << room.paid << " of " << room.price << " but stayed locked";
+
+    std::vector<std::string> files;
+    for (const Room& room : run.rooms)
+        files.push_back(room.file);
+    const Saved now = ReadSaved(dir, files);
+    const bool frameAllowed = now.frame == *run.done || now.frame == *run.done + 1;
+    const auto announced = run.announced.find(now.frame);
+    if (!frameAllowed || announced == run.announced.end() || announced->second != now.total)
+        return testing::AssertionFailure()
+               << "after a kill with frame " << *run.done << " confirmed, found frame " << now.frame
+               << " with " << now.total << " in the business; that frame ended with "
+               << (announced == run.announced.end() ? std::string("nothing announced")
+                                                    : std::to_string(announced->second));
+    last = now;
+    return testing::AssertionSuccess();
+}
+
+TEST(LevelKill, KillsAtRandomFramesNeverLoseOrRepeatMoneyAndPaidRoomsOpen) {
+    test::TempDir dir("plumbrook-level-kill");
+    test::TempDir logs("plumbrook-level-kill-log");
+    const auto writerLog = logs.Path() / "writer.log";
+    // Reading back after a kill mid-commit finishes that commit and says so: expected here.
+    engine::LogCapture log;
+    std::mt19937 random(20261223);
+    std::uniform_int_distribution<int> framesToAwait(0, kMostFramesAwaited);
+    std::uniform_int_distribution<int> delay(0, kLongestDelayMicroseconds);
+    StartFresh(dir.Path());
+    Saved last{0, kStartingMoney};
+    int roomsOpened = 0;
+    const int kills = crash::KillsToRun("PLUMBROOK_LEVEL_CRASH_KILLS", kDefaultKills);
+    for (int kill = 0; kill < kills; ++kill) {
+        WriterRun run;
+        ASSERT_TRUE(SurvivesKill(dir.Path(), writerLog, framesToAwait(random), delay(random), last, run))
+            << "kill " << kill;
+        const auto open =
+            std::count_if(run.rooms.begin(), run.rooms.end(), [](const Room& r) { return r.open; });
+        roomsOpened = std::max(roomsOpened, static_cast<int>(open));
+        // Once everything is bought there is nothing left to pay for: begin a new business.
+        if (open == static_cast<long>(run.rooms.size())) {
+            StartFresh(dir.Path());
+            last = {0, kStartingMoney};
+        }
+    }
+    EXPECT_GE(roomsOpened, 2) << "the starting money buys two rooms";
+    const std::string writerLines = ReadText(writerLog);
+    EXPECT_EQ(writerLines.find("error: "), std::string::npos) << writerLines;
+}
+
+} // namespace
