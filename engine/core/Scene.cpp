@@ -75,6 +75,7 @@ private:
 };
 
 Scene::Scene() : m_phases(new detail::PhaseList[kPhaseCount]) {
+    m_activationStamp = detail::NextActivationStamp();
     if (!CurrentScene())
         CurrentScene() = this;
 }

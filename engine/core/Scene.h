@@ -147,6 +147,10 @@ public:
     // The stamp of the latest transform change in the scene (see Transform::ChangedSince).
     uint64_t transformStamp() const { return m_transformStamp; }
 
+    // Changes whenever a component may have become findable (added or activated); unique across
+    // scenes, so a search that found nothing can be trusted until it changes.
+    uint64_t activationStamp() const { return m_activationStamp; }
+
 private:
     friend class GameObject;
     friend class Component;
@@ -216,6 +220,7 @@ private:
     Host* m_host = nullptr;
     uint64_t m_nextSequence = 1;
     uint64_t m_transformStamp = 0;
+    uint64_t m_activationStamp = 0;
     int m_batchDepth = 0;
     int m_walkDepth = 0;
     bool m_playing = true;

@@ -29,6 +29,12 @@ private:
 
 namespace detail {
 
+// Process-wide, so no two scenes ever show the same activation stamp.
+inline uint64_t NextActivationStamp() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 // The subtree of an object, parents before children. Lists are borrowed from a pool by nesting
 // depth, which keeps walking free of allocation once warm.
 class SubtreeSnapshot {

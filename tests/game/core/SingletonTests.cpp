@@ -52,6 +52,18 @@ TEST(SingletonTest, InstanceSearchesTheSceneAfterTheRegisteredOneIsGone) {
     EXPECT_EQ(GameReference::Instance(), nullptr);
 }
 
+TEST(SingletonTest, ASearchThatFoundNothingDoesNotHideALaterInstance) {
+    engine::Scene scene;
+    scene.MakeCurrent();
+    engine::GameObject& first = MakeReference(scene, true, true);
+    scene.Destroy(first);
+    scene.Step(1.0f / 60.0f);
+    EXPECT_EQ(GameReference::Instance(), nullptr);
+    EXPECT_EQ(GameReference::Instance(), nullptr);
+    engine::GameObject& later = MakeReference(scene, true, true);
+    EXPECT_EQ(GameReference::Instance(), later.GetComponent<GameReference>());
+}
+
 TEST(SingletonTest, ObjectHolderIsTheSingletonOfAllComponents) {
     engine::Scene scene;
     scene.MakeCurrent();
