@@ -6,11 +6,13 @@
 #include "engine/tween/TweenAwait.h"
 #include "engine/tween/detail/EaseFormulas.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
+#include <utility>
 
 namespace engine {
 
@@ -94,6 +96,49 @@ size_t Utf8Length(const std::string& text) {
     return count;
 }
 
+// Moves a run that goes on down over the runs that left the array.
+inline void KeepRun(detail::FloatRun* runs, size_t at, size_t& kept, TweenColdSlot* cold) {
+    if (kept != at) {
+        cold[static_cast<size_t>(runs[at].slot)].runIndex = static_cast<int32_t>(kept);
+        runs[kept] = runs[at];
+    }
+    ++kept;
+}
+
+constexpr size_t kPrefetchAhead = 16;
+
+// Steps the runs from `at` on while they have the ease E and simply go on, with E's formula
+// inlined; returns the first run it left for the general step.
+template <Ease E>
+size_t StepSameEase(detail::FloatRun* runs, size_t at, size_t count, size_t& kept, TweenColdSlot* cold,
+                    float scaledDelta, float unscaledDelta) {
+    for (; at < count; ++at) {
+        detail::FloatRun& run = runs[at];
+        if (run.ease != E || run.slot < 0)
+            break;
+        // The anchors are the one scattered read of the loop: fetch them ahead.
+        if (at + kPrefetchAhead < count)
+            __builtin_prefetch(runs[at + kPrefetchAhead].anchor);
+        Object* target = run.anchor->target;
+        const float elapsed = run.elapsed + (run.unscaled ? unscaledDelta : scaledDelta);
+        if (!target || elapsed >= run.duration)
+            break;
+        run.elapsed = elapsed;
+        run.setter(*target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
+        KeepRun(runs, at, kept, cold);
+    }
+    return at;
+}
+
+using SameEaseStep = size_t (*)(detail::FloatRun*, size_t, size_t, size_t&, TweenColdSlot*, float, float);
+
+template <size_t... E>
+constexpr std::array<SameEaseStep, sizeof...(E)> SameEaseSteps(std::index_sequence<E...>) {
+    return {&StepSameEase<static_cast<Ease>(E)>...};
+}
+
+constexpr auto kSameEaseSteps = SameEaseSteps(std::make_index_sequence<kEaseCount>());
+
 } // namespace
 
 // ---- handles -------------------------------------------------------------------------------
@@ -109,8 +154,13 @@ bool Tween::IsPlaying() const {
 }
 
 Tween& Tween::SetEase(Ease ease) {
-    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr)
+    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
         slot->ease = ease;
+        if (slot->flags & kFastRun)
+            m_system
+                ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
+                .ease = ease;
+    }
     return *this;
 }
 
@@ -126,15 +176,23 @@ Tween& Tween::SetDelay(float seconds) {
 
 Tween& Tween::SetLoops(int loops) {
     TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
-    if (slot && !(slot->flags & kNested))
+    if (slot && !(slot->flags & kNested)) {
+        if (slot->flags & kFastRun)
+            m_system->LeaveFastRun(m_index);
         slot->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
+    }
     return *this;
 }
 
 Tween& Tween::SetUnscaledTime(bool unscaled) {
-    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr)
+    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
         slot->flags =
             static_cast<uint16_t>(unscaled ? (slot->flags | kUnscaled) : (slot->flags & ~kUnscaled));
+        if (slot->flags & kFastRun)
+            m_system
+                ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
+                .unscaled = unscaled;
+    }
     return *this;
 }
 
@@ -156,8 +214,11 @@ Tween& Tween::Play() {
 
 Tween& Tween::Pause() {
     TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
-    if (slot && !(slot->flags & kNested))
+    if (slot && !(slot->flags & kNested)) {
+        if (slot->flags & kFastRun)
+            m_system->LeaveFastRun(m_index);
         slot->flags = static_cast<uint16_t>(slot->flags | kPaused);
+    }
     return *this;
 }
 
@@ -250,6 +311,7 @@ void TweenSystem::Reserve(int tweens) {
     m_cold.reserve(count);
     m_free.reserve(count);
     m_running.reserve(count);
+    m_floatRuns.reserve(count);
     m_pending.reserve(count);
     m_callbacks.reserve(count);
     m_finishedRoots.reserve(count);
@@ -485,6 +547,8 @@ void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Ob
 
 void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
     m_stepping = true;
+    // Runs first: a tween that moves into the run array below is not stepped twice.
+    StepFloatRuns(scaledDelta, unscaledDelta);
     m_running.insert(m_running.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
     size_t kept = 0;
@@ -510,12 +574,11 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
             continue;
         }
         if (finished) {
-            slot.flags |= kFinished;
-            m_finishedRoots.push_back(e);
-            QueueCallback(e.index);
+            FinishRoot(e);
             continue;
         }
-        m_running[kept++] = e;
+        if (!TryStartFastRun(e))
+            m_running[kept++] = e;
     }
     m_running.resize(kept);
     m_stepping = false;
@@ -526,6 +589,78 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
             Release(e.index);
     m_finishedRoots.clear();
     WakeEnded();
+}
+
+void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
+    detail::FloatRun* const runs = m_floatRuns.data();
+    const size_t count = m_floatRuns.size();
+    size_t kept = 0;
+    size_t i = 0;
+    while (i < count) {
+        const auto ease = static_cast<size_t>(runs[i].ease);
+        if (ease < kSameEaseSteps.size())
+            i = kSameEaseSteps[ease](runs, i, count, kept, m_cold.data(), scaledDelta, unscaledDelta);
+        if (i == count)
+            break;
+        // What the loop of one ease leaves: a released run, a dead target, an end, an ease
+        // outside the set.
+        detail::FloatRun& run = runs[i++];
+        if (run.slot < 0)
+            continue;
+        Object* target = run.anchor->target;
+        if (!target) {
+            m_slots[static_cast<size_t>(run.slot)].flags &= static_cast<uint16_t>(~kFastRun);
+            Release(run.slot);
+            continue;
+        }
+        run.elapsed += run.unscaled ? unscaledDelta : scaledDelta;
+        if (run.elapsed < run.duration) {
+            run.setter(*target,
+                       Lerp(run.from, run.to, detail::EvaluateEase(run.ease, run.elapsed / run.duration)));
+            KeepRun(runs, i - 1, kept, m_cold.data());
+            continue;
+        }
+        run.setter(*target, Lerp(run.from, run.to, 1.0f));
+        Slot& slot = m_slots[static_cast<size_t>(run.slot)];
+        slot.flags &= static_cast<uint16_t>(~kFastRun);
+        slot.elapsed = run.elapsed;
+        slot.completedLoops = 1;
+        m_cold[static_cast<size_t>(run.slot)].runIndex = -1;
+        FinishRoot(Entry{run.slot, slot.generation});
+    }
+    m_floatRuns.resize(kept);
+}
+
+bool TweenSystem::TryStartFastRun(const Entry& tween) {
+    Slot& slot = m_slots[static_cast<size_t>(tween.index)];
+    // Only a float tween that has begun its single run: delays, loops and pauses stay in the
+    // general step.
+    if (slot.kind != TweenKind::Float || slot.loops != 1 || slot.elapsed < 0.0f || slot.duration <= 0.0f ||
+        (slot.flags & (kNested | kPaused | kKilled | kFinished)))
+        return false;
+    m_cold[static_cast<size_t>(tween.index)].runIndex = static_cast<int32_t>(m_floatRuns.size());
+    m_floatRuns.push_back(detail::FloatRun{
+        static_cast<const detail::Anchor*>(slot.target.identity()), slot.link.setter, slot.elapsed,
+        slot.duration, slot.floatFrom, slot.floatTo, tween.index, slot.ease, (slot.flags & kUnscaled) != 0});
+    slot.flags |= kFastRun;
+    return true;
+}
+
+void TweenSystem::LeaveFastRun(int32_t index) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
+    detail::FloatRun& run = m_floatRuns[static_cast<size_t>(cold.runIndex)];
+    slot.elapsed = run.elapsed;
+    run.slot = -1;
+    cold.runIndex = -1;
+    slot.flags &= static_cast<uint16_t>(~kFastRun);
+    m_pending.push_back(Entry{index, slot.generation});
+}
+
+void TweenSystem::FinishRoot(const Entry& tween) {
+    m_slots[static_cast<size_t>(tween.index)].flags |= kFinished;
+    m_finishedRoots.push_back(tween);
+    QueueCallback(tween.index);
 }
 
 void TweenSystem::Park(const Tween& tween, RoutineWaker waker) {
@@ -723,9 +858,8 @@ void TweenSystem::Capture(int32_t index, Object* target) {
         break;
     }
     case TweenKind::MaterialFloat:
-        values.from[0] = static_cast<IMaterialPropertyTarget*>(slot.link.raw)
-                             ->propertyBlock()
-                             .GetFloat(values.param, values.to[0]);
+        values.from[0] =
+            static_cast<IMaterialPropertyTarget*>(slot.link.raw)->CurrentFloat(values.param, values.to[0]);
         break;
     case TweenKind::Float:
     case TweenKind::Counter:
@@ -896,11 +1030,14 @@ void TweenSystem::Release(int32_t index) {
             c = next;
         }
     Slot& slot = m_slots[static_cast<size_t>(index)];
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
+    if (slot.flags & kFastRun)
+        m_floatRuns[static_cast<size_t>(cold.runIndex)].slot = -1;
+    cold.runIndex = -1;
     slot.target = nullptr;
     slot.link = {};
     slot.flags = 0;
     ++slot.generation;
-    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
     cold.parent = cold.lastChild = -1;
     cold.lastStart = 0.0f;
     cold.delay = 0.0f;
