@@ -105,7 +105,7 @@ inline void KeepRun(detail::FloatRun* runs, size_t at, size_t& kept, TweenColdSl
     ++kept;
 }
 
-constexpr size_t kPrefetchAhead = 16;
+constexpr size_t kPrefetchAhead = 32;
 
 // Steps the runs from `at` on while they have the ease E and simply go on, with E's formula
 // inlined; returns the first run it left for the general step.
@@ -552,7 +552,9 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
     m_running.insert(m_running.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
     size_t kept = 0;
-    for (size_t i = 0; i < m_running.size(); ++i) {
+    const size_t running = m_running.size();
+    for (size_t i = 0; i < running; ++i) {
+        PrefetchRoot(i + kPrefetchAhead, i + kPrefetchAhead / 2, running);
         const Entry e = m_running[i];
         if (!Valid(e.index, e.generation))
             continue;
@@ -589,6 +591,26 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
             Release(e.index);
     m_finishedRoots.clear();
     WakeEnded();
+}
+
+// Roots are scattered over the pool and each leads to more scattered reads (a sequence to its
+// current step, a step to its target's anchor): fetch the root `far` ahead, and what it leads to for
+// the root `near` ahead, which should be in cache by then.
+void TweenSystem::PrefetchRoot(size_t far, size_t near, size_t running) const {
+    if (far < running)
+        __builtin_prefetch(&m_slots[static_cast<size_t>(m_running[far].index)]);
+    if (near >= running)
+        return;
+    const Slot& root = m_slots[static_cast<size_t>(m_running[near].index)];
+    if (root.kind != TweenKind::Sequence) {
+        __builtin_prefetch(root.target.identity());
+        return;
+    }
+    if (root.link.steps.cursor >= 0) {
+        const Slot* step = &m_slots[static_cast<size_t>(root.link.steps.cursor)];
+        __builtin_prefetch(step);
+        __builtin_prefetch(step + 1);
+    }
 }
 
 void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {

@@ -113,6 +113,7 @@ private:
     void GrowParents(int32_t sequence, float end);
 
     // Stepping.
+    void PrefetchRoot(size_t far, size_t near, size_t running) const;
     void StepFloatRuns(float scaledDelta, float unscaledDelta);
     // Moves a running top-level float tween into the run array when it can be stepped there.
     bool TryStartFastRun(const Entry& tween);
