@@ -108,7 +108,7 @@ inline void KeepRun(detail::FloatRun* runs, size_t at, size_t& kept, TweenColdSl
 constexpr size_t kPrefetchAhead = 32;
 
 // Steps the runs from `at` on while they have the ease E and simply go on, with E's formula
-// inlined; returns the first run it left for the general step.
+// inlined; returns the first run of another ease or that leaves the array.
 template <Ease E>
 size_t StepSameEase(detail::FloatRun* runs, size_t at, size_t count, size_t& kept, TweenColdSlot* cold,
                     float scaledDelta, float unscaledDelta) {
@@ -159,7 +159,7 @@ Tween& Tween::SetEase(Ease ease) {
         if (slot->flags & kFastRun)
             m_system
                 ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
-                .ease = ease;
+                .ease = EaseFromNumber(static_cast<int>(ease));
     }
     return *this;
 }
@@ -619,35 +619,28 @@ void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
     size_t kept = 0;
     size_t i = 0;
     while (i < count) {
-        const auto ease = static_cast<size_t>(runs[i].ease);
-        if (ease < kSameEaseSteps.size())
-            i = kSameEaseSteps[ease](runs, i, count, kept, m_cold.data(), scaledDelta, unscaledDelta);
+        const Ease ease = runs[i].ease;
+        i = kSameEaseSteps[static_cast<size_t>(ease)](runs, i, count, kept, m_cold.data(), scaledDelta,
+                                                      unscaledDelta);
         if (i == count)
             break;
-        // What the loop of one ease leaves: a released run, a dead target, an end, an ease
-        // outside the set.
+        if (runs[i].ease != ease)
+            continue; // the loop of its own ease takes it
+        // The run leaves the array: released, its target died, or it ends now.
         detail::FloatRun& run = runs[i++];
         if (run.slot < 0)
             continue;
+        Slot& slot = m_slots[static_cast<size_t>(run.slot)];
+        slot.flags &= static_cast<uint16_t>(~kFastRun);
+        m_cold[static_cast<size_t>(run.slot)].runIndex = -1;
         Object* target = run.anchor->target;
         if (!target) {
-            m_slots[static_cast<size_t>(run.slot)].flags &= static_cast<uint16_t>(~kFastRun);
             Release(run.slot);
             continue;
         }
-        run.elapsed += run.unscaled ? unscaledDelta : scaledDelta;
-        if (run.elapsed < run.duration) {
-            run.setter(*target,
-                       Lerp(run.from, run.to, detail::EvaluateEase(run.ease, run.elapsed / run.duration)));
-            KeepRun(runs, i - 1, kept, m_cold.data());
-            continue;
-        }
         run.setter(*target, Lerp(run.from, run.to, 1.0f));
-        Slot& slot = m_slots[static_cast<size_t>(run.slot)];
-        slot.flags &= static_cast<uint16_t>(~kFastRun);
-        slot.elapsed = run.elapsed;
+        slot.elapsed = run.elapsed + (run.unscaled ? unscaledDelta : scaledDelta);
         slot.completedLoops = 1;
-        m_cold[static_cast<size_t>(run.slot)].runIndex = -1;
         FinishRoot(Entry{run.slot, slot.generation});
     }
     m_floatRuns.resize(kept);
@@ -661,9 +654,10 @@ bool TweenSystem::TryStartFastRun(const Entry& tween) {
         (slot.flags & (kNested | kPaused | kKilled | kFinished)))
         return false;
     m_cold[static_cast<size_t>(tween.index)].runIndex = static_cast<int32_t>(m_floatRuns.size());
-    m_floatRuns.push_back(detail::FloatRun{
-        static_cast<const detail::Anchor*>(slot.target.identity()), slot.link.setter, slot.elapsed,
-        slot.duration, slot.floatFrom, slot.floatTo, tween.index, slot.ease, (slot.flags & kUnscaled) != 0});
+    m_floatRuns.push_back(
+        detail::FloatRun{static_cast<const detail::Anchor*>(slot.target.identity()), slot.link.setter,
+                         slot.elapsed, slot.duration, slot.floatFrom, slot.floatTo, tween.index,
+                         EaseFromNumber(static_cast<int>(slot.ease)), (slot.flags & kUnscaled) != 0});
     slot.flags |= kFastRun;
     return true;
 }

@@ -96,7 +96,7 @@ struct FloatRun {
     float from;
     float to;
     int32_t slot; // -1 once the tween left the run array
-    Ease ease;
+    Ease ease;    // one of the set: a number outside it reads as Unset, which evaluates alike
     bool unscaled;
 };
 
