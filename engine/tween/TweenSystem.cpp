@@ -197,11 +197,8 @@ Tween& Tween::SetUnscaledTime(bool unscaled) {
 }
 
 Tween& Tween::OnComplete(Object& owner, TweenCallback callback) {
-    if (m_system && m_system->Find(*this)) {
-        TweenColdSlot& cold = m_system->m_cold[static_cast<size_t>(m_index)];
-        cold.callbackOwner = Ref<Object>(&owner);
-        cold.callback = callback;
-    }
+    if (m_system && m_system->Find(*this))
+        m_system->SetCallback(m_index, owner, callback);
     return *this;
 }
 
@@ -536,9 +533,7 @@ void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Ob
     if (!Find(sequence))
         return;
     const Entry e = Acquire(TweenKind::Callback, nullptr, 0.0f);
-    TweenColdSlot& cold = m_cold[static_cast<size_t>(e.index)];
-    cold.callbackOwner = Ref<Object>(&owner);
-    cold.callback = callback;
+    SetCallback(e.index, owner, callback);
     const Slot* parent = Find(sequence);
     AddStep(sequence, Tween(this, e.index, e.generation), atEnd ? parent->duration : at, false);
 }
@@ -964,9 +959,18 @@ void TweenSystem::Apply(int32_t index, Object* target, float progress) {
     }
 }
 
+void TweenSystem::SetCallback(int32_t index, Object& owner, TweenCallback callback) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    slot.flags = static_cast<uint16_t>(callback ? (slot.flags | kHasCallback) : (slot.flags & ~kHasCallback));
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
+    cold.callbackOwner = Ref<Object>(&owner);
+    cold.callback = callback;
+}
+
 void TweenSystem::QueueCallback(int32_t index) {
-    if (m_cold[static_cast<size_t>(index)].callback)
-        m_callbacks.push_back(Entry{index, m_slots[static_cast<size_t>(index)].generation});
+    const Slot& slot = m_slots[static_cast<size_t>(index)];
+    if (slot.flags & kHasCallback)
+        m_callbacks.push_back(Entry{index, slot.generation});
 }
 
 void TweenSystem::DispatchCallbacks(size_t from) {

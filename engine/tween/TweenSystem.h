@@ -127,6 +127,7 @@ private:
     void RewindChildren(int32_t sequence);
     void Capture(int32_t index, Object* target);
     void Apply(int32_t index, Object* target, float progress);
+    void SetCallback(int32_t index, Object& owner, TweenCallback callback);
     void QueueCallback(int32_t index);
     void DispatchCallbacks(size_t from);
 

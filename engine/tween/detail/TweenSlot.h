@@ -43,6 +43,7 @@ enum TweenFlag : uint16_t {
     kCounterShown = 1u << 8, // counter: the number last written is valid
     kInOrder = 1u << 9,      // sequence: steps start in list order, so the walk stops at the first not due
     kFastRun = 1u << 10,     // stepped as a FloatRun; the run's elapsed time is the current one
+    kHasCallback = 1u << 11, // the cold slot holds a callback, so finishing need not look there
 };
 
 struct alignas(64) TweenSlot {
