@@ -1,9 +1,11 @@
 // The tween layer against tweeny on the same work: every tween drives floats of its own target
 // object, with the same eases, one update per iteration.
-//   BM_Tween_Float100k:    100,000 single-float tweens, in-out quadratic.
+//   BM_Tween_Float100k:    100,000 single-float tweens, in-out quadratic (Float10k: 10,000, which
+//                          fit in the caches).
 //   BM_Tween_Sequence100k: 100,000 looping sequences of three steps, each step one float of the
 //                          target with its own ease (in quad, out cubic, in-out sine); tweeny runs
-//                          them as three-point tweens of three values, restarted at their end.
+//                          them as three-point tweens of three values, restarted at their end
+//                          (Sequence10k: 10,000).
 //   BM_Tween_StartWarm:    creating a tween, running it to its end and releasing it, pool warm.
 // Our side checks each target's liveness every step; tweeny's side has no such check.
 
@@ -16,12 +18,13 @@
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
 #include <tweeny/tweeny.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kTweens = 100000;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFrameMs = 16;
 
@@ -32,12 +35,12 @@ struct Box : engine::Object {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-void BM_FloatOurs(benchmark::State& state) {
-    std::unique_ptr<Box[]> boxes(new Box[kTweens]);
+void BM_FloatOurs(benchmark::State& state, int count) {
+    std::unique_ptr<Box[]> boxes(new Box[count]);
     engine::Scene scene;
     engine::TweenSystem& tweens = engine::Tweens(scene);
-    tweens.Reserve(kTweens);
-    for (int i = 0; i < kTweens; ++i)
+    tweens.Reserve(count);
+    for (int i = 0; i < count; ++i)
         tweens.Float<&Box::SetX>(boxes[i], 0.0f, 1.0f, 3600.0f).SetEase(engine::Ease::InOutQuad);
     tweens.Update(kFrame, kFrame);
     bench::AllocationMeter allocations;
@@ -46,31 +49,31 @@ void BM_FloatOurs(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     allocations.Report(state);
-    bench::SetItemsPerIteration(state, kTweens);
+    bench::SetItemsPerIteration(state, count);
 }
 
-void BM_FloatTweeny(benchmark::State& state) {
-    std::unique_ptr<Box[]> boxes(new Box[kTweens]);
+void BM_FloatTweeny(benchmark::State& state, int count) {
+    std::unique_ptr<Box[]> boxes(new Box[count]);
     std::vector<tweeny::tween<float>> tweens;
-    tweens.reserve(kTweens);
-    for (int i = 0; i < kTweens; ++i)
+    tweens.reserve(count);
+    for (int i = 0; i < count; ++i)
         tweens.push_back(tweeny::from(0.0f).to(1.0f).during(3600000).via(tweeny::easing::quadraticInOut));
     bench::AllocationMeter allocations;
     for (auto _ : state) {
-        for (int i = 0; i < kTweens; ++i)
+        for (int i = 0; i < count; ++i)
             boxes[i].SetX(tweens[static_cast<size_t>(i)].step(kFrameMs));
         benchmark::ClobberMemory();
     }
     allocations.Report(state);
-    bench::SetItemsPerIteration(state, kTweens);
+    bench::SetItemsPerIteration(state, count);
 }
 
-void BM_SequenceOurs(benchmark::State& state) {
-    std::unique_ptr<Box[]> boxes(new Box[kTweens]);
+void BM_SequenceOurs(benchmark::State& state, int count) {
+    std::unique_ptr<Box[]> boxes(new Box[count]);
     engine::Scene scene;
     engine::TweenSystem& tweens = engine::Tweens(scene);
-    tweens.Reserve(kTweens * 4);
-    for (int i = 0; i < kTweens; ++i) {
+    tweens.Reserve(count * 4);
+    for (int i = 0; i < count; ++i) {
         engine::Sequence s = tweens.MakeSequence();
         s.Append(tweens.Float<&Box::SetX>(boxes[i], 0.0f, 1.0f, 0.5f).SetEase(engine::Ease::InQuad));
         s.Append(tweens.Float<&Box::SetY>(boxes[i], 0.0f, 1.0f, 0.5f).SetEase(engine::Ease::OutCubic));
@@ -84,15 +87,15 @@ void BM_SequenceOurs(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     allocations.Report(state);
-    bench::SetItemsPerIteration(state, kTweens);
+    bench::SetItemsPerIteration(state, count);
 }
 
-void BM_SequenceTweeny(benchmark::State& state) {
-    std::unique_ptr<Box[]> boxes(new Box[kTweens]);
+void BM_SequenceTweeny(benchmark::State& state, int count) {
+    std::unique_ptr<Box[]> boxes(new Box[count]);
     using Three = tweeny::tween<float, float, float>;
     std::vector<Three> tweens;
-    tweens.reserve(kTweens);
-    for (int i = 0; i < kTweens; ++i)
+    tweens.reserve(count);
+    for (int i = 0; i < count; ++i)
         tweens.push_back(tweeny::from(0.0f, 0.0f, 0.0f)
                              .to(1.0f, 0.0f, 0.0f)
                              .during(500)
@@ -105,7 +108,7 @@ void BM_SequenceTweeny(benchmark::State& state) {
                              .via(tweeny::easing::sinusoidalInOut));
     bench::AllocationMeter allocations;
     for (auto _ : state) {
-        for (int i = 0; i < kTweens; ++i) {
+        for (int i = 0; i < count; ++i) {
             Three& tween = tweens[static_cast<size_t>(i)];
             if (tween.progress() >= 1.0f)
                 tween.seek(0);
@@ -117,7 +120,7 @@ void BM_SequenceTweeny(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     allocations.Report(state);
-    bench::SetItemsPerIteration(state, kTweens);
+    bench::SetItemsPerIteration(state, count);
 }
 
 void BM_StartWarm(benchmark::State& state) {
@@ -140,14 +143,27 @@ void BM_StartWarm(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("BM_Tween_Float100k/plumbrook", BM_FloatOurs)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_Tween_Float100k/tweeny", BM_FloatTweeny)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_Tween_Sequence100k/plumbrook", BM_SequenceOurs)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_Tween_Sequence100k/tweeny", BM_SequenceTweeny)
-        ->Unit(benchmark::kMicrosecond);
+    std::vector<bench::Comparison> comparisons;
+    const std::pair<const char*, int> sizes[] = {{"100k", 100000}, {"10k", 10000}};
+    for (const auto& [suffix, size] : sizes) {
+        const int count = size;
+        const std::string floats = std::string("BM_Tween_Float") + suffix;
+        const std::string sequences = std::string("BM_Tween_Sequence") + suffix;
+        benchmark::RegisterBenchmark((floats + "/plumbrook").c_str(), [count](benchmark::State& state) {
+            BM_FloatOurs(state, count);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((floats + "/tweeny").c_str(), [count](benchmark::State& state) {
+            BM_FloatTweeny(state, count);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((sequences + "/plumbrook").c_str(), [count](benchmark::State& state) {
+            BM_SequenceOurs(state, count);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((sequences + "/tweeny").c_str(), [count](benchmark::State& state) {
+            BM_SequenceTweeny(state, count);
+        })->Unit(benchmark::kMicrosecond);
+        comparisons.push_back({floats + "/plumbrook", floats + "/tweeny", 0.25});
+        comparisons.push_back({sequences + "/plumbrook", sequences + "/tweeny", 0.25});
+    }
     benchmark::RegisterBenchmark("BM_Tween_StartWarm/plumbrook", BM_StartWarm);
-    return bench::RunBenchmarks(argc, argv,
-                                {{"BM_Tween_Float100k/plumbrook", "BM_Tween_Float100k/tweeny", 0.25},
-                                 {"BM_Tween_Sequence100k/plumbrook", "BM_Tween_Sequence100k/tweeny", 0.25}});
+    return bench::RunBenchmarks(argc, argv, comparisons);
 }

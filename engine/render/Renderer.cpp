@@ -80,6 +80,13 @@ Material* Renderer::MaterialAt(size_t subMesh) const {
     return m_Materials[std::min(subMesh, m_Materials.size() - 1)].Get();
 }
 
+float Renderer::CurrentFloat(int nameId, float fallback) {
+    if (m_block.HasProperty(nameId))
+        return m_block.GetFloat(nameId, fallback);
+    const Material* drawn = MaterialAt(0);
+    return drawn ? drawn->properties().GetFloat(nameId, fallback) : fallback;
+}
+
 glm::mat4 Renderer::renderMatrix() const {
     return transform().localToWorldMatrix();
 }

@@ -6,7 +6,8 @@
 //
 // Materials: sharedMaterial() is the authored one; material() makes (once) a private copy for this
 // renderer, which is what it draws with from then on. A property block overrides material values
-// for this renderer only, without a copy.
+// for this renderer only, without a copy. Material float tweens drive this block, starting from the
+// value drawn (the block's, else the material's).
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Component.h"
@@ -15,6 +16,7 @@
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshPrimitives.h"
+#include "engine/tween/TweenTargets.h"
 
 #include <memory>
 #include <vector>
@@ -23,7 +25,7 @@ namespace engine {
 
 class Camera;
 
-class Renderer : public Component {
+class Renderer : public Component, public IMaterialPropertyTarget {
 public:
     ~Renderer() override;
 
@@ -39,6 +41,8 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& block) { m_block = block; }
     void GetPropertyBlock(MaterialPropertyBlock& out) const { out = m_block; }
     const MaterialPropertyBlock& propertyBlock() const { return m_block; }
+    MaterialPropertyBlock& propertyBlock() override { return m_block; }
+    float CurrentFloat(int nameId, float fallback) override;
     bool HasPropertyBlock() const { return !m_block.empty(); }
 
     bool castShadows() const { return m_CastShadows; }

@@ -6,11 +6,13 @@
 #include "engine/tween/TweenAwait.h"
 #include "engine/tween/detail/EaseFormulas.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
+#include <utility>
 
 namespace engine {
 
@@ -94,6 +96,49 @@ size_t Utf8Length(const std::string& text) {
     return count;
 }
 
+// Moves a run that goes on down over the runs that left the array.
+inline void KeepRun(detail::FloatRun* runs, size_t at, size_t& kept, TweenColdSlot* cold) {
+    if (kept != at) {
+        cold[static_cast<size_t>(runs[at].slot)].runIndex = static_cast<int32_t>(kept);
+        runs[kept] = runs[at];
+    }
+    ++kept;
+}
+
+constexpr size_t kPrefetchAhead = 32;
+
+// Steps the runs from `at` on while they have the ease E and simply go on, with E's formula
+// inlined; returns the first run of another ease or that leaves the array.
+template <Ease E>
+size_t StepSameEase(detail::FloatRun* runs, size_t at, size_t count, size_t& kept, TweenColdSlot* cold,
+                    float scaledDelta, float unscaledDelta) {
+    for (; at < count; ++at) {
+        detail::FloatRun& run = runs[at];
+        if (run.ease != E || run.slot < 0)
+            break;
+        // The anchors are the one scattered read of the loop: fetch them ahead.
+        if (at + kPrefetchAhead < count)
+            __builtin_prefetch(runs[at + kPrefetchAhead].anchor);
+        Object* target = run.anchor->target;
+        const float elapsed = run.elapsed + (run.unscaled ? unscaledDelta : scaledDelta);
+        if (!target || elapsed >= run.duration)
+            break;
+        run.elapsed = elapsed;
+        run.setter(*target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
+        KeepRun(runs, at, kept, cold);
+    }
+    return at;
+}
+
+using SameEaseStep = size_t (*)(detail::FloatRun*, size_t, size_t, size_t&, TweenColdSlot*, float, float);
+
+template <size_t... E>
+constexpr std::array<SameEaseStep, sizeof...(E)> SameEaseSteps(std::index_sequence<E...>) {
+    return {&StepSameEase<static_cast<Ease>(E)>...};
+}
+
+constexpr auto kSameEaseSteps = SameEaseSteps(std::make_index_sequence<kEaseCount>());
+
 } // namespace
 
 // ---- handles -------------------------------------------------------------------------------
@@ -109,8 +154,13 @@ bool Tween::IsPlaying() const {
 }
 
 Tween& Tween::SetEase(Ease ease) {
-    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr)
+    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
         slot->ease = ease;
+        if (slot->flags & kFastRun)
+            m_system
+                ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
+                .ease = EaseFromNumber(static_cast<int>(ease));
+    }
     return *this;
 }
 
@@ -126,24 +176,29 @@ Tween& Tween::SetDelay(float seconds) {
 
 Tween& Tween::SetLoops(int loops) {
     TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
-    if (slot && !(slot->flags & kNested))
+    if (slot && !(slot->flags & kNested)) {
+        if (slot->flags & kFastRun)
+            m_system->LeaveFastRun(m_index);
         slot->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
+    }
     return *this;
 }
 
 Tween& Tween::SetUnscaledTime(bool unscaled) {
-    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr)
+    if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
         slot->flags =
             static_cast<uint16_t>(unscaled ? (slot->flags | kUnscaled) : (slot->flags & ~kUnscaled));
+        if (slot->flags & kFastRun)
+            m_system
+                ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
+                .unscaled = unscaled;
+    }
     return *this;
 }
 
 Tween& Tween::OnComplete(Object& owner, TweenCallback callback) {
-    if (m_system && m_system->Find(*this)) {
-        TweenColdSlot& cold = m_system->m_cold[static_cast<size_t>(m_index)];
-        cold.callbackOwner = Ref<Object>(&owner);
-        cold.callback = callback;
-    }
+    if (m_system && m_system->Find(*this))
+        m_system->SetCallback(m_index, owner, callback);
     return *this;
 }
 
@@ -156,8 +211,11 @@ Tween& Tween::Play() {
 
 Tween& Tween::Pause() {
     TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
-    if (slot && !(slot->flags & kNested))
+    if (slot && !(slot->flags & kNested)) {
+        if (slot->flags & kFastRun)
+            m_system->LeaveFastRun(m_index);
         slot->flags = static_cast<uint16_t>(slot->flags | kPaused);
+    }
     return *this;
 }
 
@@ -250,6 +308,7 @@ void TweenSystem::Reserve(int tweens) {
     m_cold.reserve(count);
     m_free.reserve(count);
     m_running.reserve(count);
+    m_floatRuns.reserve(count);
     m_pending.reserve(count);
     m_callbacks.reserve(count);
     m_finishedRoots.reserve(count);
@@ -474,9 +533,7 @@ void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Ob
     if (!Find(sequence))
         return;
     const Entry e = Acquire(TweenKind::Callback, nullptr, 0.0f);
-    TweenColdSlot& cold = m_cold[static_cast<size_t>(e.index)];
-    cold.callbackOwner = Ref<Object>(&owner);
-    cold.callback = callback;
+    SetCallback(e.index, owner, callback);
     const Slot* parent = Find(sequence);
     AddStep(sequence, Tween(this, e.index, e.generation), atEnd ? parent->duration : at, false);
 }
@@ -485,10 +542,14 @@ void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Ob
 
 void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
     m_stepping = true;
+    // Runs first: a tween that moves into the run array below is not stepped twice.
+    StepFloatRuns(scaledDelta, unscaledDelta);
     m_running.insert(m_running.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
     size_t kept = 0;
-    for (size_t i = 0; i < m_running.size(); ++i) {
+    const size_t running = m_running.size();
+    for (size_t i = 0; i < running; ++i) {
+        PrefetchRoot(i + kPrefetchAhead, i + kPrefetchAhead / 2, running);
         const Entry e = m_running[i];
         if (!Valid(e.index, e.generation))
             continue;
@@ -510,12 +571,11 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
             continue;
         }
         if (finished) {
-            slot.flags |= kFinished;
-            m_finishedRoots.push_back(e);
-            QueueCallback(e.index);
+            FinishRoot(e);
             continue;
         }
-        m_running[kept++] = e;
+        if (!TryStartFastRun(e))
+            m_running[kept++] = e;
     }
     m_running.resize(kept);
     m_stepping = false;
@@ -526,6 +586,92 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
             Release(e.index);
     m_finishedRoots.clear();
     WakeEnded();
+}
+
+// Roots are scattered over the pool and each leads to more scattered reads (a sequence to its
+// current step, a step to its target's anchor): fetch the root `far` ahead, and what it leads to for
+// the root `near` ahead, which should be in cache by then.
+void TweenSystem::PrefetchRoot(size_t far, size_t near, size_t running) const {
+    if (far < running)
+        __builtin_prefetch(&m_slots[static_cast<size_t>(m_running[far].index)]);
+    if (near >= running)
+        return;
+    const Slot& root = m_slots[static_cast<size_t>(m_running[near].index)];
+    if (root.kind != TweenKind::Sequence) {
+        __builtin_prefetch(root.target.identity());
+        return;
+    }
+    if (root.link.steps.cursor >= 0) {
+        const Slot* step = &m_slots[static_cast<size_t>(root.link.steps.cursor)];
+        __builtin_prefetch(step);
+        __builtin_prefetch(step + 1);
+    }
+}
+
+void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
+    detail::FloatRun* const runs = m_floatRuns.data();
+    const size_t count = m_floatRuns.size();
+    size_t kept = 0;
+    size_t i = 0;
+    while (i < count) {
+        const Ease ease = runs[i].ease;
+        i = kSameEaseSteps[static_cast<size_t>(ease)](runs, i, count, kept, m_cold.data(), scaledDelta,
+                                                      unscaledDelta);
+        if (i == count)
+            break;
+        if (runs[i].ease != ease)
+            continue; // the loop of its own ease takes it
+        // The run leaves the array: released, its target died, or it ends now.
+        detail::FloatRun& run = runs[i++];
+        if (run.slot < 0)
+            continue;
+        Slot& slot = m_slots[static_cast<size_t>(run.slot)];
+        slot.flags &= static_cast<uint16_t>(~kFastRun);
+        m_cold[static_cast<size_t>(run.slot)].runIndex = -1;
+        Object* target = run.anchor->target;
+        if (!target) {
+            Release(run.slot);
+            continue;
+        }
+        run.setter(*target, Lerp(run.from, run.to, 1.0f));
+        slot.elapsed = run.elapsed + (run.unscaled ? unscaledDelta : scaledDelta);
+        slot.completedLoops = 1;
+        FinishRoot(Entry{run.slot, slot.generation});
+    }
+    m_floatRuns.resize(kept);
+}
+
+bool TweenSystem::TryStartFastRun(const Entry& tween) {
+    Slot& slot = m_slots[static_cast<size_t>(tween.index)];
+    // Only a float tween that has begun its single run: delays, loops and pauses stay in the
+    // general step.
+    if (slot.kind != TweenKind::Float || slot.loops != 1 || slot.elapsed < 0.0f || slot.duration <= 0.0f ||
+        (slot.flags & (kNested | kPaused | kKilled | kFinished)))
+        return false;
+    m_cold[static_cast<size_t>(tween.index)].runIndex = static_cast<int32_t>(m_floatRuns.size());
+    m_floatRuns.push_back(
+        detail::FloatRun{static_cast<const detail::Anchor*>(slot.target.identity()), slot.link.setter,
+                         slot.elapsed, slot.duration, slot.floatFrom, slot.floatTo, tween.index,
+                         EaseFromNumber(static_cast<int>(slot.ease)), (slot.flags & kUnscaled) != 0});
+    slot.flags |= kFastRun;
+    return true;
+}
+
+void TweenSystem::LeaveFastRun(int32_t index) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
+    detail::FloatRun& run = m_floatRuns[static_cast<size_t>(cold.runIndex)];
+    slot.elapsed = run.elapsed;
+    run.slot = -1;
+    cold.runIndex = -1;
+    slot.flags &= static_cast<uint16_t>(~kFastRun);
+    m_pending.push_back(Entry{index, slot.generation});
+}
+
+void TweenSystem::FinishRoot(const Entry& tween) {
+    m_slots[static_cast<size_t>(tween.index)].flags |= kFinished;
+    m_finishedRoots.push_back(tween);
+    QueueCallback(tween.index);
 }
 
 void TweenSystem::Park(const Tween& tween, RoutineWaker waker) {
@@ -723,9 +869,8 @@ void TweenSystem::Capture(int32_t index, Object* target) {
         break;
     }
     case TweenKind::MaterialFloat:
-        values.from[0] = static_cast<IMaterialPropertyTarget*>(slot.link.raw)
-                             ->propertyBlock()
-                             .GetFloat(values.param, values.to[0]);
+        values.from[0] =
+            static_cast<IMaterialPropertyTarget*>(slot.link.raw)->CurrentFloat(values.param, values.to[0]);
         break;
     case TweenKind::Float:
     case TweenKind::Counter:
@@ -814,9 +959,18 @@ void TweenSystem::Apply(int32_t index, Object* target, float progress) {
     }
 }
 
+void TweenSystem::SetCallback(int32_t index, Object& owner, TweenCallback callback) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    slot.flags = static_cast<uint16_t>(callback ? (slot.flags | kHasCallback) : (slot.flags & ~kHasCallback));
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
+    cold.callbackOwner = Ref<Object>(&owner);
+    cold.callback = callback;
+}
+
 void TweenSystem::QueueCallback(int32_t index) {
-    if (m_cold[static_cast<size_t>(index)].callback)
-        m_callbacks.push_back(Entry{index, m_slots[static_cast<size_t>(index)].generation});
+    const Slot& slot = m_slots[static_cast<size_t>(index)];
+    if (slot.flags & kHasCallback)
+        m_callbacks.push_back(Entry{index, slot.generation});
 }
 
 void TweenSystem::DispatchCallbacks(size_t from) {
@@ -896,11 +1050,14 @@ void TweenSystem::Release(int32_t index) {
             c = next;
         }
     Slot& slot = m_slots[static_cast<size_t>(index)];
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
+    if (slot.flags & kFastRun)
+        m_floatRuns[static_cast<size_t>(cold.runIndex)].slot = -1;
+    cold.runIndex = -1;
     slot.target = nullptr;
     slot.link = {};
     slot.flags = 0;
     ++slot.generation;
-    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
     cold.parent = cold.lastChild = -1;
     cold.lastStart = 0.0f;
     cold.delay = 0.0f;

@@ -34,8 +34,9 @@ public:
     // Local rotation to Euler angles in degrees, turning the shorter way.
     Tween RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration);
 
-    // A named float of the target's material property block; the start is the block's value, or
-    // `to` when the block has none yet. T is an Object that implements IMaterialPropertyTarget.
+    // A named float of the target's material property block; the start is the value shown
+    // (IMaterialPropertyTarget::CurrentFloat), or `to` when there is none. T is an Object that implements
+    // IMaterialPropertyTarget.
     template <class T> Tween MaterialFloat(T& target, int nameId, float to, float duration) {
         static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<IMaterialPropertyTarget, T>);
         return MaterialFloat(target, static_cast<IMaterialPropertyTarget&>(target), nameId, to, duration);
@@ -112,6 +113,13 @@ private:
     void GrowParents(int32_t sequence, float end);
 
     // Stepping.
+    void PrefetchRoot(size_t far, size_t near, size_t running) const;
+    void StepFloatRuns(float scaledDelta, float unscaledDelta);
+    // Moves a running top-level float tween into the run array when it can be stepped there.
+    bool TryStartFastRun(const Entry& tween);
+    // Back from the run array to the general step (before a change the run loop does not model).
+    void LeaveFastRun(int32_t index);
+    void FinishRoot(const Entry& tween);
     bool Goto(int32_t index, float elapsed);
     bool GotoLeaf(int32_t index, float elapsed);
     bool GotoSequence(int32_t index, float elapsed);
@@ -119,6 +127,7 @@ private:
     void RewindChildren(int32_t sequence);
     void Capture(int32_t index, Object* target);
     void Apply(int32_t index, Object* target, float progress);
+    void SetCallback(int32_t index, Object& owner, TweenCallback callback);
     void QueueCallback(int32_t index);
     void DispatchCallbacks(size_t from);
 
@@ -135,6 +144,7 @@ private:
     std::vector<detail::TweenValues> m_values;
     std::vector<detail::TweenColdSlot> m_cold;
     std::vector<int32_t> m_free;
+    std::vector<detail::FloatRun> m_floatRuns;
     std::vector<Entry> m_running;
     std::vector<Entry> m_pending;
     std::vector<Entry> m_callbacks; // finished steps whose callbacks are due, in order

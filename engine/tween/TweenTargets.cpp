@@ -1,6 +1,12 @@
 #include "engine/tween/TweenTargets.h"
 
+#include "engine/render/MaterialPropertyBlock.h"
+
 namespace engine {
+
+float IMaterialPropertyTarget::CurrentFloat(int nameId, float fallback) {
+    return propertyBlock().GetFloat(nameId, fallback);
+}
 
 std::string_view FormatGroupedNumber(int64_t value, GroupedNumberBuffer& buffer) {
     // Digits are written backwards from the end; the magnitude is unsigned so INT64_MIN works.

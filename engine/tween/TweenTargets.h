@@ -16,6 +16,9 @@ class IMaterialPropertyTarget {
 public:
     virtual ~IMaterialPropertyTarget() = default;
     virtual MaterialPropertyBlock& propertyBlock() = 0;
+    // The value shown now, where a tween of it starts: the block's, or what the target falls back
+    // to (a renderer: its material's), or `fallback`.
+    virtual float CurrentFloat(int nameId, float fallback);
 };
 
 // Anything that shows a text: counter and text tweens write into it.

@@ -3,7 +3,9 @@
 // - TweenSlot, one cache line: what stepping a tween or walking a sequence reads and writes, and
 //   the whole of a float tween;
 // - TweenValues: the ends of vector, rotation, counter and property tweens;
-// - TweenColdSlot: what only building, callbacks and text tweens use.
+// - TweenColdSlot: what only building, callbacks and text tweens use;
+// - FloatRun: a running top-level float tween, copied out of its slot into a dense array so the
+//   commonest tween is stepped by a loop that reads 40 contiguous bytes and the target's anchor.
 
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
@@ -40,6 +42,8 @@ enum TweenFlag : uint16_t {
     kHasTarget = 1u << 7,    // the target must be alive for the tween to run
     kCounterShown = 1u << 8, // counter: the number last written is valid
     kInOrder = 1u << 9,      // sequence: steps start in list order, so the walk stops at the first not due
+    kFastRun = 1u << 10,     // stepped as a FloatRun; the run's elapsed time is the current one
+    kHasCallback = 1u << 11, // the cold slot holds a callback, so finishing need not look there
 };
 
 struct alignas(64) TweenSlot {
@@ -82,6 +86,19 @@ struct TweenColdSlot {
     Ref<Object> callbackOwner;
     TweenCallback callback;
     std::string text;
+    int32_t runIndex = -1; // where the FloatRun of a kFastRun slot is
+};
+
+struct FloatRun {
+    const Anchor* anchor; // the target's: alive while it points at the target
+    FloatSetter setter;
+    float elapsed;
+    float duration;
+    float from;
+    float to;
+    int32_t slot; // -1 once the tween left the run array
+    Ease ease;    // one of the set: a number outside it reads as Unset, which evaluates alike
+    bool unscaled;
 };
 
 } // namespace engine::detail

@@ -1,6 +1,8 @@
 // What each tween kind does to its target: the shapes the game relies on (punch ends on its
 // start, jump arc height, the shorter way round) and the targets that are not transforms.
 
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/tween/TweenTestSupport.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -110,6 +112,29 @@ TEST_F(TweenTest, MaterialFloatStartsFromTheBlockAndFloatSettersDriveAnyObject) 
     Frames(FramesFor(0.25f));
     EXPECT_EQ(surface.block.GetFloat(cutoff), 0.0f);
     EXPECT_EQ(gauge.level, 1.0f);
+}
+
+TEST_F(TweenTest, MaterialFloatOnARendererStartsFromItsMaterialAndReachesTheBlockItDrawsWith) {
+    engine::Material dissolve("Plumbrook/LitCutout");
+    const int cutoff = engine::NameToId("_CutoffThreshold");
+    dissolve.SetFloat("_CutoffThreshold", 1.0f);
+    engine::GameObject& object = scene.CreateGameObject("wall");
+    object.AddComponent<engine::MeshFilter>();
+    auto& renderer = object.AddComponent<engine::MeshRenderer>();
+    renderer.SetSharedMaterial(&dissolve);
+    tweens.MaterialFloat(renderer, cutoff, 0.0f, 0.5f).SetEase(engine::Ease::Linear);
+    Frames(FramesFor(0.25f));
+    ASSERT_TRUE(renderer.HasPropertyBlock()) << "the render system passes the block only when it has values";
+    EXPECT_NEAR(renderer.propertyBlock().GetFloat(cutoff, -1.0f), 0.5f, 1e-5f)
+        << "started from the material's 1";
+    EXPECT_EQ(dissolve.GetFloat("_CutoffThreshold"), 1.0f) << "the shared material is left alone";
+    Frames(FramesFor(0.25f));
+    EXPECT_EQ(renderer.propertyBlock().GetFloat(cutoff, -1.0f), 0.0f);
+
+    // The next tween starts from the block's value, which overrides the material's.
+    tweens.MaterialFloat(renderer, cutoff, 1.0f, 0.5f).SetEase(engine::Ease::Linear);
+    Frames(FramesFor(0.25f));
+    EXPECT_NEAR(renderer.propertyBlock().GetFloat(cutoff, -1.0f), 0.5f, 1e-5f);
 }
 
 TEST(GroupedNumber, CommaEveryThreeDigits) {
