@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
-
 void CameraConfig::Reflect(engine::TypeBuilder<CameraConfig>& t) {
     t.Field("priority", &CameraConfig::priority)
         .Field("fieldOfView", &CameraConfig::fieldOfView)

@@ -16,8 +16,8 @@ void ToiletDoor::Reflect(engine::TypeBuilder<ToiletDoor>& t) {
 void ToiletDoor::OnCreate() {
     GameReference* reference = GameReference::Instance();
     const Orvelle::GameData::GameData* data = reference ? reference->gameData() : nullptr;
-    m_AnimationConfig = data ? dynamic_cast<IdleArcade::AnimationConfig*>(data->toiletDoorAnimationConfig.Get())
-                             : nullptr;
+    m_AnimationConfig =
+        data ? dynamic_cast<IdleArcade::AnimationConfig*>(data->toiletDoorAnimationConfig.Get()) : nullptr;
     if (!m_AnimationConfig)
         engine::Log::Error("toilet door '" + gameObject().name() +
                            "': the game data names no door animation config; the door swings in the "
@@ -47,5 +47,6 @@ void ToiletDoor::Swing(const glm::vec3& from, const glm::vec3& to) {
     leaf->transform().SetLocalRotation(engine::RotationFromEulerDegrees(from));
     const IdleArcade::AnimationConfig defaults;
     const IdleArcade::AnimationConfig& config = m_AnimationConfig ? *m_AnimationConfig : defaults;
-    m_swing = engine::Tweens(scene()).RotateLocal(leaf->transform(), to, config.duration).SetEase(config.ease);
+    m_swing =
+        engine::Tweens(scene()).RotateLocal(leaf->transform(), to, config.duration).SetEase(config.ease);
 }

@@ -12,7 +12,7 @@
 
 class ToiletDoor : public engine::Component {
 public:
-    glm::vec3 doorOpenRotation{0.0f, 90.0f, 0.0f};  // local Euler angles, degrees
+    glm::vec3 doorOpenRotation{0.0f, 90.0f, 0.0f}; // local Euler angles, degrees
     glm::vec3 doorCloseRotation{0.0f, 0.0f, 0.0f}; // local Euler angles, degrees
 
     bool isOpen() const { return m_isOpen; }

@@ -70,7 +70,7 @@ void ToiletRoomUI::ShowCleaningProgressBar() {
         .Append(tweens.MoveLocal(placed, origin.position, kCleaningBarMotionSeconds)
                     .SetEase(engine::Ease::OutBack))
         .Join(tweens.Scale(placed, origin.scale, kCleaningBarMotionSeconds).SetEase(engine::Ease::OutBack));
-    FaceMainCamera(placed);
+    FaceMainCamera(placed, origin.position);
 }
 
 void ToiletRoomUI::HideCleaningProgressBar() {
@@ -89,12 +89,15 @@ void ToiletRoomUI::HideCleaningProgressBar() {
         .Join(tweens.Scale(placed, glm::vec3(0.0f), kCleaningBarMotionSeconds));
 }
 
-void ToiletRoomUI::FaceMainCamera(engine::Transform& bar) const {
+void ToiletRoomUI::FaceMainCamera(engine::Transform& bar, const glm::vec3& restingLocalPosition) const {
     VirtualCameraManager* cameras = VirtualCameraManager::Instance();
     engine::Camera* camera = cameras ? cameras->mainCamera() : nullptr;
     if (!camera)
         return;
-    const glm::vec3 forward = bar.position() - camera->transform().position();
+    // Faced from where the bar comes to rest, not from where its motion starts.
+    const glm::vec3 resting =
+        bar.parent() ? bar.parent()->TransformPoint(restingLocalPosition) : restingLocalPosition;
+    const glm::vec3 forward = resting - camera->transform().position();
     if (glm::dot(forward, forward) < 1e-12f)
         return;
     bar.SetRotation(glm::quatLookAtLH(glm::normalize(forward), camera->transform().up()));
@@ -112,7 +115,8 @@ void ToiletRoomUI::HideToiletPaperProgressBar() {
 
 engine::Sequence ToiletRoomUI::HidePurchaseRoomProgressBar() {
     Orvelle::GUI::ProgressBar* bar = m_PurchaseRoomProgressBar.Get();
-    auto* animator = bar ? bar->gameObject().GetComponent<IdleArcade::IAnimator<engine::Sequence>>() : nullptr;
+    auto* animator =
+        bar ? bar->gameObject().GetComponent<IdleArcade::IAnimator<engine::Sequence>>() : nullptr;
     if (animator)
         return animator->Hide();
     if (bar)
