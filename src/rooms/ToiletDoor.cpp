@@ -14,6 +14,9 @@ void ToiletDoor::Reflect(engine::TypeBuilder<ToiletDoor>& t) {
 }
 
 void ToiletDoor::OnCreate() {
+    if (!m_Door)
+        engine::Log::Error("toilet door '" + gameObject().name() +
+                           "': m_Door is not set; the door never turns");
     GameReference* reference = GameReference::Instance();
     const Orvelle::GameData::GameData* data = reference ? reference->gameData() : nullptr;
     m_AnimationConfig =

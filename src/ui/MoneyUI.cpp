@@ -1,6 +1,7 @@
 #include "ui/MoneyUI.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Canvas.h"
 
@@ -28,6 +29,9 @@ void MoneyUI::OnDisable() {
 void MoneyUI::OnStart() {
     if (engine::RichText* text = m_MoneyText.Get())
         m_MoneyTextSizeFitter = text->gameObject().GetComponent<engine::ContentSizeFitter>();
+    else
+        engine::Log::Error("money display '" + gameObject().name() +
+                           "': m_MoneyText is not set to a rich text; the money is not shown");
     using Callback = Orvelle::Optimizations::SceneObjectPoolSO::Callback;
     if (auto* pool = m_MoneyIconPool.Get())
         pool->InitializedPool(m_MoneyIconPlaceholder ? &m_MoneyIconPlaceholder->transform() : nullptr, {},

@@ -7,6 +7,9 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventHandler.h"
 #include "flow/StateGameController.h"
@@ -73,6 +76,49 @@ TEST_F(PlayableSliceTest, TheLoopPlaysTheBusinessAndAWinIsRemembered) {
     Frames(1);
     EXPECT_EQ(controller->CurrentState(), StateGameController::State::GameEnded);
     EXPECT_EQ(engine::Preferences().GetInt("PLAYER_ACHIEVED_LEVEL", -5), 0);
+}
+
+// The level's end shows the game-over panel with the title and buttons of the outcome; Replay
+// plays the level again and the panel goes.
+TEST_F(PlayableSliceTest, TheGameOverPanelShowsTheOutcomeAndReplayPlaysAgain) {
+    using Orvelle::Events::LevelEventCode;
+    struct Case {
+        LevelEventCode end;
+        const char* title;
+        bool nextShown;
+    };
+    auto find = [&](const char* id) {
+        auto* object = dynamic_cast<engine::GameObject*>(scene->FindByContentId(id));
+        EXPECT_NE(object, nullptr) << id;
+        return object;
+    };
+    auto* controller = scene->FindObjectOfType<StateGameController>();
+    engine::GameObject* container = find("game_over_container");
+    auto* group = find("game_over")->GetComponent<engine::CanvasGroup>();
+    auto* title = find("game_over_title")->GetComponent<engine::Text>();
+    engine::GameObject* replay = find("game_over_replay");
+    engine::GameObject* next = find("game_over_next");
+    ASSERT_TRUE(controller && container && group && title && replay && next);
+    Frames(3);
+    EXPECT_FALSE(container->activeSelf()) << "no panel while playing";
+
+    for (const Case c : {Case{LevelEventCode::OnWinLevel, "YOU WIN", true},
+                         Case{LevelEventCode::OnLoseLevel, "GAME OVER", false}}) {
+        SCOPED_TRACE(c.title);
+        ASSERT_EQ(controller->CurrentState(), StateGameController::State::Playing);
+        Orvelle::Events::LevelEventHandler::Invoke(c.end);
+        Frames(40);
+        EXPECT_TRUE(container->activeSelf());
+        EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_TRUE(replay->activeSelf());
+        EXPECT_EQ(next->activeSelf(), c.nextShown);
+
+        replay->GetComponent<engine::Button>()->onClick.Invoke();
+        Frames(40);
+        EXPECT_EQ(controller->CurrentState(), StateGameController::State::Playing);
+        EXPECT_FALSE(container->activeSelf());
+    }
 }
 
 TEST_F(PlayableSliceTest, ADragWalksThePlayerAwayFromTheCameraAndLettingGoStopsIt) {
