@@ -3,8 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
-#include <glm/gtc/quaternion.hpp>
-
 void CameraConfig::Reflect(engine::TypeBuilder<CameraConfig>& t) {
     t.Field("priority", &CameraConfig::priority)
         .Field("fieldOfView", &CameraConfig::fieldOfView)
@@ -27,7 +25,28 @@ void VirtualCameraManager::Reflect(engine::TypeBuilder<VirtualCameraManager>& t)
     t.Field("m_MainCamera", &VirtualCameraManager::m_MainCamera)
         .Field("m_CameraBrain", &VirtualCameraManager::m_CameraBrain)
         .Field("m_MainVirtualCamera", &VirtualCameraManager::m_MainVirtualCamera)
-        .Field("m_SecondVirtualCamera", &VirtualCameraManager::m_SecondVirtualCamera);
+        .Field("m_SecondVirtualCamera", &VirtualCameraManager::m_SecondVirtualCamera)
+        .Field("m_MainCameraTargetProvider", &VirtualCameraManager::m_MainCameraTargetProvider);
+}
+
+void VirtualCameraManager::OnCreate() {
+    Singleton::OnCreate();
+    engine::Scene& own = scene();
+    if (!own.FindSystem<engine::VirtualCameraSystem>())
+        own.AddSystem(engine::FrameStage::PreRender, own.CreateSystem<engine::VirtualCameraSystem>());
+}
+
+void VirtualCameraManager::OnStart() {
+    if (!m_MainCameraTargetProvider)
+        return;
+    auto* provider = dynamic_cast<ICameraTargetProvider*>(m_MainCameraTargetProvider.Get());
+    if (!provider) {
+        engine::Log::Error("VirtualCameraManager " + gameObject().name() +
+                           ": m_MainCameraTargetProvider is not a camera target provider; the main "
+                           "camera keeps its authored settings");
+        return;
+    }
+    SetUpCameraConfig(m_MainVirtualCamera.Get(), provider);
 }
 
 void VirtualCameraManager::SetCameras(engine::Camera* camera, engine::CameraBrain* brain,
@@ -50,7 +69,7 @@ void VirtualCameraManager::SetUpCameraConfig(engine::VirtualCamera* virtualCamer
                            "; the view is left as it is");
         return;
     }
-    virtualCamera->transform().SetRotation(glm::quat(glm::radians(config->eulerAngles)));
+    virtualCamera->transform().SetRotation(engine::RotationFromEulerDegrees(config->eulerAngles));
     virtualCamera->SetFollow(provider->targetFollow());
     virtualCamera->SetLookAt(provider->targetLookAt());
     virtualCamera->SetPriority(config->priority);

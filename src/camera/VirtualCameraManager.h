@@ -19,6 +19,11 @@ public:
     void ResetToMainCam();
     void SetUpCameraConfig(engine::VirtualCamera* virtualCamera, const ICameraTargetProvider* provider);
 
+    // Registers as the instance and makes sure the scene poses its virtual cameras every frame.
+    void OnCreate() override;
+    // Frames the play area: the main virtual camera takes the main target provider's framing.
+    void OnStart() override;
+
     void SetCameras(engine::Camera* camera, engine::CameraBrain* brain, engine::VirtualCamera* mainVirtual,
                     engine::VirtualCamera* secondVirtual);
 
@@ -29,4 +34,7 @@ private:
     engine::Ref<engine::CameraBrain> m_CameraBrain;
     engine::Ref<engine::VirtualCamera> m_MainVirtualCamera;
     engine::Ref<engine::VirtualCamera> m_SecondVirtualCamera;
+    // Optional: what the main virtual camera follows and how; without it the camera keeps its
+    // authored settings.
+    engine::Ref<engine::Component> m_MainCameraTargetProvider; // an ICameraTargetProvider
 };

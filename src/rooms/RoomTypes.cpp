@@ -1,9 +1,15 @@
 #include "rooms/RoomTypes.h"
 
+#include "rooms/StaffManager.h"
+#include "rooms/ToiletDoor.h"
 #include "rooms/ToiletRoom.h"
 #include "rooms/ToiletRoomCustomerManager.h"
+#include "rooms/ToiletRoomUI.h"
 
 void RegisterRoomTypes(engine::TypeRegistry& registry) {
     registry.Register<ToiletRoomCustomerManager>("ToiletRoomCustomerManager");
     registry.Register<ToiletRoom, SaveableBehaviour>("ToiletRoom");
+    registry.Register<ToiletRoomUI>("ToiletRoomUI");
+    registry.Register<ToiletDoor>("ToiletDoor");
+    registry.Register<StaffManager>("StaffManager");
 }

@@ -1,6 +1,7 @@
 #include "ui/UIKitTypes.h"
 
 #include "ui/CentralSnapScrollView.h"
+#include "ui/MoneyUI.h"
 #include "ui/ProgressBar.h"
 #include "ui/RecycleListView.h"
 #include "ui/SimpleCellUI.h"
@@ -26,4 +27,5 @@ void RegisterUIKitTypes(engine::TypeRegistry& registry) {
     registry.Register<Tessmark::TabbarController>("TabbarController");
     registry.Register<Tessmark::Tabview>("Tabview");
     registry.Register<Tessmark::MainTabUnit>("MainTabUnit");
+    registry.Register<MoneyUI>("MoneyUI");
 }

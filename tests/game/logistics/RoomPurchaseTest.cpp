@@ -21,7 +21,7 @@ protected:
         Frames(2);
         room = All<ToiletRoom>().front();
         purchasable = room->gameObject().GetComponent<ToiletPurchasable>();
-        budget = Player::Instance()->gameObject().GetComponent<PlayerBudgetManager>();
+        budget = All<PlayerBudgetManager>().front();
         money = assets->Find<PPrefInt>("player_money");
         ASSERT_TRUE(room && purchasable && budget && money);
         Orvelle::Events::LevelEventHandler::AddNewActionEvent(

@@ -7,8 +7,9 @@ namespace {
 
 using LevelRoomTest = LevelFixture;
 
-// The authored reveal: the walls' show (0.45 s) then the furnishing's (0.5 s), at 64 frames a second.
-constexpr int kRevealFrames = 61;
+// The authored reveal: the purchase bar's hide (0.3 s), the walls' show (0.45 s), then the
+// furnishing's (0.5 s), at 64 frames a second.
+constexpr int kRevealFrames = 80;
 
 ToiletRoom* RoomNamed(const std::vector<ToiletRoom*>& rooms, const std::string& name) {
     auto it = std::find_if(rooms.begin(), rooms.end(),

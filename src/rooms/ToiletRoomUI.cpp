@@ -1,0 +1,126 @@
+#include "rooms/ToiletRoomUI.h"
+
+#include "camera/VirtualCameraManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TweenSystem.h"
+#include "ui/TweeningAnimators.h"
+
+namespace {
+constexpr float kCleaningBarDrop = 2.5f;
+constexpr float kCleaningBarMotionSeconds = 0.5f;
+} // namespace
+
+void ToiletRoomUI::Reflect(engine::TypeBuilder<ToiletRoomUI>& t) {
+    t.Field("m_CleaningProgressBar", &ToiletRoomUI::m_CleaningProgressBar)
+        .Field("m_ToiletPaperProgressBar", &ToiletRoomUI::m_ToiletPaperProgressBar)
+        .Field("m_PurchaseRoomProgressBar", &ToiletRoomUI::m_PurchaseRoomProgressBar)
+        .template Method<&ToiletRoomUI::ShowCleaningProgressBar>("ShowCleaningProgressBar")
+        .template Method<&ToiletRoomUI::HideCleaningProgressBar>("HideCleaningProgressBar")
+        .template Method<&ToiletRoomUI::ShowToiletPaperProgressBar>("ShowToiletPaperProgressBar")
+        .template Method<&ToiletRoomUI::HideToiletPaperProgressBar>("HideToiletPaperProgressBar");
+}
+
+void ToiletRoomUI::OnCreate() {
+    size_t slot = 0;
+    for (const auto* bar : {m_CleaningProgressBar.Get(), m_ToiletPaperProgressBar.Get()}) {
+        if (!bar)
+            continue;
+        const engine::Transform& placed = bar->transform();
+        m_OriginProgressBarTransformDatas[slot++] = {
+            bar, {placed.localPosition(), placed.localRotation(), placed.localScale()}};
+    }
+}
+
+ToiletRoomUI::TransformData ToiletRoomUI::OriginOf(const Orvelle::GUI::ProgressBar& bar) const {
+    for (const OriginEntry& entry : m_OriginProgressBarTransformDatas)
+        if (entry.bar == &bar)
+            return entry.data;
+    const engine::Transform& placed = bar.transform();
+    return {placed.localPosition(), placed.localRotation(), placed.localScale()};
+}
+
+void ToiletRoomUI::InitializeCleaningProgress(RangeVariableReference<float>& cleaningProgress) {
+    if (Orvelle::GUI::ProgressBar* bar = m_CleaningProgressBar.Get())
+        bar->Init(cleaningProgress, 0.0f);
+}
+
+void ToiletRoomUI::InitializeToiletPaperProgress(RangeVariableReference<int32_t>& toiletPaperProgress) {
+    if (Orvelle::GUI::ProgressBar* bar = m_ToiletPaperProgressBar.Get())
+        bar->Init(toiletPaperProgress, 0.0f);
+}
+
+void ToiletRoomUI::InitializePurchaseProgress(RangeVariableReference<int32_t>& purchaseRoomProgress) {
+    if (Orvelle::GUI::ProgressBar* bar = m_PurchaseRoomProgressBar.Get())
+        bar->Init(purchaseRoomProgress, 0.75f);
+}
+
+void ToiletRoomUI::ShowCleaningProgressBar() {
+    Orvelle::GUI::ProgressBar* bar = m_CleaningProgressBar.Get();
+    if (!bar)
+        return;
+    const TransformData origin = OriginOf(*bar);
+    engine::Transform& placed = bar->transform();
+    engine::TweenSystem& tweens = engine::Tweens(scene());
+    // A show cut into a running show or hide takes over the bar.
+    tweens.KillTweensOf(placed);
+    engine::Sequence show = tweens.MakeSequence();
+    show.Append(tweens.MoveLocal(placed, origin.position - glm::vec3(0.0f, kCleaningBarDrop, 0.0f), 0.0f))
+        .Append(tweens.Scale(placed, glm::vec3(0.0f), 0.0f))
+        .Append(tweens.MoveLocal(placed, origin.position, kCleaningBarMotionSeconds)
+                    .SetEase(engine::Ease::OutBack))
+        .Join(tweens.Scale(placed, origin.scale, kCleaningBarMotionSeconds).SetEase(engine::Ease::OutBack));
+    FaceMainCamera(placed, origin.position);
+}
+
+void ToiletRoomUI::HideCleaningProgressBar() {
+    Orvelle::GUI::ProgressBar* bar = m_CleaningProgressBar.Get();
+    if (!bar)
+        return;
+    const TransformData origin = OriginOf(*bar);
+    engine::Transform& placed = bar->transform();
+    engine::TweenSystem& tweens = engine::Tweens(scene());
+    tweens.KillTweensOf(placed);
+    engine::Sequence hide = tweens.MakeSequence();
+    hide.Append(tweens.MoveLocal(placed, origin.position, 0.0f))
+        .Join(tweens.Scale(placed, origin.scale, 0.0f))
+        .Append(tweens.MoveLocal(placed, origin.position - glm::vec3(0.0f, kCleaningBarDrop, 0.0f),
+                                 kCleaningBarMotionSeconds))
+        .Join(tweens.Scale(placed, glm::vec3(0.0f), kCleaningBarMotionSeconds));
+}
+
+void ToiletRoomUI::FaceMainCamera(engine::Transform& bar, const glm::vec3& restingLocalPosition) const {
+    VirtualCameraManager* cameras = VirtualCameraManager::Instance();
+    engine::Camera* camera = cameras ? cameras->mainCamera() : nullptr;
+    if (!camera)
+        return;
+    // Faced from where the bar comes to rest, not from where its motion starts.
+    const glm::vec3 resting =
+        bar.parent() ? bar.parent()->TransformPoint(restingLocalPosition) : restingLocalPosition;
+    const glm::vec3 forward = resting - camera->transform().position();
+    if (glm::dot(forward, forward) < 1e-12f)
+        return;
+    bar.SetRotation(glm::quatLookAtLH(glm::normalize(forward), camera->transform().up()));
+}
+
+void ToiletRoomUI::ShowToiletPaperProgressBar() {
+    if (Orvelle::GUI::ProgressBar* bar = m_ToiletPaperProgressBar.Get())
+        bar->gameObject().SetActive(true);
+}
+
+void ToiletRoomUI::HideToiletPaperProgressBar() {
+    if (Orvelle::GUI::ProgressBar* bar = m_ToiletPaperProgressBar.Get())
+        bar->gameObject().SetActive(false);
+}
+
+engine::Sequence ToiletRoomUI::HidePurchaseRoomProgressBar() {
+    Orvelle::GUI::ProgressBar* bar = m_PurchaseRoomProgressBar.Get();
+    auto* animator =
+        bar ? bar->gameObject().GetComponent<IdleArcade::IAnimator<engine::Sequence>>() : nullptr;
+    if (animator)
+        return animator->Hide();
+    if (bar)
+        engine::Log::Error("toilet room interface '" + gameObject().name() +
+                           "': the purchase bar has no tween animator; it stays where it is");
+    return engine::Tweens(scene()).MakeSequence();
+}
