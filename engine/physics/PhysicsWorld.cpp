@@ -8,6 +8,7 @@
 #include "engine/physics/Colliders.h"
 #include "engine/physics/CollisionLayers.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/PhysicsMemory.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletWorld.h"
 
@@ -160,6 +161,7 @@ void PhysicsWorld::RunStage(FrameStage stage, Scene& scene) {
 // Impl: set-up
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Scene& scene) : owner(owner), scene(scene), id(NextWorldId()) {
+    InstallPhysicsAllocator();
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
