@@ -24,7 +24,7 @@
 namespace {
 
 constexpr float kStep = 0.02f;
-constexpr int kWarmSteps = 100;
+constexpr int kWarmSteps = 300;
 
 // Where everything goes, the same for both worlds: a seeded layout on a floor whose side grows with
 // the load, so the density stays that of the level.
