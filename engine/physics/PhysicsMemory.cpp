@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <mutex>
+#include <sanitizer/asan_interface.h>
 
 namespace engine {
 namespace {
@@ -38,6 +39,10 @@ Pools& ThePools() {
     return pools;
 }
 
+size_t BytesOf(uint32_t sizeClass) {
+    return size_t{1} << (sizeClass + kSmallestClass);
+}
+
 uint32_t ClassOf(size_t size) {
     const size_t rounded = std::bit_ceil(std::max(size, size_t{1} << kSmallestClass));
     const size_t index = static_cast<size_t>(std::countr_zero(rounded)) - kSmallestClass;
@@ -50,11 +55,12 @@ void* Allocate(size_t size) {
     std::lock_guard lock(pools.mutex);
     if (sizeClass != kLarge) {
         if (FreeBlock* block = pools.free[sizeClass]) {
+            ASAN_UNPOISON_MEMORY_REGION(block, BytesOf(sizeClass));
             pools.free[sizeClass] = block->next;
             return block;
         }
     }
-    const size_t bytes = sizeClass == kLarge ? size : size_t{1} << (sizeClass + kSmallestClass);
+    const size_t bytes = sizeClass == kLarge ? size : BytesOf(sizeClass);
     auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + bytes));
     if (!header)
         return nullptr;
@@ -79,6 +85,9 @@ void Release(void* memory) {
     auto* block = static_cast<FreeBlock*>(memory);
     block->next = pools.free[header->sizeClass];
     pools.free[header->sizeClass] = block;
+    // A block kept for reuse is out of bounds until handed out again, so the sanitizer still sees
+    // Bullet touching what it gave back.
+    ASAN_POISON_MEMORY_REGION(block, BytesOf(header->sizeClass));
 }
 
 } // namespace
