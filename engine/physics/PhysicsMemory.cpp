@@ -86,8 +86,8 @@ void Release(void* memory) {
     block->next = pools.free[header->sizeClass];
     pools.free[header->sizeClass] = block;
     // A block kept for reuse is out of bounds until handed out again, so the sanitizer still sees
-    // Bullet touching what it gave back.
-    ASAN_POISON_MEMORY_REGION(block, BytesOf(header->sizeClass));
+    // Bullet touching what it gave back; the link stays readable for the leak checker.
+    ASAN_POISON_MEMORY_REGION(block + 1, BytesOf(header->sizeClass) - sizeof(FreeBlock));
 }
 
 } // namespace
