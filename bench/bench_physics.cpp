@@ -336,5 +336,15 @@ BENCHMARK(LevelStepBullet)->Name("level_step/bullet")->Arg(1)->Arg(2)->Arg(4)->U
 
 int main(int argc, char** argv) {
     engine::InstallPhysicsAllocator();
+    // The allocator's blocks are shared by the process: filled once at the largest load, so no
+    // world pays in its measured steps for the peak of pairs of a smaller one that ran before it.
+    {
+        OurLevel ours(4);
+        BareLevel bare(4);
+        for (int i = 0; i < kWarmSteps; ++i) {
+            ours.scene.Step(kStep);
+            bare.Step();
+        }
+    }
     return bench::RunBenchmarks(argc, argv, {{"level_step/plumbrook", "level_step/bullet", 1.2}});
 }
