@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/PhysicsMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "player/ForceBasedCharacterController.h"
@@ -16,7 +17,6 @@
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -24,18 +24,7 @@
 namespace {
 
 constexpr float kStep = 0.02f;
-constexpr int kWarmSteps = 100;
-
-// Bullet allocates through its own hook from inside its shared libraries, where the program's
-// counter cannot see; counting it here makes "no allocation per step" cover Bullet too.
-uint64_t g_bulletAllocations = 0;
-void* CountedAlloc(size_t size) {
-    ++g_bulletAllocations;
-    return std::malloc(size);
-}
-void CountedFree(void* memory) {
-    std::free(memory);
-}
+constexpr int kWarmSteps = 300;
 
 // Where everything goes, the same for both worlds: a seeded layout on a floor whose side grows with
 // the load, so the density stays that of the level.
@@ -292,17 +281,20 @@ struct BareLevel {
     uint64_t steps = 0;
 };
 
+// Both worlds allocate through the engine's physics allocator, whose fresh blocks the meter counts
+// too; bullet_allocs_per_iter shows the share Bullet asked for.
 void ReportAllocations(benchmark::State& state, const bench::AllocationMeter& meter, uint64_t bulletStart) {
     meter.Report(state);
-    state.counters["bullet_allocs_per_iter"] = benchmark::Counter(
-        static_cast<double>(g_bulletAllocations - bulletStart), benchmark::Counter::kAvgIterations);
+    state.counters["bullet_allocs_per_iter"] =
+        benchmark::Counter(static_cast<double>(engine::PhysicsHeapAllocations() - bulletStart),
+                           benchmark::Counter::kAvgIterations);
 }
 
 void LevelStepPlumbrook(benchmark::State& state) {
     OurLevel level(static_cast<int>(state.range(0)));
     for (int i = 0; i < kWarmSteps; ++i)
         level.scene.Step(kStep);
-    const uint64_t bulletStart = g_bulletAllocations;
+    const uint64_t bulletStart = engine::PhysicsHeapAllocations();
     bench::AllocationMeter meter;
     for (auto _ : state)
         level.scene.Step(kStep);
@@ -320,7 +312,7 @@ void LevelStepBullet(benchmark::State& state) {
     BareLevel level(static_cast<int>(state.range(0)));
     for (int i = 0; i < kWarmSteps; ++i)
         level.Step();
-    const uint64_t bulletStart = g_bulletAllocations;
+    const uint64_t bulletStart = engine::PhysicsHeapAllocations();
     bench::AllocationMeter meter;
     for (auto _ : state)
         level.Step();
@@ -343,6 +335,16 @@ BENCHMARK(LevelStepBullet)->Name("level_step/bullet")->Arg(1)->Arg(2)->Arg(4)->U
 } // namespace
 
 int main(int argc, char** argv) {
-    btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
+    engine::InstallPhysicsAllocator();
+    // The allocator's blocks are shared by the process: filled once at the largest load, so no
+    // world pays in its measured steps for the peak of pairs of a smaller one that ran before it.
+    {
+        OurLevel ours(4);
+        BareLevel bare(4);
+        for (int i = 0; i < kWarmSteps; ++i) {
+            ours.scene.Step(kStep);
+            bare.Step();
+        }
+    }
     return bench::RunBenchmarks(argc, argv, {{"level_step/plumbrook", "level_step/bullet", 1.2}});
 }

@@ -57,6 +57,11 @@ void PhysicsCollider::OnDisable() {
     m_handle = {};
 }
 
+void PhysicsCollider::OnTransformParentChanged() {
+    if (auto* impl = ImplOf(*this))
+        impl->ReassignCollider(*this);
+}
+
 void PhysicsCollider::Reflect(TypeBuilder<PhysicsCollider>& t) {
     t.Field("m_IsTrigger", static_cast<bool PhysicsCollider::*>(&PhysicsCollider::m_IsTrigger))
         .Field("m_Center", &PhysicsCollider::m_Center)

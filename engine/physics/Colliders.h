@@ -1,8 +1,10 @@
 #pragma once
 // Collider shapes. While enabled (and its object active) a collider takes part in the scene's
-// PhysicsWorld: as part of the Rigidbody on its own object when it is solid and there is one, else
-// on its own (static, or a trigger that follows its object). Disabling the component, deactivating
-// or destroying its object takes it out and reports the exits of its contacts.
+// PhysicsWorld. A solid one becomes part of the shape of the Rigidbody on its object or on its
+// nearest ancestor that has one, at its pose relative to that body (moving it relative to the body
+// moves it in the shape); else it stands on its own (static, or a trigger that follows its object).
+// Disabling the component, deactivating or destroying its object takes it out and reports the exits
+// of its contacts.
 //
 // Sizes are in the object's local units and follow its world scale when the collider joins the
 // world (or is changed). Bad sizes (zero, negative, non-finite) are logged once with the object's
@@ -36,6 +38,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnTransformParentChanged() override;
 
     static void Reflect(TypeBuilder<PhysicsCollider>& t);
 

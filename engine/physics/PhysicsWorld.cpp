@@ -8,6 +8,7 @@
 #include "engine/physics/Colliders.h"
 #include "engine/physics/CollisionLayers.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/PhysicsMemory.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletWorld.h"
 
@@ -41,10 +42,11 @@ template <class Slot> uint32_t Allocate(std::vector<Slot>& slots, std::vector<ui
     return static_cast<uint32_t>(slots.size() - 1);
 }
 
-template <class Slot> Slot* Lookup(std::vector<Slot>& slots, uint32_t world, PhysicsHandle handle) {
+template <class Slots>
+auto Lookup(Slots& slots, uint32_t world, PhysicsHandle handle) -> decltype(&slots[0]) {
     if (handle.world != world || handle.index >= slots.size())
         return nullptr;
-    Slot& slot = slots[handle.index];
+    auto& slot = slots[handle.index];
     return slot.generation == handle.generation && slot.owner ? &slot : nullptr;
 }
 
@@ -159,6 +161,7 @@ void PhysicsWorld::RunStage(FrameStage stage, Scene& scene) {
 // Impl: set-up
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Scene& scene) : owner(owner), scene(scene), id(NextWorldId()) {
+    InstallPhysicsAllocator();
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
@@ -212,6 +215,14 @@ uint32_t PhysicsWorld::Impl::BodyOfObject(const GameObject& object) const {
     for (uint32_t i = 0; i < bodies.size(); ++i)
         if (bodies[i].owner && &bodies[i].owner->gameObject() == &object)
             return i;
+    return kNone;
+}
+
+uint32_t PhysicsWorld::Impl::BodyAbove(const GameObject& object) const {
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (const Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
+            rb && Lookup(bodies, id, rb->handle()))
+            return rb->handle().index;
     return kNone;
 }
 
@@ -281,22 +292,16 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     slot.syncedVersion = rb.transform().version();
     PhysicsWorldAccess::HandleOf(rb) = {id, index, slot.generation};
 
-    const GameObject& object = rb.gameObject();
+    // The colliders below that had no nearer body (or one further up) become part of this one.
     for (uint32_t i = 0; i < colliders.size(); ++i) {
-        ColliderSlot& c = colliders[i];
-        if (!c.owner || &c.owner->gameObject() != &object)
+        const ColliderSlot& c = colliders[i];
+        if (!c.owner || c.body == index || !c.owner->transform().IsChildOf(rb.transform()) ||
+            BodyAbove(c.owner->gameObject()) != index)
             continue;
-        c.body = index;
-        if (!c.trigger && !dynamic_cast<MeshCollider*>(c.owner)) {
-            RemoveOwnObject(c);
-            slot.compound->addChildShape(
-                btTransform(btQuaternion::getIdentity(),
-                            ToBt(c.owner->center() * SafeScale(c.owner->transform()))),
-                c.shape.get());
-            c.inBodyShape = true;
-        } else {
-            ReAddOwnObject(c);
-        }
+        const uint32_t previous = c.body;
+        MoveToBody(i, index);
+        if (previous != kNone)
+            ApplyBodySettings(bodies[previous]);
     }
     ApplyBodySettings(slot);
     // A joint waiting for this body links at the next step.
@@ -317,18 +322,15 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
         if (joints[j].owner && joints[j].constraint && (joints[j].bodyA == index || joints[j].bodyB == index))
             Unlink(joints[j], j);
     world->removeRigidBody(slot.body.get());
+    // Its colliders pass to the next body up, or stand on their own.
     for (uint32_t i = 0; i < colliders.size(); ++i) {
-        ColliderSlot& c = colliders[i];
+        const ColliderSlot& c = colliders[i];
         if (!c.owner || c.body != index)
             continue;
-        c.body = kNone;
-        if (c.inBodyShape) {
-            slot.compound->removeChildShape(c.shape.get());
-            c.inBodyShape = false;
-            AddOwnObject(i);
-        } else {
-            ReAddOwnObject(c);
-        }
+        const uint32_t next = BodyAbove(c.owner->gameObject());
+        MoveToBody(i, next);
+        if (next != kNone)
+            ApplyBodySettings(bodies[next]);
     }
     slot.body.reset();
     slot.compound.reset();
@@ -351,19 +353,11 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodySlot& slot) {
     // A body of one collider at its origin carries that shape itself: a compound would cost a child
     // algorithm (and its allocation) for every pair the body meets.
     btCompoundShape& compound = *slot.compound;
-    const bool sole =
-        compound.getNumChildShapes() == 1 && compound.getChildTransform(0).getOrigin().fuzzyZero();
+    const bool sole = compound.getNumChildShapes() == 1 &&
+                      compound.getChildTransform(0).getOrigin().fuzzyZero() &&
+                      compound.getChildTransform(0).getBasis() == btMatrix3x3::getIdentity();
     body.setCollisionShape(sole ? compound.getChildShape(0) : static_cast<btCollisionShape*>(&compound));
-    const float mass = kinematic ? 0.0f : rb.mass();
-    btVector3 inertia(0, 0, 0);
-    if (!kinematic) {
-        if (compound.getNumChildShapes() > 0)
-            body.getCollisionShape()->calculateLocalInertia(mass, inertia);
-        else
-            inertia = btVector3(mass, mass, mass) * 0.1f; // a point-like body: a small sphere's inertia
-    }
-    body.setMassProps(mass, inertia);
-    body.updateInertiaTensor();
+    ApplyShapeProperties(slot);
     if (rb.useGravity())
         body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     else
@@ -383,17 +377,6 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodySlot& slot) {
     body.setAngularFactor(btVector3(axis(RigidbodyConstraints::FreezeRotationX),
                                     axis(RigidbodyConstraints::FreezeRotationY),
                                     axis(RigidbodyConstraints::FreezeRotationZ)));
-    if (rb.collisionDetectionMode() != CollisionDetectionMode::Discrete &&
-        slot.compound->getNumChildShapes() > 0) {
-        btVector3 low, high;
-        slot.compound->getAabb(btTransform::getIdentity(), low, high);
-        const btVector3 extent = (high - low) * 0.5f;
-        const float smallest = std::max(std::min({extent.x(), extent.y(), extent.z()}), 0.01f);
-        body.setCcdMotionThreshold(smallest);
-        body.setCcdSweptSphereRadius(smallest * 0.8f);
-    } else {
-        body.setCcdMotionThreshold(0.0f);
-    }
     float friction = 0.6f, bounciness = 0.0f;
     for (const ColliderSlot& c : colliders)
         if (c.owner && c.inBodyShape && c.body == static_cast<uint32_t>(&slot - bodies.data())) {
@@ -405,6 +388,33 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodySlot& slot) {
     body.setRestitution(bounciness);
     body.setActivationState(DISABLE_DEACTIVATION);
     world->addRigidBody(&body);
+}
+
+void PhysicsWorld::Impl::ApplyShapeProperties(BodySlot& slot) {
+    const Rigidbody& rb = *slot.owner;
+    btRigidBody& body = *slot.body;
+    const btCompoundShape& compound = *slot.compound;
+    const bool kinematic = rb.isKinematic();
+    const float mass = kinematic ? 0.0f : rb.mass();
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) {
+        if (compound.getNumChildShapes() > 0)
+            body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+        else
+            inertia = btVector3(mass, mass, mass) * 0.1f; // a point-like body: a small sphere's inertia
+    }
+    body.setMassProps(mass, inertia);
+    body.updateInertiaTensor();
+    if (rb.collisionDetectionMode() != CollisionDetectionMode::Discrete && compound.getNumChildShapes() > 0) {
+        btVector3 low, high;
+        compound.getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 extent = (high - low) * 0.5f;
+        const float smallest = std::max(std::min({extent.x(), extent.y(), extent.z()}), 0.01f);
+        body.setCcdMotionThreshold(smallest);
+        body.setCcdSweptSphereRadius(smallest * 0.8f);
+    } else {
+        body.setCcdMotionThreshold(0.0f);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -428,18 +438,10 @@ void PhysicsWorld::Impl::AddCollider(PhysicsCollider& collider) {
     slot.owner = &collider;
     slot.shape->setUserIndex(static_cast<int>(index));
     slot.trigger = collider.isTrigger();
-    slot.body = BodyOfObject(collider.gameObject());
     PhysicsWorldAccess::HandleOf(collider) = {id, index, slot.generation};
-    if (slot.body != kNone && !slot.trigger && !dynamic_cast<MeshCollider*>(&collider)) {
-        BodySlot& body = bodies[slot.body];
-        body.compound->addChildShape(btTransform(btQuaternion::getIdentity(),
-                                                 ToBt(collider.center() * SafeScale(collider.transform()))),
-                                     slot.shape.get());
-        slot.inBodyShape = true;
-        ApplyBodySettings(body);
-    } else {
-        AddOwnObject(index);
-    }
+    MoveToBody(index, BodyAbove(collider.gameObject()));
+    if (slot.inBodyShape)
+        ApplyBodySettings(bodies[slot.body]);
 }
 
 void PhysicsWorld::Impl::RemoveCollider(PhysicsCollider& collider) {
@@ -464,8 +466,73 @@ void PhysicsWorld::Impl::RemoveCollider(PhysicsCollider& collider) {
     gone.shape.reset();
     gone.mesh.reset();
     gone.body = kNone;
+    gone.onChildObject = false;
     ++gone.generation;
     freeColliders.push_back(index);
+}
+
+void PhysicsWorld::Impl::ReassignCollider(PhysicsCollider& collider) {
+    ColliderSlot* slot = ColliderOf(PhysicsWorldAccess::HandleOf(collider));
+    if (!slot)
+        return;
+    const uint32_t previous = slot->body, next = BodyAbove(collider.gameObject());
+    if (next == previous)
+        return;
+    MoveToBody(static_cast<uint32_t>(slot - colliders.data()), next);
+    if (previous != kNone)
+        ApplyBodySettings(bodies[previous]);
+    if (next != kNone)
+        ApplyBodySettings(bodies[next]);
+}
+
+void PhysicsWorld::Impl::MoveToBody(uint32_t index, uint32_t bodyIndex) {
+    ColliderSlot& c = colliders[index];
+    if (c.inBodyShape) {
+        bodies[c.body].compound->removeChildShape(c.shape.get());
+        c.inBodyShape = false;
+    }
+    c.body = bodyIndex;
+    c.onChildObject = false;
+    if (bodyIndex != kNone && !c.trigger && !dynamic_cast<MeshCollider*>(c.owner)) {
+        RemoveOwnObject(c);
+        BodySlot& body = bodies[bodyIndex];
+        c.offset = OffsetInBody(*c.owner, body);
+        c.onChildObject = &c.owner->gameObject() != &body.owner->gameObject();
+        c.syncedVersion = c.owner->transform().version();
+        body.compound->addChildShape(c.offset, c.shape.get());
+        c.inBodyShape = true;
+    } else if (c.object) {
+        ReAddOwnObject(c); // its flags follow whether it has a body
+    } else {
+        AddOwnObject(index);
+    }
+}
+
+btTransform PhysicsWorld::Impl::OffsetInBody(const PhysicsCollider& collider, const BodySlot& body) const {
+    const Transform& own = body.owner->transform();
+    if (&collider.transform() == &own)
+        return btTransform(btQuaternion::getIdentity(), ToBt(collider.center() * SafeScale(own)));
+    return PoseOf(own).inverseTimes(ColliderWorldTransform(collider));
+}
+
+void PhysicsWorld::Impl::FollowChildCollider(ColliderSlot& slot) {
+    BodySlot& body = bodies[slot.body];
+    const btTransform offset = OffsetInBody(*slot.owner, body);
+    // Writing the body's pose back moves its children too; only a move relative to it counts.
+    constexpr float kTolerance = 1e-4f;
+    if (offset.getOrigin().distance2(slot.offset.getOrigin()) < kTolerance * kTolerance &&
+        std::abs(offset.getRotation().dot(slot.offset.getRotation())) > 1.0f - kTolerance * kTolerance)
+        return;
+    slot.offset = offset;
+    btCompoundShape& compound = *body.compound;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+        if (compound.getChildShape(i) == slot.shape.get())
+            compound.updateChildTransform(i, offset);
+    // A body that carries its one shape itself must take the compound now: that changes its pairs.
+    if (body.body->getCollisionShape() == &compound)
+        ApplyShapeProperties(body);
+    else
+        ApplyBodySettings(body);
 }
 
 void PhysicsWorld::Impl::RebuildCollider(PhysicsCollider& collider) {
@@ -758,12 +825,16 @@ void PhysicsWorld::Impl::PushTransforms() {
         world->updateSingleAabb(slot.body.get());
     }
     for (auto& slot : colliders) {
-        if (!slot.owner || !slot.object)
+        if (!slot.owner || !(slot.object || slot.onChildObject))
             continue;
         const Transform& t = slot.owner->transform();
         if (t.version() == slot.syncedVersion)
             continue;
         slot.syncedVersion = t.version();
+        if (slot.onChildObject) {
+            FollowChildCollider(slot);
+            continue;
+        }
         slot.object->setWorldTransform(ColliderWorldTransform(*slot.owner));
         world->updateSingleAabb(slot.object.get());
     }

@@ -1,6 +1,7 @@
 #pragma once
-// A rigid body on its object: while enabled it joins the scene's PhysicsWorld with the solid
-// colliders of its own object as its shape (colliders on other objects are not part of it).
+// A rigid body on its object: while enabled it joins the scene's PhysicsWorld with one shape made of
+// the solid colliders of its object and of the objects below it that have no nearer body, each at
+// its pose relative to the body.
 // A dynamic body moves its object's transform after each step; a kinematic body follows its
 // transform and pushes dynamic bodies out of its way. Mass, drag and the rest may be changed at any
 // time; bad values (a mass <= 0, negative or non-finite drag) are logged once with the object's name

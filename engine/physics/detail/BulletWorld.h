@@ -46,12 +46,14 @@ struct PhysicsWorld::Impl {
         PhysicsCollider* owner = nullptr;
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btTriangleMesh> mesh;
-        std::unique_ptr<btCollisionObject> object; // when not part of a body's shape
-        uint32_t body = kNone;                     // the body of its object, if any
+        std::unique_ptr<btCollisionObject> object;       // when not part of a body's shape
+        uint32_t body = kNone;                           // the body of its object or nearest ancestor, if any
+        btTransform offset = btTransform::getIdentity(); // in the body's shape, relative to the body
         uint32_t generation = 1;
         uint32_t syncedVersion = 0;
         bool trigger = false;
         bool inBodyShape = false;
+        bool onChildObject = false; // in the shape of a body on an ancestor object
     };
     struct BodySlot {
         Rigidbody* owner = nullptr;
@@ -98,6 +100,9 @@ struct PhysicsWorld::Impl {
     void AddCollider(PhysicsCollider& collider);
     void RemoveCollider(PhysicsCollider& collider);
     void RebuildCollider(PhysicsCollider& collider);
+    // Moves a collider into the body it now belongs to (its nearest ancestor's), after a change of
+    // parent or of bodies above it.
+    void ReassignCollider(PhysicsCollider& collider);
     void AddJoint(HingeJoint& joint);
     void RemoveJoint(HingeJoint& joint);
     void RelinkJoint(HingeJoint& joint);
@@ -108,6 +113,8 @@ struct PhysicsWorld::Impl {
     ColliderSlot* ColliderOf(PhysicsHandle handle);
     JointSlot* Joint(PhysicsHandle handle);
     void ApplyBodySettings(BodySlot& slot);
+    // Mass, inertia and continuous detection, from the body's shape.
+    void ApplyShapeProperties(BodySlot& slot);
 
     // The frame.
     void Step(float dt);
@@ -158,16 +165,19 @@ private:
     void LinkPendingJoints();
     void Unlink(JointSlot& slot, uint32_t index);
     bool Link(JointSlot& slot, bool atStep = false);
-    void AttachToBody(uint32_t colliderIndex, uint32_t bodyIndex);
-    void DetachFromBody(uint32_t colliderIndex);
+    // Puts a collider into a body's shape (a solid one) or beside it (a trigger or mesh), or on its
+    // own when bodyIndex is kNone; the bodies' settings are the caller's to refresh.
+    void MoveToBody(uint32_t colliderIndex, uint32_t bodyIndex);
+    btTransform OffsetInBody(const PhysicsCollider& collider, const BodySlot& body) const;
+    void FollowChildCollider(ColliderSlot& slot);
     void AddOwnObject(uint32_t colliderIndex);
     void RemoveOwnObject(ColliderSlot& slot);
-    void RefreshBodyShape(BodySlot& slot);
-    void ReAddToWorld(BodySlot& slot);
     void ReAddOwnObject(ColliderSlot& slot);
     btTransform ColliderWorldTransform(const PhysicsCollider& collider) const;
     std::unique_ptr<btCollisionShape> BuildShape(PhysicsCollider& collider, ColliderSlot& slot);
     uint32_t BodyOfObject(const GameObject& object) const;
+    // The body of the object or of its nearest ancestor that has one in this world.
+    uint32_t BodyAbove(const GameObject& object) const;
     void ForgetPairsOf(uint32_t colliderIndex);
 };
 
