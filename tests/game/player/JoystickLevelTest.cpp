@@ -73,13 +73,11 @@ TEST_F(JoystickLevelTest, BaseAndKnobFollowTheDragAndHideOnRelease) {
 }
 
 TEST_F(JoystickLevelTest, TheRunBlendReachesThePlayersAnimatorAndLockingZeroesIt) {
-    auto* controller = assets->Find<engine::AnimatorController>("player_animator");
-    ASSERT_NE(controller, nullptr);
     auto* control = scene->FindObjectOfType<Tessmark::Template::JoystickCharacterControl>();
     ASSERT_NE(control, nullptr);
-    engine::Animator& animator = control->gameObject().AddComponent<engine::Animator>();
-    animator.SetController(controller);
-    control->SetAnimator(&animator);
+    auto* rig = scene->FindObjectOfType<engine::Animator>(); // the player's, the level's only one
+    ASSERT_NE(rig, nullptr);
+    engine::Animator& animator = *rig;
 
     Frame(InputEventKind::PointerDown, {270, 300});
     EXPECT_EQ(animator.GetFloat(control->MovingBlendKey()), 0.0f) << "touch-down stands";
