@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game if needed and starts it: in a window where there is a
-# display, otherwise headless for a few seconds, writing a screenshot. Extra arguments go to the game.
+# display, otherwise headless for a few seconds, writing a screenshot: on a fresh business, a
+# recorded walk buys the first room. Extra arguments go to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/release/app/plumbrook "$@"
 fi
 shot="$PWD/build/plumbrook-headless.png"
-echo "play: no display here; running 5 seconds headless"
-build/release/app/plumbrook --headless --seconds 5 --screenshot "$shot" "$@"
+echo "play: no display here; running 7 seconds headless, walking onto a room to buy it"
+build/release/app/plumbrook --headless --seconds 7 --fresh --replay scripts/demo/buy-a-room.rec \
+  --screenshot "$shot" "$@"
 echo "play: the last frame is in $shot"
