@@ -227,6 +227,15 @@ struct BareLevel {
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         objects.push_back(std::move(object));
     }
+    // The character's own capsule is skipped before Bullet computes a contact, as our ground cast does.
+    struct GroundProbe final : btCollisionWorld::ClosestConvexResultCallback {
+        GroundProbe(const btCollisionObject& self, const btVector3& from, const btVector3& to)
+            : ClosestConvexResultCallback(from, to), self(self) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return proxy->m_clientObject != &self && ClosestConvexResultCallback::needsCollision(proxy);
+        }
+        const btCollisionObject& self;
+    };
     btRigidBody& Body(float mass, btCollisionShape* shape, const btVector3& inertia, const glm::vec3& at) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), Bt(at));
@@ -243,8 +252,7 @@ struct BareLevel {
         for (size_t i = 0; i < characters.size(); ++i) {
             btRigidBody& body = *characters[i];
             const btVector3 feet = body.getWorldTransform().getOrigin();
-            btCollisionWorld::ClosestConvexResultCallback ground(feet + btVector3(0, 0.3f, 0),
-                                                                 feet + btVector3(0, 0.1f, 0));
+            GroundProbe ground(body, feet + btVector3(0, 0.3f, 0), feet + btVector3(0, 0.1f, 0));
             world.convexSweepTest(
                 &probe, btTransform(btQuaternion::getIdentity(), feet + btVector3(0, 0.3f, 0)),
                 btTransform(btQuaternion::getIdentity(), feet + btVector3(0, 0.1f, 0)), ground);

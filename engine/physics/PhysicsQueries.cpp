@@ -1,5 +1,6 @@
 // Ray cast, sphere cast and sphere overlap, filtered by layer mask and trigger choice.
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletWorld.h"
 
 #include <algorithm>
@@ -44,12 +45,13 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
 
 struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
     SweepCallback(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to, uint32_t mask,
-                  bool triggers)
-        : ClosestConvexResultCallback(from, to), impl(impl), mask(mask), triggers(triggers) {}
+                  bool triggers, const btCollisionObject* ignored)
+        : ClosestConvexResultCallback(from, to), impl(impl), mask(mask), triggers(triggers),
+          ignored(ignored) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto& object = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return object.getUserIndex2() != 0;
+        return object.getUserIndex2() != 0 && &object != ignored;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         // A sweep that starts inside a collider reports it at fraction 0: such colliders are not hits.
@@ -66,6 +68,7 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
     const PhysicsWorld::Impl& impl;
     uint32_t mask;
     bool triggers;
+    const btCollisionObject* ignored;
     int hitChild = -1;
 };
 
@@ -129,7 +132,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 
 bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                               RaycastHit& hit, float maxDistance, uint32_t layerMask,
-                              QueryTriggerInteraction triggers) const {
+                              QueryTriggerInteraction triggers, const Rigidbody* ignoredBody) const {
     const float length = glm::length(direction);
     if (!Finite(origin) || !std::isfinite(length) || length < 1e-8f || !(maxDistance >= 0.0f) ||
         !(std::isfinite(radius) && radius > 0.0f))
@@ -142,7 +145,11 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
                                  ? m_queriesHitTriggers
                                  : triggers == QueryTriggerInteraction::Collide;
     btSphereShape sphere(radius);
-    SweepCallback callback(*m_impl, from.getOrigin(), to.getOrigin(), layerMask, hitTriggers);
+    const btCollisionObject* ignored = nullptr;
+    if (ignoredBody)
+        if (const Impl::BodySlot* slot = m_impl->Body(ignoredBody->handle()))
+            ignored = slot->body.get();
+    SweepCallback callback(*m_impl, from.getOrigin(), to.getOrigin(), layerMask, hitTriggers, ignored);
     m_impl->world->convexSweepTest(&sphere, from, to, callback);
     if (!callback.hasHit())
         return false;

@@ -31,6 +31,7 @@
 
 namespace engine {
 
+class Rigidbody;
 class Scene;
 
 class PhysicsWorld final : public FrameSystem {
@@ -61,9 +62,12 @@ public:
                  float maxDistance = kUnlimited, uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
     // A sphere swept along the ray; colliders the sphere overlaps where it starts are not reported.
+    // The colliders of ignoredBody are passed over before any contact is computed: a character that
+    // probes the ground from inside its own capsule would otherwise pay for a penetration test.
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
                     float maxDistance = kUnlimited, uint32_t layerMask = LayerMask::kDefaultRaycastLayers,
-                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
+                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                    const Rigidbody* ignoredBody = nullptr) const;
     // Appends each collider that overlaps the sphere once; returns how many were appended.
     size_t OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                          uint32_t layerMask = LayerMask::kDefaultRaycastLayers,

@@ -54,7 +54,9 @@ bool ForceBasedCharacterController::OnGround() const {
         return false;
     const engine::Transform& t = transform();
     engine::RaycastHit hit;
-    return world->SphereCast(t.position() + t.up() * 0.3f, 0.2f, -t.up(), hit, 0.2f);
+    return world->SphereCast(t.position() + t.up() * 0.3f, 0.2f, -t.up(), hit, 0.2f,
+                             engine::LayerMask::kDefaultRaycastLayers,
+                             engine::QueryTriggerInteraction::UseGlobal, rb.Get());
 }
 
 void ForceBasedCharacterController::SetRotation(const glm::quat& rotation) {
