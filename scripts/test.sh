@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs dependencies, builds the project twice (optimised, and with AddressSanitizer +
-# UndefinedBehaviorSanitizer) and runs every test in both builds.
+# UndefinedBehaviorSanitizer) and runs every test in both builds. Each phase prints its time, so
+# a slow CI run shows where the time went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,9 +12,11 @@ jobs=$(nproc)
 run_build() {
   local dir=$1 type=$2
   shift 2
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPLUMBROOK_WERROR=ON "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  echo "test.sh: $type build in $dir"
+  time cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DPLUMBROOK_WERROR=ON "$@"
+  time cmake --build "$dir" -j "$jobs"
+  # A hung test fails after five minutes instead of holding the whole run.
+  time ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
 run_build build/release Release
