@@ -234,7 +234,10 @@ template <class T> struct FieldCodec<std::vector<T>> {
         items.reserve(j.size());
         bool allRead = true;
         for (size_t i = 0; i < j.size(); ++i) {
-            ReadContext::Scope scope(c, "[" + std::to_string(i) + "]");
+            std::string segment = "[";
+            segment += std::to_string(i);
+            segment += ']';
+            ReadContext::Scope scope(c, segment);
             T item{};
             allRead = FieldCodec<T>::Read(j[i], item, c) && allRead;
             items.push_back(std::move(item));

@@ -75,7 +75,7 @@ private:
 };
 
 Scene::Scene() : m_phases(new detail::PhaseList[kPhaseCount]) {
-    m_activationStamp = detail::NextActivationStamp();
+    ComponentsChanged();
     if (!CurrentScene())
         CurrentScene() = this;
 }

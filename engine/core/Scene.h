@@ -147,9 +147,9 @@ public:
     // The stamp of the latest transform change in the scene (see Transform::ChangedSince).
     uint64_t transformStamp() const { return m_transformStamp; }
 
-    // Changes whenever a component may have become findable (added or activated); unique across
-    // scenes, so a search that found nothing can be trusted until it changes.
-    uint64_t activationStamp() const { return m_activationStamp; }
+    // Changes whenever a component is added, activated or destroyed; unique across scenes, so what
+    // a search found (or did not find) can be trusted until it changes.
+    uint64_t componentStamp() const { return m_componentStamp; }
 
 private:
     friend class GameObject;
@@ -159,6 +159,7 @@ private:
     enum class HierarchyChange { Parent, Children };
     void SendHierarchyChanged(Transform& transform, HierarchyChange change);
     uint64_t NextTransformStamp() { return ++m_transformStamp; }
+    void ComponentsChanged();
 
     void ActivateComponent(Component& component);
     void DeactivateComponent(Component& component);
@@ -220,7 +221,7 @@ private:
     Host* m_host = nullptr;
     uint64_t m_nextSequence = 1;
     uint64_t m_transformStamp = 0;
-    uint64_t m_activationStamp = 0;
+    uint64_t m_componentStamp = 0;
     int m_batchDepth = 0;
     int m_walkDepth = 0;
     bool m_playing = true;

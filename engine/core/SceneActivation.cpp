@@ -65,7 +65,7 @@ void Scene::OnComponentAdded(Component& component) {
 }
 
 void Scene::ActivateComponent(Component& c) {
-    m_activationStamp = detail::NextActivationStamp();
+    ComponentsChanged();
     if (m_editing || !c.IsAlive() || !c.gameObject().activeInHierarchy())
         return;
     WalkScope walk(*this); // c is read after its hooks, which may destroy it

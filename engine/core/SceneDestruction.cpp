@@ -9,6 +9,7 @@
 namespace engine {
 
 void Scene::MarkDestroyed(GameObject& object) {
+    ComponentsChanged();
     object.Unlink();
     for (auto& c : object.m_components)
         c->Unlink();
@@ -62,6 +63,7 @@ void Scene::Destroy(Component& component) {
         DestroyComponentNow(component);
         return;
     }
+    ComponentsChanged();
     component.Unlink();
     component.m_destroyQueued = true;
     m_destroyComponents.push_back(&component);
@@ -99,9 +101,11 @@ void Scene::DropGoneFromQueues() {
 }
 
 void Scene::Bury(std::unique_ptr<GameObject> object) {
+    ComponentsChanged();
     m_buriedObjects.push_back(std::move(object));
 }
 void Scene::Bury(std::unique_ptr<Component> component) {
+    ComponentsChanged();
     m_buriedComponents.push_back(std::move(component));
 }
 

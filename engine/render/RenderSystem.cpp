@@ -3,6 +3,7 @@
 // Sections: construction and settings; the frame (cameras, culling, sorting); shadows; drawing
 // (state, uniforms); command buffers and blits; display targets (MSAA, FXAA, render scale).
 
+#include "engine/core/FrameAlgorithms.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/NameId.h"
@@ -114,10 +115,8 @@ void RenderSystem::RenderFrame(Scene& scene) {
     for (Camera* camera : Camera::All())
         if (&camera->scene() == &scene)
             m_cameras.push_back(camera);
-    // Insertion sort: stable like the cameras' enabling order, and it allocates nothing.
-    for (size_t i = 1; i < m_cameras.size(); ++i)
-        for (size_t j = i; j > 0 && m_cameras[j]->depth() < m_cameras[j - 1]->depth(); --j)
-            std::swap(m_cameras[j], m_cameras[j - 1]);
+    // Equal depths keep the cameras' enabling order.
+    StableSortShortList(m_cameras, [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
 
     const Light* light = nullptr;
     for (const Light* candidate : Light::All())

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 
@@ -15,6 +16,9 @@ std::vector<Canvas*> g_canvases;
 
 template <class T> T* Enabled(const GameObject& object) {
     T* c = object.GetComponent<T>();
+    return c && c->enabled() ? c : nullptr;
+}
+template <class T> T* IfEnabled(T* c) {
     return c && c->enabled() ? c : nullptr;
 }
 } // namespace
@@ -86,7 +90,26 @@ bool CanvasGroup::AllowsInteraction(const GameObject& object) {
     return true;
 }
 
+const Canvas::NodeParts& Canvas::PartsOf(Transform& node) {
+    const uint64_t stamp = scene().componentStamp();
+    NodeParts& parts = m_parts[&node];
+    if (parts.stamp != stamp) {
+        const GameObject& object = node.gameObject();
+        parts = {stamp,
+                 object.GetComponent<RectTransform>(),
+                 object.GetComponent<ContentSizeFitter>(),
+                 object.GetComponent<CanvasGroup>(),
+                 object.GetComponent<Mask>(),
+                 object.GetComponent<Graphic>(),
+                 object.GetComponent<LayoutGroup>()};
+    }
+    return parts;
+}
+
 void Canvas::UpdateLayout() {
+    // Nodes that left the canvas keep their entry until the map has grown well past the tree.
+    if (m_parts.size() > 2 * m_elements.size() + 16)
+        m_parts.clear();
     m_elements.clear();
     RectTransform* rt = gameObject().GetComponent<RectTransform>();
     Element root;
@@ -126,9 +149,10 @@ void Canvas::Walk(Transform& node, const Element& parent, const Rect& parentRect
     GameObject& object = node.gameObject();
     if (!object.IsAlive() || !object.activeInHierarchy())
         return;
+    const NodeParts& parts = PartsOf(node);
     Element e;
     e.node = &node;
-    e.rect = object.GetComponent<RectTransform>();
+    e.rect = parts.rect;
     e.alpha = parent.alpha;
     e.blocksRaycasts = parent.blocksRaycasts;
     e.interactable = parent.interactable;
@@ -136,7 +160,7 @@ void Canvas::Walk(Transform& node, const Element& parent, const Rect& parentRect
     Rect local = parentRect; // an object without a rectangle fills its parent's
     glm::vec2 pivotInParent = glm::vec2(0.0f);
     if (RectTransform* rt = e.rect) {
-        if (ContentSizeFitter* fitter = Enabled<ContentSizeFitter>(object))
+        if (ContentSizeFitter* fitter = IfEnabled(parts.fitter))
             fitter->Fit(*rt, parentRect.size());
         const glm::vec2 span = parentRect.size();
         const glm::vec2 anchorMin = parentRect.min + span * rt->anchorMin();
@@ -154,7 +178,7 @@ void Canvas::Walk(Transform& node, const Element& parent, const Rect& parentRect
     const Rect canvasRect{glm::min(a, b), glm::max(a, b)};
     e.local = local;
     e.canvasRect = canvasRect;
-    if (const CanvasGroup* group = Enabled<CanvasGroup>(object)) {
+    if (const CanvasGroup* group = IfEnabled(parts.group)) {
         if (group->ignoreParentGroups()) {
             e.alpha = group->alpha();
             e.blocksRaycasts = group->blocksRaycasts();
@@ -165,12 +189,12 @@ void Canvas::Walk(Transform& node, const Element& parent, const Rect& parentRect
             e.interactable = e.interactable && group->interactable();
         }
     }
-    if (Enabled<Mask>(object))
+    if (IfEnabled(parts.mask))
         e.clip = {std::max(e.clip.x, canvasRect.min.x), std::max(e.clip.y, canvasRect.min.y),
                   std::min(e.clip.z, canvasRect.max.x), std::min(e.clip.w, canvasRect.max.y)};
-    e.graphic = Enabled<Graphic>(object);
+    e.graphic = IfEnabled(parts.graphic);
     m_elements.push_back(e);
-    if (LayoutGroup* layout = Enabled<LayoutGroup>(object))
+    if (LayoutGroup* layout = IfEnabled(parts.layout))
         layout->Arrange(node, local.size());
     for (Transform* child : node.children())
         Walk(*child, e, local);

@@ -19,12 +19,17 @@
 #include "engine/ui/UIMesh.h"
 
 #include <glm/vec2.hpp>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
-class Graphic;
+class CanvasGroup;
+class ContentSizeFitter;
 class GameObject;
+class Graphic;
+class LayoutGroup;
+class Mask;
 
 class Canvas : public Component {
 public:
@@ -80,12 +85,25 @@ public:
     static void Reflect(TypeBuilder<Canvas>& t);
 
 private:
+    // The UI components of one node, found once: looking them up is a dynamic_cast per component,
+    // and the layout runs every frame. Re-found when the scene's components change.
+    struct NodeParts {
+        uint64_t stamp = 0;
+        RectTransform* rect = nullptr;
+        ContentSizeFitter* fitter = nullptr;
+        CanvasGroup* group = nullptr;
+        Mask* mask = nullptr;
+        Graphic* graphic = nullptr;
+        LayoutGroup* layout = nullptr;
+    };
+    const NodeParts& PartsOf(Transform& node);
     void Walk(Transform& node, const Element& parent, const Rect& parentRect);
 
     RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
     int m_SortingOrder = 0;
     bool m_FaceCamera = false;
     std::vector<Element> m_elements;
+    std::unordered_map<const Transform*, NodeParts> m_parts;
 };
 
 class CanvasScaler : public Component {

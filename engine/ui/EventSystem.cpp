@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/core/FrameAlgorithms.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 
@@ -224,7 +225,7 @@ void EventSystem::Process(const InputState& input) {
             canvas->UpdateLayout();
             m_canvases.push_back(canvas);
         }
-    std::stable_sort(m_canvases.begin(), m_canvases.end(), [](const Canvas* a, const Canvas* b) {
+    StableSortShortList(m_canvases, [](const Canvas* a, const Canvas* b) {
         const bool aOverlay = a->renderMode() == Canvas::RenderMode::ScreenSpaceOverlay;
         const bool bOverlay = b->renderMode() == Canvas::RenderMode::ScreenSpaceOverlay;
         if (aOverlay != bOverlay)

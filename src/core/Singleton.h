@@ -15,19 +15,19 @@ public:
 
     // The registered instance; when none is registered or it was destroyed, the current scene is
     // searched for an active T, and whatever is found (possibly nothing) is registered.
-    // A search walks the whole scene, so one that found nothing is trusted until a component is
-    // added or activated: callers may ask every frame for a singleton the level does not have.
+    // A search walks the whole scene, so one that found nothing is trusted until the scene's
+    // components change: callers may ask every frame for a singleton the level does not have.
     static T* Instance() {
         if (T* registered = Registered().Get())
             return registered;
         engine::Scene* scene = engine::Scene::Current();
         static uint64_t missedAtStamp = 0;
-        if (!scene || scene->activationStamp() == missedAtStamp)
+        if (!scene || scene->componentStamp() == missedAtStamp)
             return nullptr;
         T* found = scene->FindObjectOfType<T>();
         Registered() = found;
         if (!found)
-            missedAtStamp = scene->activationStamp();
+            missedAtStamp = scene->componentStamp();
         return found;
     }
 

@@ -29,11 +29,19 @@ private:
 
 namespace detail {
 
-// Process-wide, so no two scenes ever show the same activation stamp.
-inline uint64_t NextActivationStamp() {
+// Process-wide, so no two scenes ever show the same component stamp.
+inline uint64_t NextComponentStamp() {
     static uint64_t last = 0;
     return ++last;
 }
+
+} // namespace detail
+
+inline void Scene::ComponentsChanged() {
+    m_componentStamp = detail::NextComponentStamp();
+}
+
+namespace detail {
 
 // The subtree of an object, parents before children. Lists are borrowed from a pool by nesting
 // depth, which keeps walking free of allocation once warm.

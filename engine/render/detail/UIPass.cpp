@@ -1,5 +1,6 @@
 #include "engine/render/detail/UIPass.h"
 
+#include "engine/core/FrameAlgorithms.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -109,10 +110,9 @@ void UIPass::Collect(Scene& scene, int screenWidth, int screenHeight, const Came
             canvas->transform().SetRotation(mainCamera->transform().rotation());
         m_world.push_back({canvas, 0.0f});
     }
-    // Insertion sort: stable (equal orders keep their enabling order) and it allocates nothing.
-    for (size_t i = 1; i < m_overlay.size(); ++i)
-        for (size_t j = i; j > 0 && m_overlay[j]->sortingOrder() < m_overlay[j - 1]->sortingOrder(); --j)
-            std::swap(m_overlay[j], m_overlay[j - 1]);
+    // Equal orders keep their enabling order.
+    StableSortShortList(
+        m_overlay, [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
 }
 
 int UIPass::DrawWorld(const glm::mat4& viewProjection, const glm::vec3& cameraPosition,
