@@ -199,9 +199,10 @@ struct RoutinePromise {
     // routine begins or ends). In a nested routine: the routine awaiting it, resumed when it ends.
     std::coroutine_handle<> link;
     int32_t slot = -1; // the routine's slot, kept by its nested routines too
-    // Root only: the state and the interrupts, in one byte so that one compare tells the scheduler
-    // that a routine simply waits in the same list again. A running routine's state bits are zero,
-    // so a wait only adds its own.
+    // The state and the interrupts, in one byte so that one compare tells the scheduler that a
+    // routine simply waits in the same list again. Kept in the root; a list wait adds its own state
+    // bits to its own frame (a running routine's are zero), and the scheduler folds a nested
+    // routine's into the root after the resume.
     uint8_t waitBits = 0;
     bool nested = false;
     bool failed = false;
@@ -284,7 +285,7 @@ template <RoutineState Kind> struct ListWait {
     using BuiltInRoutineWait = void;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle self) const noexcept {
-        self.promise().Root().waitBits |= static_cast<uint8_t>(Kind);
+        self.promise().waitBits |= static_cast<uint8_t>(Kind);
     }
     void await_resume() const noexcept {}
 };

@@ -41,6 +41,17 @@ Registry& Slots() {
     return registry;
 }
 
+// Stands in a list for a routine that left it, so that the scan needs no test for gaps: resuming it
+// does nothing, and it never shows a wait.
+RoutinePromise* Gap() {
+    static RoutinePromise gap = [] {
+        RoutinePromise promise;
+        promise.link = std::noop_coroutine();
+        return promise;
+    }();
+    return &gap;
+}
+
 Slot* LiveSlot(int32_t slot, uint32_t generation) {
     std::vector<Slot>& slots = Slots().slots;
     if (slot < 0 || static_cast<size_t>(slot) >= slots.size())
@@ -204,7 +215,7 @@ void RoutineScheduler::Unlist(int32_t index) {
     Slot& slot = Slots().slots[static_cast<size_t>(index)];
     if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace) {
         WaitList& list = m_lists[place >> kListShift];
-        list.roots[place & kIndexMask] = nullptr;
+        list.roots[place & kIndexMask] = Gap();
         ++list.gaps;
     }
 }
@@ -213,6 +224,7 @@ void RoutineScheduler::Settle(int32_t index) {
     Slot& slot = Slots().slots[static_cast<size_t>(index)];
     RoutineScheduler& scheduler = *slot.scheduler;
     RoutinePromise& root = slot.root.promise();
+    FoldNestedWait(root);
     assert(root.State() != RoutineState::Running &&
            "a routine suspended on something that is not a routine wait");
     root.waitBits &= static_cast<uint8_t>(~kMoved);
@@ -247,13 +259,25 @@ void RoutineScheduler::ResumeParked(int32_t index) {
     Settle(index);
 }
 
-void RoutineScheduler::Leave(WaitList& list, size_t entry, RoutinePromise& root) {
+void RoutineScheduler::FoldNestedWait(RoutinePromise& root) {
+    RoutinePromise& innermost = Routine::Handle::from_address(root.link.address()).promise();
+    if (&innermost != &root)
+        root.waitBits |= std::exchange(innermost.waitBits, uint8_t{0});
+}
+
+bool RoutineScheduler::StaysIn(RoutineState kind, WaitList& list, size_t entry, RoutinePromise& root) {
+    if (&root == Gap())
+        return false;
+    FoldNestedWait(root);
+    if (root.WaitsAgainIn(kind))
+        return true;
     if (list.roots[entry] == &root) { // else taken out while it ran, by a move to another scene
-        list.roots[entry] = nullptr;
+        list.roots[entry] = Gap();
         ++list.gaps;
         Slots().slots[static_cast<size_t>(root.slot)].place = kNoPlace;
     }
     Settle(root.slot);
+    return false;
 }
 
 void RoutineScheduler::CloseGaps(WaitList& list) {
@@ -261,7 +285,7 @@ void RoutineScheduler::CloseGaps(WaitList& list) {
     const auto listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
     size_t kept = 0;
     for (size_t from = 0; from < list.roots.size(); ++from) {
-        if (RoutinePromise* const root = list.roots[from]) {
+        if (RoutinePromise* const root = list.roots[from]; root != Gap()) {
             list.roots[kept] = root;
             list.details[kept] = list.details[from];
             slots[static_cast<size_t>(root->slot)].place = listBits | static_cast<WaitPlace>(kept);
@@ -285,20 +309,20 @@ template <RoutineState Kind, class IsDue> void RoutineScheduler::Scan(IsDue&& is
     list.frame = frame;
     for (size_t i = 0; i < scanned; ++i) {
         RoutinePromise* const root = list.roots[i];
-        if (!root || !isDue(list, i))
+        if (!isDue(list, i))
             continue;
         root->waitBits = 0; // running, and no interrupts: it waits in a list
         root->link.resume();
-        if (root->WaitsAgainIn(Kind)) [[likely]] {
-            if constexpr (Kind == RoutineState::GameSeconds)
-                list.details[i].deadline = m_time.time + g_waitHandover.seconds;
-            if constexpr (Kind == RoutineState::RealSeconds)
-                list.details[i].deadline = m_time.realtimeSinceStartup + g_waitHandover.seconds;
-            if constexpr (Kind == RoutineState::Condition)
-                list.details[i].condition = g_waitHandover.condition;
-        } else {
-            Leave(list, i, *root);
+        if (!root->WaitsAgainIn(Kind)) [[unlikely]] {
+            if (!StaysIn(Kind, list, i, *root))
+                continue;
         }
+        if constexpr (Kind == RoutineState::GameSeconds)
+            list.details[i].deadline = m_time.time + g_waitHandover.seconds;
+        if constexpr (Kind == RoutineState::RealSeconds)
+            list.details[i].deadline = m_time.realtimeSinceStartup + g_waitHandover.seconds;
+        if constexpr (Kind == RoutineState::Condition)
+            list.details[i].condition = g_waitHandover.condition;
     }
     list.boundary = list.roots.size();
     if (list.gaps * 2 > list.roots.size()) {
@@ -317,6 +341,8 @@ void RoutineScheduler::Step() {
     Scan<RoutineState::RealSeconds>(byDeadline(m_time.realtimeSinceStartup));
     Scan<RoutineState::Condition>([this](const WaitList& list, size_t entry) {
         RoutinePromise& root = *list.roots[entry];
+        if (&root == Gap())
+            return false;
         Condition& condition = *list.details[entry].condition;
         // Marked running, so that a check stopping its own routine is deferred to here.
         root.SetState(RoutineState::Running);

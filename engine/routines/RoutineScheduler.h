@@ -64,8 +64,8 @@ private:
         double deadline;      // timed lists
         Condition* condition; // the condition list
     };
-    // The routines waiting in one list, as their root frames in the order they began waiting (null
-    // once they left), each with its detail beside it. Capacities are kept, so steady play
+    // The routines waiting in one list, as their root frames in the order they began waiting (a gap
+    // mark once they left), each with its detail beside it. Capacities are kept, so steady play
     // allocates nothing. Entries added in a frame are not due before the next one; those added
     // while the list is scanned go behind the scanned part. A routine that waits in its list again
     // keeps its entry; the gaps of those that left are closed after a scan once they are half the
@@ -79,8 +79,10 @@ private:
     };
 
     template <RoutineState Kind, class IsDue> void Scan(IsDue&& isDue);
-    // After a resume that did not simply wait in the same list again.
-    void Leave(WaitList& list, std::size_t entry, RoutinePromise& root);
+    // After a resume whose root did not show a wait in the same list again: true when it does once
+    // a nested routine's wait is folded in, else takes it out and files its new wait.
+    bool StaysIn(RoutineState kind, WaitList& list, std::size_t entry, RoutinePromise& root);
+    static void FoldNestedWait(RoutinePromise& root);
     // Files the new wait of the routine that just suspended, with the scheduler that now runs it.
     static void Settle(int32_t slot);
     void Append(RoutinePromise& root, WaitDetail detail);
