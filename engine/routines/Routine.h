@@ -11,6 +11,7 @@
 // - co_await NextFrame()          resumes after the next frame's updates.
 // - co_await WaitForSeconds(s)    resumes at the first frame whose game clock reached the deadline;
 //   WaitForRealSeconds(s) uses the unscaled real clock, so a time scale of 0 does not hold it.
+//   Either is awaited where it is made; awaiting one kept in a variable does not compile.
 // - co_await WaitUntil(pred)      checks pred once per frame, starting the next frame; a pred that
 //   throws ends the routine like a throwing body.
 // - co_await OtherRoutine(...)    runs the other routine nested, at once; resumes when it ends.
@@ -185,13 +186,9 @@ template <class T> inline constexpr bool kIsTimedWait = requires {
 
 template <RoutineState Kind> struct ListWait;
 
-// Set on a routine while it runs, above its state's bits; its scheduler then takes the slow path
-// after the resume.
-enum RoutineInterrupt : uint8_t {
-    kStopRequested = 0x10, // ends at its next wait
-    kMoved = 0x20,         // its owner moved to another scene, whose scheduler files the next wait
-    kStateBits = 0x0F
-};
+// Set on a routine while it runs, above its state's bits; its scheduler then ends it after the
+// resume.
+enum RoutineInterrupt : uint8_t { kStopRequested = 0x10, kStateBits = 0x0F };
 
 struct RoutinePromise {
     // 16 bytes, so that a small routine's whole frame, timed waits included, fits one cache line.

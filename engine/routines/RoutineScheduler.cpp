@@ -171,6 +171,8 @@ void RoutineScheduler::AdoptRoutinesOf(Component& owner, RoutineScheduler& from)
             continue;
         RoutinePromise& root = slot.root.promise();
         const RoutineState state = root.State();
+        assert(state != RoutineState::Running && state != RoutineState::Parking &&
+               "a routine's owner moves to another scene between frames, not while the routine runs");
         WaitDetail detail{};
         if (slot.place != kNoPlace) {
             detail = from.m_lists[slot.place >> kListShift].details[slot.place & kIndexMask];
@@ -185,8 +187,6 @@ void RoutineScheduler::AdoptRoutinesOf(Component& owner, RoutineScheduler& from)
         ++m_running;
         if (state >= RoutineState::NextFrame && state <= RoutineState::Condition)
             Append(root, detail);
-        else if (state == RoutineState::Running || state == RoutineState::Parking)
-            root.waitBits |= kMoved; // filed here once it waits
     }
     from.fixedUpdateWaiters.MoveAdopted(*this, fixedUpdateWaiters);
     from.endOfFrameWaiters.MoveAdopted(*this, endOfFrameWaiters);
@@ -227,7 +227,6 @@ void RoutineScheduler::Settle(int32_t index) {
     FoldNestedWait(root);
     assert(root.State() != RoutineState::Running &&
            "a routine suspended on something that is not a routine wait");
-    root.waitBits &= static_cast<uint8_t>(~kMoved);
     if (root.waitBits & kStopRequested || root.State() == RoutineState::Ended ||
         root.State() == RoutineState::Running) {
         scheduler.Finish(index);
@@ -265,17 +264,13 @@ void RoutineScheduler::FoldNestedWait(RoutinePromise& root) {
         root.waitBits |= std::exchange(innermost.waitBits, uint8_t{0});
 }
 
-bool RoutineScheduler::StaysIn(RoutineState kind, WaitList& list, size_t entry, RoutinePromise& root) {
+bool RoutineScheduler::StaysIn(RoutineState kind, RoutinePromise& root) {
     if (&root == Gap())
         return false;
     FoldNestedWait(root);
     if (root.WaitsAgainIn(kind))
         return true;
-    if (list.roots[entry] == &root) { // else taken out while it ran, by a move to another scene
-        list.roots[entry] = Gap();
-        ++list.gaps;
-        Slots().slots[static_cast<size_t>(root.slot)].place = kNoPlace;
-    }
+    Unlist(root.slot);
     Settle(root.slot);
     return false;
 }
@@ -314,7 +309,7 @@ template <RoutineState Kind, class IsDue> void RoutineScheduler::Scan(IsDue&& is
         root->waitBits = 0; // running, and no interrupts: it waits in a list
         root->link.resume();
         if (!root->WaitsAgainIn(Kind)) [[unlikely]] {
-            if (!StaysIn(Kind, list, i, *root))
+            if (!StaysIn(Kind, *root))
                 continue;
         }
         if constexpr (Kind == RoutineState::GameSeconds)

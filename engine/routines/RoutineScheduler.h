@@ -81,9 +81,9 @@ private:
     template <RoutineState Kind, class IsDue> void Scan(IsDue&& isDue);
     // After a resume whose root did not show a wait in the same list again: true when it does once
     // a nested routine's wait is folded in, else takes it out and files its new wait.
-    bool StaysIn(RoutineState kind, WaitList& list, std::size_t entry, RoutinePromise& root);
+    bool StaysIn(RoutineState kind, RoutinePromise& root);
     static void FoldNestedWait(RoutinePromise& root);
-    // Files the new wait of the routine that just suspended, with the scheduler that now runs it.
+    // Files the new wait of the routine that just suspended.
     static void Settle(int32_t slot);
     void Append(RoutinePromise& root, WaitDetail detail);
     void Unlist(int32_t slot);
