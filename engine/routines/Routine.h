@@ -164,19 +164,27 @@ template <class T> inline constexpr bool kIsBuiltInWait = requires {
     typename T::BuiltInRoutineWait;
 };
 
+inline void HandOverSeconds(float seconds) noexcept {
+#ifndef NDEBUG
+    assert(!g_waitHandover.secondsUnclaimed && "a timed wait is awaited where it is made");
+    g_waitHandover.secondsUnclaimed = true;
+#endif
+    g_waitHandover.seconds = seconds;
+}
+
+inline void ClaimHandedOverSeconds() noexcept {
+#ifndef NDEBUG
+    g_waitHandover.secondsUnclaimed = false;
+#endif
+}
+
 // A timed wait hands its seconds over as it is made, so the awaiting frame keeps nothing of it (and
 // a small timed routine's frame stays one cache line). It is awaited where it is made, as in
 // co_await WaitForSeconds(s): awaiting a kept one does not compile.
 template <RoutineState Kind> struct TimedWait {
     using BuiltInRoutineWait = void;
     static constexpr RoutineState kKind = Kind;
-    explicit TimedWait(float seconds) noexcept {
-#ifndef NDEBUG
-        assert(!g_waitHandover.secondsUnclaimed && "a timed wait is awaited where it is made");
-        g_waitHandover.secondsUnclaimed = true;
-#endif
-        g_waitHandover.seconds = seconds;
-    }
+    explicit TimedWait(float seconds) noexcept { HandOverSeconds(seconds); }
     TimedWait(const TimedWait&) = delete;
     TimedWait& operator=(const TimedWait&) = delete;
 };
@@ -230,17 +238,11 @@ struct RoutinePromise {
     template <class W>
     requires kIsTimedWait<W> ListWait<W::kKind> await_transform(W&&)
     noexcept {
-#ifndef NDEBUG
-        g_waitHandover.secondsUnclaimed = false;
-#endif
+        ClaimHandedOverSeconds();
         return {};
     }
-    Routine::NestedAwaiter await_transform(Routine& routine) noexcept {
-        return {routine.m_handle};
-    }
-    Routine::NestedAwaiter await_transform(Routine&& routine) noexcept {
-        return {routine.m_handle};
-    }
+    Routine::NestedAwaiter await_transform(Routine& routine) noexcept { return {routine.m_handle}; }
+    Routine::NestedAwaiter await_transform(Routine&& routine) noexcept { return {routine.m_handle}; }
 
     template <RoutineWait W> struct ParkAwaiter {
         W& wait;
@@ -268,12 +270,8 @@ struct RoutinePromise {
     const Time& SceneTime();
     static RoutinePromise& RootOf(int32_t slot);
 
-    static void* operator new(std::size_t size) {
-        return AllocateRoutineFrame(size);
-    }
-    static void operator delete(void* frame, std::size_t size) {
-        FreeRoutineFrame(frame, size);
-    }
+    static void* operator new(std::size_t size) { return AllocateRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) { FreeRoutineFrame(frame, size); }
 };
 static_assert(sizeof(RoutinePromise) == 16, "the promise is part of every frame the scheduler resumes");
 

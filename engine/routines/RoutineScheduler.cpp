@@ -232,6 +232,7 @@ void RoutineScheduler::Settle(int32_t index) {
         scheduler.Finish(index);
         return;
     }
+    scheduler.Unlist(index); // from the list it waited in before, if any
     const Time& time = scheduler.m_time;
     switch (root.State()) {
     case RoutineState::GameSeconds:
@@ -270,7 +271,6 @@ bool RoutineScheduler::StaysIn(RoutineState kind, RoutinePromise& root) {
     FoldNestedWait(root);
     if (root.WaitsAgainIn(kind))
         return true;
-    Unlist(root.slot);
     Settle(root.slot);
     return false;
 }
