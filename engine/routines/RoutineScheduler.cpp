@@ -213,11 +213,11 @@ void RoutineScheduler::Append(RoutinePromise& root, WaitDetail detail) {
 
 void RoutineScheduler::Unlist(int32_t index) {
     Slot& slot = Slots().slots[static_cast<size_t>(index)];
-    if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace) {
-        WaitList& list = m_lists[place >> kListShift];
-        list.roots[place & kIndexMask] = Gap();
-        ++list.gaps;
-    }
+    assert(slot.place != kNoPlace && "only a routine that waits in a list leaves one");
+    const WaitPlace place = std::exchange(slot.place, kNoPlace);
+    WaitList& list = m_lists[place >> kListShift];
+    list.roots[place & kIndexMask] = Gap();
+    ++list.gaps;
 }
 
 void RoutineScheduler::Settle(int32_t index) {
@@ -232,7 +232,8 @@ void RoutineScheduler::Settle(int32_t index) {
         scheduler.Finish(index);
         return;
     }
-    scheduler.Unlist(index); // from the list it waited in before, if any
+    if (slot.place != kNoPlace)
+        scheduler.Unlist(index); // from the list it waited in before
     const Time& time = scheduler.m_time;
     switch (root.State()) {
     case RoutineState::GameSeconds:
@@ -366,7 +367,8 @@ void RoutineScheduler::Finish(int32_t index) {
     Routine::Handle root = slot.root;
     if (!root)
         return;
-    Unlist(index);
+    if (slot.place != kNoPlace)
+        Unlist(index);
     slot.root = {};
     slot.scheduler = nullptr;
     ++slot.generation;
