@@ -6,23 +6,14 @@
 // errors (calling an empty delegate, destroying a Transform, mixing scenes) are PLUMBROOK_ASSERT,
 // which stops a Debug or Sanitize build with the message and compiles to nothing in Release.
 
+#include "engine/core/Assert.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
-
-namespace detail {
-[[noreturn]] void AssertionFailed(const char* condition, const char* message, const char* file, int line);
-} // namespace detail
-
-#ifdef NDEBUG
-#define PLUMBROOK_ASSERT(condition, message) ((void)sizeof(!(condition)))
-#else
-#define PLUMBROOK_ASSERT(condition, message)                                                                 \
-    ((condition) ? (void)0 : ::engine::detail::AssertionFailed(#condition, message, __FILE__, __LINE__))
-#endif
 
 enum class LogLevel { Info, Warning, Error };
 

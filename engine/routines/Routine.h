@@ -40,7 +40,8 @@
 // Park goes on without suspending. Awaiting anything else does not compile.
 // Frames come from a size-classed pool, so starting a routine allocates nothing once the pool is warm.
 
-#include <cassert>
+#include "engine/core/Assert.h"
+
 #include <concepts>
 #include <coroutine>
 #include <cstdint>
@@ -166,7 +167,7 @@ template <class T> inline constexpr bool kIsBuiltInWait = requires {
 
 inline void HandOverSeconds(float seconds) noexcept {
 #ifndef NDEBUG
-    assert(!g_waitHandover.secondsUnclaimed && "a timed wait is awaited where it is made");
+    PLUMBROOK_ASSERT(!g_waitHandover.secondsUnclaimed, "a timed wait is awaited where it is made");
     g_waitHandover.secondsUnclaimed = true;
 #endif
     g_waitHandover.seconds = seconds;

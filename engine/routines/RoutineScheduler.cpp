@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
-#include <cassert>
 #include <exception>
 #include <string>
 #include <utility>
@@ -35,10 +34,17 @@ struct Registry {
     std::vector<int32_t> free;
 };
 
-// Never destroyed, so that handles held by objects with static lifetime stay safe at exit.
+// Never destroyed, so that handles held by objects with static lifetime stay safe at exit; constant
+// initialized, so that reaching it needs no guard.
+union StaticRegistry {
+    Registry registry;
+    constexpr StaticRegistry() : registry() {}
+    ~StaticRegistry() {}
+};
+constinit StaticRegistry g_registry;
+
 Registry& Slots() {
-    static Registry& registry = *new Registry;
-    return registry;
+    return g_registry.registry;
 }
 
 // Stands in a list for a routine that left it, so that the scan needs no test for gaps: resuming it
@@ -52,6 +58,23 @@ RoutinePromise* Gap() {
     return &gap;
 }
 
+constexpr bool IsListWait(RoutineState state) {
+    return state >= RoutineState::NextFrame && state <= RoutineState::Condition;
+}
+
+constexpr uint32_t ListIndex(RoutineState kind) {
+    return static_cast<uint32_t>(kind) - static_cast<uint32_t>(RoutineState::NextFrame);
+}
+
+// The clock a timed wait of `kind` counts on.
+double ClockOf(RoutineState kind, const Time& time) {
+    return kind == RoutineState::RealSeconds ? time.realtimeSinceStartup : time.time;
+}
+
+Slot& SlotAt(int32_t index) {
+    return Slots().slots[static_cast<size_t>(index)];
+}
+
 Slot* LiveSlot(int32_t slot, uint32_t generation) {
     std::vector<Slot>& slots = Slots().slots;
     if (slot < 0 || static_cast<size_t>(slot) >= slots.size())
@@ -63,15 +86,14 @@ Slot* LiveSlot(int32_t slot, uint32_t generation) {
 } // namespace
 
 void RoutineScheduler::UnlinkOwner(int32_t index) {
-    std::vector<Slot>& slots = Slots().slots;
-    Slot& slot = slots[static_cast<size_t>(index)];
+    Slot& slot = SlotAt(index);
     if (Component* owner = slot.owner) {
         if (slot.prevOfOwner >= 0)
-            slots[static_cast<size_t>(slot.prevOfOwner)].nextOfOwner = slot.nextOfOwner;
+            SlotAt(slot.prevOfOwner).nextOfOwner = slot.nextOfOwner;
         else
             owner->m_firstRoutine = slot.nextOfOwner;
         if (slot.nextOfOwner >= 0)
-            slots[static_cast<size_t>(slot.nextOfOwner)].prevOfOwner = slot.prevOfOwner;
+            SlotAt(slot.nextOfOwner).prevOfOwner = slot.prevOfOwner;
     }
     slot.owner = nullptr;
     slot.prevOfOwner = slot.nextOfOwner = -1;
@@ -118,7 +140,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
         index = static_cast<int32_t>(registry.slots.size());
         registry.slots.emplace_back();
     }
-    Slot& slot = registry.slots[static_cast<size_t>(index)];
+    Slot& slot = SlotAt(index);
     slot.root = root;
     slot.scheduler = this;
     slot.owner = owner;
@@ -127,7 +149,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
         slot.prevOfOwner = -1;
         slot.nextOfOwner = owner->m_firstRoutine;
         if (owner->m_firstRoutine >= 0)
-            registry.slots[static_cast<size_t>(owner->m_firstRoutine)].prevOfOwner = index;
+            SlotAt(owner->m_firstRoutine).prevOfOwner = index;
         owner->m_firstRoutine = index;
     }
     ++m_running;
@@ -136,7 +158,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
     promise.slot = index;
     promise.link = root;
     root.resume();
-    Settle(index);
+    Settle(index, RoutineState::Parked);
     return handle;
 }
 
@@ -146,7 +168,7 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::RequestStop(int32_t index) {
-    RoutinePromise& root = Slots().slots[static_cast<size_t>(index)].root.promise();
+    RoutinePromise& root = SlotAt(index).root.promise();
     if (root.State() == RoutineState::Running || root.State() == RoutineState::Parking)
         root.waitBits |= kStopRequested;
     else
@@ -163,207 +185,195 @@ void RoutineScheduler::StopAllOf(Component& owner) {
 }
 
 void RoutineScheduler::AdoptRoutinesOf(Component& owner, RoutineScheduler& from) {
-    std::vector<Slot>& slots = Slots().slots;
-    for (int32_t index = owner.m_firstRoutine; index >= 0;
-         index = slots[static_cast<size_t>(index)].nextOfOwner) {
-        Slot& slot = slots[static_cast<size_t>(index)];
+    for (int32_t index = owner.m_firstRoutine; index >= 0; index = SlotAt(index).nextOfOwner) {
+        Slot& slot = SlotAt(index);
         if (slot.scheduler != &from)
             continue;
         RoutinePromise& root = slot.root.promise();
         const RoutineState state = root.State();
-        assert(state != RoutineState::Running && state != RoutineState::Parking &&
-               "a routine's owner moves to another scene between frames, not while the routine runs");
-        WaitDetail detail{};
-        if (slot.place != kNoPlace) {
-            detail = from.m_lists[slot.place >> kListShift].details[slot.place & kIndexMask];
-            from.Unlist(index);
-        }
-        if (state == RoutineState::GameSeconds)
-            detail.deadline += m_time.time - from.m_time.time;
-        if (state == RoutineState::RealSeconds)
-            detail.deadline += m_time.realtimeSinceStartup - from.m_time.realtimeSinceStartup;
+        PLUMBROOK_ASSERT(
+            state != RoutineState::Running && state != RoutineState::Parking,
+            "a routine's owner moves to another scene between frames, not while the routine runs");
         slot.scheduler = this;
         --from.m_running;
         ++m_running;
-        if (state >= RoutineState::NextFrame && state <= RoutineState::Condition)
-            Append(root, detail);
+        if (!IsListWait(state))
+            continue;
+        WaitDetail detail = from.m_lists[slot.place >> kListShift].listed.details[slot.place & kIndexMask];
+        from.Unlist(index);
+        if (state == RoutineState::GameSeconds || state == RoutineState::RealSeconds)
+            detail.deadline += ClockOf(state, m_time) - ClockOf(state, from.m_time);
+        Append(root, detail);
     }
     from.fixedUpdateWaiters.MoveAdopted(*this, fixedUpdateWaiters);
     from.endOfFrameWaiters.MoveAdopted(*this, endOfFrameWaiters);
 }
 
-void RoutineScheduler::ReportFailure(int32_t index, const char* what) {
-    Component* owner = Slots().slots[static_cast<size_t>(index)].owner;
-    std::string where = owner ? " on '" + owner->gameObject().name() + "'" : std::string();
-    Log::Error("routine" + where + " stopped: " + what);
+void RoutineScheduler::ReportFailure(int32_t index) {
+    Component* owner = SlotAt(index).owner;
+    std::string line = "routine" + (owner ? " on '" + owner->gameObject().name() + "'" : std::string());
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(line + " stopped: " + e.what());
+    } catch (...) {
+        Log::Error(line + " stopped: unknown failure");
+    }
+}
+
+RoutineScheduler::WaitDetail RoutineScheduler::HandedOverDetail(RoutineState kind) const {
+    if (kind == RoutineState::Condition)
+        return {.condition = g_waitHandover.condition};
+    if (kind == RoutineState::NextFrame)
+        return {};
+    return {.deadline = ClockOf(kind, m_time) + g_waitHandover.seconds};
 }
 
 void RoutineScheduler::Append(RoutinePromise& root, WaitDetail detail) {
-    const int listIndex = static_cast<int>(root.State()) - static_cast<int>(RoutineState::NextFrame);
+    const uint32_t listIndex = ListIndex(root.State());
     WaitList& list = m_lists[listIndex];
+    WaitEntries& entries = list.scanning ? list.added : list.listed;
     if (list.frame != m_time.frameCount) {
         list.frame = m_time.frameCount;
-        list.boundary = list.roots.size();
+        list.boundary = list.listed.roots.size();
     }
-    Slots().slots[static_cast<size_t>(root.slot)].place =
-        static_cast<WaitPlace>(listIndex) << kListShift | static_cast<WaitPlace>(list.roots.size());
-    list.roots.push_back(&root);
-    list.details.push_back(detail);
+    const size_t index = list.listed.roots.size() + list.added.roots.size(); // its index after the scan
+    SlotAt(root.slot).place = listIndex << kListShift | static_cast<WaitPlace>(index);
+    entries.roots.push_back(&root);
+    entries.details.push_back(detail);
 }
 
 void RoutineScheduler::Unlist(int32_t index) {
-    Slot& slot = Slots().slots[static_cast<size_t>(index)];
-    assert(slot.place != kNoPlace && "only a routine that waits in a list leaves one");
+    Slot& slot = SlotAt(index);
+    PLUMBROOK_ASSERT(slot.place != kNoPlace, "only a routine that waits in a list leaves one");
     const WaitPlace place = std::exchange(slot.place, kNoPlace);
     WaitList& list = m_lists[place >> kListShift];
-    list.roots[place & kIndexMask] = Gap();
+    const size_t entry = place & kIndexMask, listed = list.listed.roots.size();
+    (entry < listed ? list.listed.roots[entry] : list.added.roots[entry - listed]) = Gap();
     ++list.gaps;
 }
 
-void RoutineScheduler::Settle(int32_t index) {
-    Slot& slot = Slots().slots[static_cast<size_t>(index)];
+bool RoutineScheduler::Settle(int32_t index, RoutineState listedIn) {
+    Slot& slot = SlotAt(index);
     RoutineScheduler& scheduler = *slot.scheduler;
     RoutinePromise& root = slot.root.promise();
-    FoldNestedWait(root);
-    assert(root.State() != RoutineState::Running &&
-           "a routine suspended on something that is not a routine wait");
-    if (root.waitBits & kStopRequested || root.State() == RoutineState::Ended ||
-        root.State() == RoutineState::Running) {
-        scheduler.Finish(index);
-        return;
-    }
-    if (slot.place != kNoPlace)
-        scheduler.Unlist(index); // from the list it waited in before
-    const Time& time = scheduler.m_time;
-    switch (root.State()) {
-    case RoutineState::GameSeconds:
-        scheduler.Append(root, {.deadline = time.time + g_waitHandover.seconds});
-        break;
-    case RoutineState::RealSeconds:
-        scheduler.Append(root, {.deadline = time.realtimeSinceStartup + g_waitHandover.seconds});
-        break;
-    case RoutineState::NextFrame:
-        scheduler.Append(root, {});
-        break;
-    case RoutineState::Condition:
-        scheduler.Append(root, {.condition = g_waitHandover.condition});
-        break;
-    default:
-        break; // parked: its service holds the waker
-    }
-}
-
-void RoutineScheduler::ResumeParked(int32_t index) {
-    RoutinePromise& root = Slots().slots[static_cast<size_t>(index)].root.promise();
-    root.SetState(RoutineState::Running);
-    root.link.resume();
-    Settle(index);
-}
-
-void RoutineScheduler::FoldNestedWait(RoutinePromise& root) {
     RoutinePromise& innermost = Routine::Handle::from_address(root.link.address()).promise();
     if (&innermost != &root)
         root.waitBits |= std::exchange(innermost.waitBits, uint8_t{0});
-}
-
-bool RoutineScheduler::StaysIn(RoutineState kind, RoutinePromise& root) {
-    if (&root == Gap())
-        return false;
-    FoldNestedWait(root);
-    if (root.WaitsAgainIn(kind))
+    if (root.WaitsAgainIn(listedIn))
         return true;
-    Settle(root.slot);
-    return false;
+    PLUMBROOK_ASSERT(root.State() != RoutineState::Running,
+                     "a routine suspended on something that is not a routine wait");
+    if (root.waitBits & kStopRequested || root.State() == RoutineState::Ended ||
+        root.State() == RoutineState::Running) {
+        scheduler.Finish(index);
+        return false;
+    }
+    if (slot.place != kNoPlace)
+        scheduler.Unlist(index); // from the list it waited in before
+    if (IsListWait(root.State()))
+        scheduler.Append(root, scheduler.HandedOverDetail(root.State()));
+    return false; // else parked: its service holds the waker
 }
 
-void RoutineScheduler::CloseGaps(WaitList& list) {
-    std::vector<Slot>& slots = Slots().slots;
-    const auto listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
-    size_t kept = 0;
-    for (size_t from = 0; from < list.roots.size(); ++from) {
-        if (RoutinePromise* const root = list.roots[from]; root != Gap()) {
-            list.roots[kept] = root;
-            list.details[kept] = list.details[from];
-            slots[static_cast<size_t>(root->slot)].place = listBits | static_cast<WaitPlace>(kept);
-            ++kept;
+void RoutineScheduler::ResumeParked(int32_t index) {
+    RoutinePromise& root = SlotAt(index).root.promise();
+    root.SetState(RoutineState::Running);
+    root.link.resume();
+    Settle(index, RoutineState::Parked);
+}
+
+void RoutineScheduler::EndScan(WaitList& list) {
+    list.scanning = false;
+    WaitEntries& listed = list.listed;
+    listed.roots.insert(listed.roots.end(), list.added.roots.begin(), list.added.roots.end());
+    listed.details.insert(listed.details.end(), list.added.details.begin(), list.added.details.end());
+    list.added.roots.clear();
+    list.added.details.clear();
+    if (list.gaps * 2 > listed.roots.size()) {
+        const auto listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
+        size_t kept = 0;
+        for (size_t from = 0; from < listed.roots.size(); ++from) {
+            if (RoutinePromise* const root = listed.roots[from]; root != Gap()) {
+                listed.roots[kept] = root;
+                listed.details[kept] = listed.details[from];
+                SlotAt(root->slot).place = listBits | static_cast<WaitPlace>(kept);
+                ++kept;
+            }
         }
+        listed.roots.resize(kept);
+        listed.details.resize(kept);
+        list.gaps = 0;
     }
-    list.roots.resize(kept);
-    list.details.resize(kept);
-    list.gaps = 0;
+    list.boundary = listed.roots.size();
 }
 
 // The hot loop of the frame: per due routine one resume and one compare, and nothing else unless
-// the routine did something other than wait in this list again. The list is indexed afresh after
-// each resume, since a resumed routine may start others that wait in this very list.
+// the routine did something other than wait in this list again. What enters the list meanwhile
+// waits apart, so the loop keeps the list's pointers in registers.
 template <RoutineState Kind, class IsDue> void RoutineScheduler::Scan(IsDue&& isDue) {
-    WaitList& list = m_lists[static_cast<int>(Kind) - static_cast<int>(RoutineState::NextFrame)];
-    if (list.roots.empty())
+    WaitList& list = m_lists[ListIndex(Kind)];
+    if (list.listed.roots.empty())
         return; // what enters later in this frame counts as entered before the scan, which is as good
+    PLUMBROOK_ASSERT(!list.scanning, "routines are stepped by their scene, not from a routine");
     const uint64_t frame = m_time.frameCount;
-    const size_t scanned = list.frame == frame ? list.boundary : list.roots.size();
+    const size_t scanned = list.frame == frame ? list.boundary : list.listed.roots.size();
     list.frame = frame;
+    list.scanning = true;
+    RoutinePromise* const* const roots = list.listed.roots.data();
+    WaitDetail* const details = list.listed.details.data();
     for (size_t i = 0; i < scanned; ++i) {
-        RoutinePromise* const root = list.roots[i];
-        if (!isDue(list, i))
+        RoutinePromise* const root = roots[i];
+        if (!isDue(*root, details[i]))
             continue;
         root->waitBits = 0; // running, and no interrupts: it waits in a list
         root->link.resume();
         if (!root->WaitsAgainIn(Kind)) [[unlikely]] {
-            if (!StaysIn(Kind, *root))
+            if (root == Gap() || !Settle(root->slot, Kind))
                 continue;
         }
-        if constexpr (Kind == RoutineState::GameSeconds)
-            list.details[i].deadline = m_time.time + g_waitHandover.seconds;
-        if constexpr (Kind == RoutineState::RealSeconds)
-            list.details[i].deadline = m_time.realtimeSinceStartup + g_waitHandover.seconds;
-        if constexpr (Kind == RoutineState::Condition)
-            list.details[i].condition = g_waitHandover.condition;
+        if constexpr (Kind != RoutineState::NextFrame)
+            details[i] = HandedOverDetail(Kind);
     }
-    list.boundary = list.roots.size();
-    if (list.gaps * 2 > list.roots.size()) {
-        CloseGaps(list);
-        list.boundary = list.roots.size();
+    EndScan(list);
+}
+
+bool RoutineScheduler::ConditionHolds(RoutinePromise& root, Condition& condition) {
+    if (&root == Gap())
+        return false;
+    // Marked running, so that a check stopping its own routine is deferred to here.
+    root.SetState(RoutineState::Running);
+    bool holds = false;
+    try {
+        holds = condition.isOver(condition);
+    } catch (...) {
+        ReportFailure(root.slot);
+        root.waitBits |= kStopRequested;
     }
+    root.SetState(RoutineState::Condition);
+    if (root.waitBits & kStopRequested) {
+        Finish(root.slot); // clears the entry
+        return false;
+    }
+    return holds;
 }
 
 void RoutineScheduler::Step() {
     // A NaN deadline compares as due, so a broken wait cannot hold a routine for ever.
     const auto byDeadline = [](double now) {
-        return [now](const WaitList& list, size_t entry) { return !(now < list.details[entry].deadline); };
+        return [now](const RoutinePromise&, const WaitDetail& detail) { return !(now < detail.deadline); };
     };
-    Scan<RoutineState::NextFrame>([](const WaitList&, size_t) { return true; });
+    Scan<RoutineState::NextFrame>([](const RoutinePromise&, const WaitDetail&) { return true; });
     Scan<RoutineState::GameSeconds>(byDeadline(m_time.time));
     Scan<RoutineState::RealSeconds>(byDeadline(m_time.realtimeSinceStartup));
-    Scan<RoutineState::Condition>([this](const WaitList& list, size_t entry) {
-        RoutinePromise& root = *list.roots[entry];
-        if (&root == Gap())
-            return false;
-        Condition& condition = *list.details[entry].condition;
-        // Marked running, so that a check stopping its own routine is deferred to here.
-        root.SetState(RoutineState::Running);
-        bool holds = false;
-        try {
-            holds = condition.isOver(condition);
-        } catch (const std::exception& e) {
-            ReportFailure(root.slot, e.what());
-            root.waitBits |= kStopRequested;
-        } catch (...) {
-            ReportFailure(root.slot, "unknown failure");
-            root.waitBits |= kStopRequested;
-        }
-        root.SetState(RoutineState::Condition);
-        if (root.waitBits & kStopRequested) {
-            Finish(root.slot); // clears the entry
-            return false;
-        }
-        return holds;
+    Scan<RoutineState::Condition>([this](RoutinePromise& root, const WaitDetail& detail) {
+        return ConditionHolds(root, *detail.condition);
     });
 }
 
 void RoutineScheduler::Finish(int32_t index) {
     Registry& registry = Slots();
-    Slot& slot = registry.slots[static_cast<size_t>(index)];
+    Slot& slot = SlotAt(index);
     Routine::Handle root = slot.root;
     if (!root)
         return;
@@ -408,7 +418,7 @@ bool RoutineWaker::Wake() const {
 
 detail::RoutineScheduler& RoutineWaker::scheduler() const {
     detail::Slot* slot = detail::LiveSlot(m_slot, m_generation);
-    assert(slot && "a waker of a routine that ended has no scheduler");
+    PLUMBROOK_ASSERT(slot, "a waker of a routine that ended has no scheduler");
     return *slot->scheduler;
 }
 
@@ -422,15 +432,15 @@ void WaitForEndOfFrame::Park(RoutineWaker waker) {
 namespace detail {
 
 RoutinePromise& RoutinePromise::RootOf(int32_t slot) {
-    return Slots().slots[static_cast<size_t>(slot)].root.promise();
+    return SlotAt(slot).root.promise();
 }
 
 RoutineWaker RoutinePromise::Waker() {
-    return RoutineWaker(slot, Slots().slots[static_cast<size_t>(slot)].generation);
+    return RoutineWaker(slot, SlotAt(slot).generation);
 }
 
 const Time& RoutinePromise::SceneTime() {
-    return Slots().slots[static_cast<size_t>(slot)].scheduler->time();
+    return SlotAt(slot).scheduler->time();
 }
 
 void RoutinePromise::unhandled_exception() noexcept {
@@ -438,14 +448,7 @@ void RoutinePromise::unhandled_exception() noexcept {
     if (slot < 0)
         return;
     Root().SetState(RoutineState::Ended);
-    RoutineScheduler* scheduler = Slots().slots[static_cast<size_t>(slot)].scheduler;
-    try {
-        std::rethrow_exception(std::current_exception());
-    } catch (const std::exception& e) {
-        scheduler->ReportFailure(slot, e.what());
-    } catch (...) {
-        scheduler->ReportFailure(slot, "unknown failure");
-    }
+    SlotAt(slot).scheduler->ReportFailure(slot);
 }
 
 } // namespace detail

@@ -57,37 +57,43 @@ public:
 
     // The routine in `slot` is parked; resumes it now.
     void ResumeParked(int32_t slot);
-    void ReportFailure(int32_t slot, const char* what);
+    // Logs the exception being handled as what stopped the routine in `slot`.
+    void ReportFailure(int32_t slot);
 
 private:
     union WaitDetail {
         double deadline;      // timed lists
         Condition* condition; // the condition list
     };
-    // The routines waiting in one list, as their root frames in the order they began waiting (a gap
-    // mark once they left), each with its detail beside it. Capacities are kept, so steady play
-    // allocates nothing. Entries added in a frame are not due before the next one; those added
-    // while the list is scanned go behind the scanned part. A routine that waits in its list again
-    // keeps its entry; the gaps of those that left are closed after a scan once they are half the
-    // list.
-    struct WaitList {
+    struct WaitEntries {
         std::vector<RoutinePromise*> roots;
         std::vector<WaitDetail> details;
-        uint64_t frame = 0; // entries from `boundary` on were added in this frame
+    };
+    // The routines waiting in one list, as their root frames in the order they began waiting (a gap
+    // mark once they left), each with its detail beside it. Capacities are kept, so steady play
+    // allocates nothing. Entries added in a frame are not due before the next one. Those added while
+    // the list is scanned wait apart, so that the scan's pointers stay put, and go behind the list
+    // after it. A routine that waits in its list again keeps its entry; the gaps of those that left
+    // are closed after a scan once they are half the list.
+    struct WaitList {
+        WaitEntries listed;
+        WaitEntries added;
+        uint64_t frame = 0; // listed entries from `boundary` on were added in this frame
         std::size_t boundary = 0;
         std::size_t gaps = 0;
+        bool scanning = false;
     };
 
     template <RoutineState Kind, class IsDue> void Scan(IsDue&& isDue);
-    // After a resume whose root did not show a wait in the same list again: true when it does once
-    // a nested routine's wait is folded in, else takes it out and files its new wait.
-    bool StaysIn(RoutineState kind, RoutinePromise& root);
-    static void FoldNestedWait(RoutinePromise& root);
-    // Files the new wait of the routine that just suspended.
-    static void Settle(int32_t slot);
+    bool ConditionHolds(RoutinePromise& root, Condition& condition);
+    // Files the new wait of the routine in `slot`, which just suspended. `listedIn` is the list it
+    // waited in, or Parked when it waited in none; true when it waits there again, where it keeps
+    // its entry.
+    static bool Settle(int32_t slot, RoutineState listedIn);
+    WaitDetail HandedOverDetail(RoutineState kind) const;
     void Append(RoutinePromise& root, WaitDetail detail);
     void Unlist(int32_t slot);
-    void CloseGaps(WaitList& list);
+    void EndScan(WaitList& list);
     void RequestStop(int32_t slot);
     void Finish(int32_t slot);
     // Takes the routine out of its owner's list, which is linked through the slots.
