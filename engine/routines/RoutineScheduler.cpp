@@ -132,14 +132,12 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
     if (!root)
         return {};
     Registry& registry = Slots();
-    int32_t index;
-    if (!registry.free.empty()) {
-        index = registry.free.back();
-        registry.free.pop_back();
-    } else {
-        index = static_cast<int32_t>(registry.slots.size());
+    const int32_t index =
+        registry.free.empty() ? static_cast<int32_t>(registry.slots.size()) : registry.free.back();
+    if (registry.free.empty())
         registry.slots.emplace_back();
-    }
+    else
+        registry.free.pop_back();
     Slot& slot = SlotAt(index);
     slot.root = root;
     slot.scheduler = this;
@@ -262,17 +260,17 @@ bool RoutineScheduler::Settle(int32_t index, RoutineState listedIn) {
         root.waitBits |= std::exchange(innermost.waitBits, uint8_t{0});
     if (root.WaitsAgainIn(listedIn))
         return true;
-    PLUMBROOK_ASSERT(root.State() != RoutineState::Running,
+    const RoutineState state = root.State();
+    PLUMBROOK_ASSERT(state != RoutineState::Running,
                      "a routine suspended on something that is not a routine wait");
-    if (root.waitBits & kStopRequested || root.State() == RoutineState::Ended ||
-        root.State() == RoutineState::Running) {
+    if (root.waitBits & kStopRequested || state == RoutineState::Ended || state == RoutineState::Running) {
         scheduler.Finish(index);
         return false;
     }
     if (slot.place != kNoPlace)
         scheduler.Unlist(index); // from the list it waited in before
-    if (IsListWait(root.State()))
-        scheduler.Append(root, scheduler.HandedOverDetail(root.State()));
+    if (IsListWait(state))
+        scheduler.Append(root, scheduler.HandedOverDetail(state));
     return false; // else parked: its service holds the waker
 }
 
