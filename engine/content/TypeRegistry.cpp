@@ -18,6 +18,14 @@ template struct FieldValue<Ref<Transform>>;
 template struct FieldValue<Ref<Component>>;
 template struct FieldValue<Ref<Asset>>;
 
+void detail::AddField(TypeInfo& type, FieldInfo&& field) {
+    type.fields.push_back(std::move(field));
+}
+
+void detail::AddMethod(TypeInfo& type, MethodInfo&& method) {
+    type.methods.push_back(std::move(method));
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == &other)

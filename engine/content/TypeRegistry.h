@@ -65,6 +65,12 @@ struct TypeInfo {
     const MethodInfo* FindMethod(std::string_view methodName, const TypeInfo** owner = nullptr) const;
 };
 
+namespace detail {
+// Out of line, so that growing the lists is compiled once.
+void AddField(TypeInfo& type, FieldInfo&& field);
+void AddMethod(TypeInfo& type, MethodInfo&& method);
+} // namespace detail
+
 // A field's codec as the registry calls it. The codecs of the common value types, with the JSON
 // code they inline, are compiled once in TypeRegistry.cpp instead of in every file that registers
 // a field of such a type (most of those files' compile time).
@@ -110,7 +116,7 @@ public:
             return FieldValue<F>::Write(static_cast<const T*>(object)->*member);
         };
         field.address = [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); };
-        m_info.fields.push_back(std::move(field));
+        detail::AddField(m_info, std::move(field));
         return *this;
     }
 
@@ -118,7 +124,7 @@ public:
         MethodInfo method;
         method.name = std::move(name);
         method.invoke = [](void* object, const Json&) { (static_cast<T*>(object)->*Function)(); };
-        m_info.methods.push_back(std::move(method));
+        detail::AddMethod(m_info, std::move(method));
         return *this;
     }
 
@@ -137,7 +143,7 @@ public:
             FieldValue<A>::Read(argument, value, quiet);
             (static_cast<T*>(object)->*Function)(value);
         };
-        m_info.methods.push_back(std::move(method));
+        detail::AddMethod(m_info, std::move(method));
         return *this;
     }
 
