@@ -17,10 +17,12 @@ Routine::~Routine() {
 }
 
 std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noexcept {
+    detail::RoutinePromise& outer = parent.promise();
     detail::RoutinePromise& inner = child.promise();
-    inner.top = &parent.promise().root();
+    inner.slot = outer.slot;
     inner.nested = true;
     inner.link = parent;
+    outer.Root().link = child;
     return child;
 }
 
@@ -28,11 +30,14 @@ namespace detail {
 
 std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(Routine::Handle self) noexcept {
     RoutinePromise& promise = self.promise();
-    if (promise.nested && !promise.failed)
+    RoutinePromise& root = promise.Root();
+    if (promise.nested && !promise.failed) {
+        root.link = promise.link;
         return promise.link;
+    }
     // An ended top-level routine (or a failed nested one, which ends its whole routine) registers no
     // wait; its scheduler sees the end here.
-    promise.root().state = RoutineState::Ended;
+    root.SetState(RoutineState::Ended);
     return std::noop_coroutine();
 }
 

@@ -11,6 +11,7 @@
 // - co_await NextFrame()          resumes after the next frame's updates.
 // - co_await WaitForSeconds(s)    resumes at the first frame whose game clock reached the deadline;
 //   WaitForRealSeconds(s) uses the unscaled real clock, so a time scale of 0 does not hold it.
+//   Either is awaited where it is made; awaiting one kept in a variable does not compile.
 // - co_await WaitUntil(pred)      checks pred once per frame, starting the next frame; a pred that
 //   throws ends the routine like a throwing body.
 // - co_await OtherRoutine(...)    runs the other routine nested, at once; resumes when it ends.
@@ -39,6 +40,7 @@
 // Park goes on without suspending. Awaiting anything else does not compile.
 // Frames come from a size-classed pool, so starting a routine allocates nothing once the pool is warm.
 
+#include <cassert>
 #include <concepts>
 #include <coroutine>
 #include <cstdint>
@@ -147,31 +149,69 @@ struct Condition {
     bool (*isOver)(Condition& self);
 };
 
+// What a list wait hands its scheduler besides its kind: the scheduler reads it right after the
+// resume that ended in the wait, before anything else runs, so the frame need not keep it.
+struct WaitHandover {
+    float seconds = 0.0f;
+    Condition* condition = nullptr;
+#ifndef NDEBUG
+    bool secondsUnclaimed = false; // a timed wait was made and not yet awaited
+#endif
+};
+inline constinit WaitHandover g_waitHandover;
+
 template <class T> inline constexpr bool kIsBuiltInWait = requires {
     typename T::BuiltInRoutineWait;
 };
 
+// A timed wait hands its seconds over as it is made, so the awaiting frame keeps nothing of it (and
+// a small timed routine's frame stays one cache line). It is awaited where it is made, as in
+// co_await WaitForSeconds(s): awaiting a kept one does not compile.
+template <RoutineState Kind> struct TimedWait {
+    using BuiltInRoutineWait = void;
+    static constexpr RoutineState kKind = Kind;
+    explicit TimedWait(float seconds) noexcept {
+#ifndef NDEBUG
+        assert(!g_waitHandover.secondsUnclaimed && "a timed wait is awaited where it is made");
+        g_waitHandover.secondsUnclaimed = true;
+#endif
+        g_waitHandover.seconds = seconds;
+    }
+    TimedWait(const TimedWait&) = delete;
+    TimedWait& operator=(const TimedWait&) = delete;
+};
+template <class T> inline constexpr bool kIsTimedWait = requires {
+    T::kKind;
+};
+
+template <RoutineState Kind> struct ListWait;
+
+// Set on a routine while it runs, above its state's bits; its scheduler then ends it after the
+// resume.
+enum RoutineInterrupt : uint8_t { kStopRequested = 0x10, kStateBits = 0x0F };
+
 struct RoutinePromise {
-    // The wait state lives in the routine's root frame, which its resume reads anyway; a nested
-    // routine writes its waits there through root(). 24 bytes, so that a small routine's whole frame
-    // fits one cache line.
-    //
-    // In the root: the frame to resume, the innermost awaiting routine. In a nested routine: the
-    // routine awaiting it, resumed when it ends.
+    // 16 bytes, so that a small routine's whole frame, timed waits included, fits one cache line.
+    // In the root: the innermost frame, which a resume continues (updated only when a nested
+    // routine begins or ends). In a nested routine: the routine awaiting it, resumed when it ends.
     std::coroutine_handle<> link;
-    union {
-        float seconds;        // root: a timed wait
-        Condition* condition; // root: a condition wait
-        RoutinePromise* top;  // nested: the root frame
-    };
-    int32_t slot = -1;
-    RoutineState state = RoutineState::Running;
+    int32_t slot = -1; // the routine's slot, kept by its nested routines too
+    // The state and the interrupts, in one byte so that one compare tells the scheduler that a
+    // routine simply waits in the same list again. Kept in the root; a list wait adds its own state
+    // bits to its own frame (a running routine's are zero), and the scheduler folds a nested
+    // routine's into the root after the resume.
+    uint8_t waitBits = 0;
     bool nested = false;
-    bool stopRequested = false; // stopped while running; ends at its next wait
     bool failed = false;
 
-    RoutinePromise& root() { return nested ? *top : *this; }
-    RoutinePromise() : seconds(0.0f) {}
+    // The root frame, where the routine's wait is kept.
+    RoutinePromise& Root() { return nested ? RootOf(slot) : *this; }
+    RoutineState State() const { return static_cast<RoutineState>(waitBits & kStateBits); }
+    void SetState(RoutineState state) {
+        waitBits = static_cast<uint8_t>((waitBits & ~kStateBits) | static_cast<uint8_t>(state));
+    }
+    bool WaitsAgainIn(RoutineState kind) const { return waitBits == static_cast<uint8_t>(kind); }
+
     Routine get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
@@ -184,22 +224,34 @@ struct RoutinePromise {
     void unhandled_exception() noexcept;
 
     template <class W>
-    requires kIsBuiltInWait<std::remove_cvref_t<W>> W && await_transform(W&& wait)
+    requires(kIsBuiltInWait<std::remove_cvref_t<W>> && !kIsTimedWait<std::remove_cvref_t<W>>) W &&
+        await_transform(W&& wait)
     noexcept { return std::forward<W>(wait); }
-    Routine::NestedAwaiter await_transform(Routine& routine) noexcept { return {routine.m_handle}; }
-    Routine::NestedAwaiter await_transform(Routine&& routine) noexcept { return {routine.m_handle}; }
+    template <class W>
+    requires kIsTimedWait<W> ListWait<W::kKind> await_transform(W&&)
+    noexcept {
+#ifndef NDEBUG
+        g_waitHandover.secondsUnclaimed = false;
+#endif
+        return {};
+    }
+    Routine::NestedAwaiter await_transform(Routine& routine) noexcept {
+        return {routine.m_handle};
+    }
+    Routine::NestedAwaiter await_transform(Routine&& routine) noexcept {
+        return {routine.m_handle};
+    }
 
     template <RoutineWait W> struct ParkAwaiter {
         W& wait;
         bool await_ready() const { return static_cast<bool>(wait.IsOver()); }
         bool await_suspend(Routine::Handle self) {
-            RoutinePromise& top = self.promise().root();
-            top.link = self;
-            top.state = RoutineState::Parking;
+            RoutinePromise& top = self.promise().Root();
+            top.SetState(RoutineState::Parking);
             wait.Park(self.promise().Waker());
-            if (top.state == RoutineState::Running)
+            if (top.State() == RoutineState::Running)
                 return false; // woken while parking
-            top.state = RoutineState::Parked;
+            top.SetState(RoutineState::Parked);
             return true;
         }
         void await_resume() const noexcept {}
@@ -214,37 +266,31 @@ struct RoutinePromise {
 
     RoutineWaker Waker();
     const Time& SceneTime();
+    static RoutinePromise& RootOf(int32_t slot);
 
-    static void* operator new(std::size_t size) { return AllocateRoutineFrame(size); }
-    static void operator delete(void* frame, std::size_t size) { FreeRoutineFrame(frame, size); }
+    static void* operator new(std::size_t size) {
+        return AllocateRoutineFrame(size);
+    }
+    static void operator delete(void* frame, std::size_t size) {
+        FreeRoutineFrame(frame, size);
+    }
 };
-static_assert(sizeof(RoutinePromise) == 24, "the promise is part of every frame the scheduler resumes");
+static_assert(sizeof(RoutinePromise) == 16, "the promise is part of every frame the scheduler resumes");
 
 // The waits the scheduler serves itself, from its per-kind lists.
 template <RoutineState Kind> struct ListWait {
     using BuiltInRoutineWait = void;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle self) const noexcept {
-        RoutinePromise& top = self.promise().root();
-        top.link = self;
-        top.state = Kind;
+        self.promise().waitBits |= static_cast<uint8_t>(Kind);
     }
     void await_resume() const noexcept {}
-};
-
-template <RoutineState Kind> struct TimedWait : ListWait<Kind> {
-    float seconds;
-    explicit TimedWait(float s) : seconds(s == s ? s : 0.0f) {}
-    void await_suspend(Routine::Handle self) const noexcept {
-        self.promise().root().seconds = seconds;
-        ListWait<Kind>::await_suspend(self);
-    }
 };
 
 struct ConditionWait : ListWait<RoutineState::Condition>, Condition {
     explicit ConditionWait(bool (*check)(Condition&)) : Condition{check} {}
     void await_suspend(Routine::Handle self) noexcept {
-        self.promise().root().condition = this;
+        g_waitHandover.condition = this;
         ListWait<RoutineState::Condition>::await_suspend(self);
     }
 };

@@ -41,16 +41,23 @@ Registry& Slots() {
     return registry;
 }
 
+// Stands in a list for a routine that left it, so that the scan needs no test for gaps: resuming it
+// does nothing, and it never shows a wait.
+RoutinePromise* Gap() {
+    static RoutinePromise gap = [] {
+        RoutinePromise promise;
+        promise.link = std::noop_coroutine();
+        return promise;
+    }();
+    return &gap;
+}
+
 Slot* LiveSlot(int32_t slot, uint32_t generation) {
     std::vector<Slot>& slots = Slots().slots;
     if (slot < 0 || static_cast<size_t>(slot) >= slots.size())
         return nullptr;
     Slot& found = slots[static_cast<size_t>(slot)];
     return found.root && found.generation == generation ? &found : nullptr;
-}
-
-int ListIndex(RoutineState kind) {
-    return static_cast<int>(kind) - static_cast<int>(RoutineState::NextFrame);
 }
 
 } // namespace
@@ -87,10 +94,7 @@ void RoutineWakeList::MoveAdopted(const RoutineScheduler& adopter, RoutineWakeLi
     });
 }
 
-RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time) {
-    ListOf(RoutineState::GameSeconds).timed = true;
-    ListOf(RoutineState::RealSeconds).timed = true;
-}
+RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time) {}
 
 RoutineScheduler::~RoutineScheduler() {
     // The destructors of a routine's locals may start others, so passes repeat until none is left.
@@ -143,8 +147,8 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 
 void RoutineScheduler::RequestStop(int32_t index) {
     RoutinePromise& root = Slots().slots[static_cast<size_t>(index)].root.promise();
-    if (root.state == RoutineState::Running || root.state == RoutineState::Parking)
-        root.stopRequested = true;
+    if (root.State() == RoutineState::Running || root.State() == RoutineState::Parking)
+        root.waitBits |= kStopRequested;
     else
         Finish(index);
 }
@@ -165,24 +169,24 @@ void RoutineScheduler::AdoptRoutinesOf(Component& owner, RoutineScheduler& from)
         Slot& slot = slots[static_cast<size_t>(index)];
         if (slot.scheduler != &from)
             continue;
-        double left = 0.0;
-        if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace) {
-            WaitList& list = from.m_lists[place >> kListShift];
-            const size_t entry = place & kIndexMask;
-            if (list.timed)
-                left = list.deadlines[entry] - (list.roots[entry]->state == RoutineState::RealSeconds
-                                                    ? from.m_time.realtimeSinceStartup
-                                                    : from.m_time.time);
-            list.roots[entry] = nullptr;
+        RoutinePromise& root = slot.root.promise();
+        const RoutineState state = root.State();
+        assert(state != RoutineState::Running && state != RoutineState::Parking &&
+               "a routine's owner moves to another scene between frames, not while the routine runs");
+        WaitDetail detail{};
+        if (slot.place != kNoPlace) {
+            detail = from.m_lists[slot.place >> kListShift].details[slot.place & kIndexMask];
+            from.Unlist(index);
         }
+        if (state == RoutineState::GameSeconds)
+            detail.deadline += m_time.time - from.m_time.time;
+        if (state == RoutineState::RealSeconds)
+            detail.deadline += m_time.realtimeSinceStartup - from.m_time.realtimeSinceStartup;
         slot.scheduler = this;
         --from.m_running;
         ++m_running;
-        RoutinePromise& root = slot.root.promise();
-        const double now =
-            root.state == RoutineState::RealSeconds ? m_time.realtimeSinceStartup : m_time.time;
-        if (root.state >= RoutineState::NextFrame && root.state <= RoutineState::Condition)
-            Append(ListOf(root.state), root, now + left);
+        if (state >= RoutineState::NextFrame && state <= RoutineState::Condition)
+            Append(root, detail);
     }
     from.fixedUpdateWaiters.MoveAdopted(*this, fixedUpdateWaiters);
     from.endOfFrameWaiters.MoveAdopted(*this, endOfFrameWaiters);
@@ -194,43 +198,53 @@ void RoutineScheduler::ReportFailure(int32_t index, const char* what) {
     Log::Error("routine" + where + " stopped: " + what);
 }
 
-RoutineScheduler::WaitList& RoutineScheduler::ListOf(RoutineState kind) {
-    return m_lists[ListIndex(kind)];
-}
-
-void RoutineScheduler::Append(WaitList& list, RoutinePromise& root, double deadline) {
+void RoutineScheduler::Append(RoutinePromise& root, WaitDetail detail) {
+    const int listIndex = static_cast<int>(root.State()) - static_cast<int>(RoutineState::NextFrame);
+    WaitList& list = m_lists[listIndex];
     if (list.frame != m_time.frameCount) {
         list.frame = m_time.frameCount;
         list.boundary = list.roots.size();
     }
-    const auto listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
     Slots().slots[static_cast<size_t>(root.slot)].place =
-        listBits | static_cast<WaitPlace>(list.roots.size());
+        static_cast<WaitPlace>(listIndex) << kListShift | static_cast<WaitPlace>(list.roots.size());
     list.roots.push_back(&root);
-    if (list.timed)
-        list.deadlines.push_back(deadline);
+    list.details.push_back(detail);
+}
+
+void RoutineScheduler::Unlist(int32_t index) {
+    Slot& slot = Slots().slots[static_cast<size_t>(index)];
+    if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace) {
+        WaitList& list = m_lists[place >> kListShift];
+        list.roots[place & kIndexMask] = Gap();
+        ++list.gaps;
+    }
 }
 
 void RoutineScheduler::Settle(int32_t index) {
     Slot& slot = Slots().slots[static_cast<size_t>(index)];
-    slot.place = kNoPlace;
+    RoutineScheduler& scheduler = *slot.scheduler;
     RoutinePromise& root = slot.root.promise();
-    assert(root.state != RoutineState::Running &&
+    FoldNestedWait(root);
+    assert(root.State() != RoutineState::Running &&
            "a routine suspended on something that is not a routine wait");
-    if (root.stopRequested || root.state == RoutineState::Ended || root.state == RoutineState::Running) {
-        Finish(index);
+    if (root.waitBits & kStopRequested || root.State() == RoutineState::Ended ||
+        root.State() == RoutineState::Running) {
+        scheduler.Finish(index);
         return;
     }
-    switch (root.state) {
+    const Time& time = scheduler.m_time;
+    switch (root.State()) {
     case RoutineState::GameSeconds:
-        Append(ListOf(root.state), root, m_time.time + root.seconds);
+        scheduler.Append(root, {.deadline = time.time + g_waitHandover.seconds});
         break;
     case RoutineState::RealSeconds:
-        Append(ListOf(root.state), root, m_time.realtimeSinceStartup + root.seconds);
+        scheduler.Append(root, {.deadline = time.realtimeSinceStartup + g_waitHandover.seconds});
         break;
     case RoutineState::NextFrame:
+        scheduler.Append(root, {});
+        break;
     case RoutineState::Condition:
-        Append(ListOf(root.state), root, 0.0);
+        scheduler.Append(root, {.condition = g_waitHandover.condition});
         break;
     default:
         break; // parked: its service holds the waker
@@ -239,91 +253,106 @@ void RoutineScheduler::Settle(int32_t index) {
 
 void RoutineScheduler::ResumeParked(int32_t index) {
     RoutinePromise& root = Slots().slots[static_cast<size_t>(index)].root.promise();
-    root.state = RoutineState::Running;
+    root.SetState(RoutineState::Running);
     root.link.resume();
     Settle(index);
 }
 
-// The hot loop of the frame: per due routine one resume, and nothing else unless the routine did
-// something other than wait in this list again. Entries moved down close the gaps of routines
-// that left, keeping the order they began waiting in. The lists are indexed afresh after each
-// resume, since a resumed routine may start others that wait in this very list.
-template <RoutineState Kind, class IsDue>
-void RoutineScheduler::Scan(WaitList& list, double now, IsDue&& isDue) {
-    constexpr bool kTimed = Kind == RoutineState::GameSeconds || Kind == RoutineState::RealSeconds;
+void RoutineScheduler::FoldNestedWait(RoutinePromise& root) {
+    RoutinePromise& innermost = Routine::Handle::from_address(root.link.address()).promise();
+    if (&innermost != &root)
+        root.waitBits |= std::exchange(innermost.waitBits, uint8_t{0});
+}
+
+bool RoutineScheduler::StaysIn(RoutineState kind, RoutinePromise& root) {
+    if (&root == Gap())
+        return false;
+    FoldNestedWait(root);
+    if (root.WaitsAgainIn(kind))
+        return true;
+    Unlist(root.slot);
+    Settle(root.slot);
+    return false;
+}
+
+void RoutineScheduler::CloseGaps(WaitList& list) {
+    std::vector<Slot>& slots = Slots().slots;
+    const auto listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
+    size_t kept = 0;
+    for (size_t from = 0; from < list.roots.size(); ++from) {
+        if (RoutinePromise* const root = list.roots[from]; root != Gap()) {
+            list.roots[kept] = root;
+            list.details[kept] = list.details[from];
+            slots[static_cast<size_t>(root->slot)].place = listBits | static_cast<WaitPlace>(kept);
+            ++kept;
+        }
+    }
+    list.roots.resize(kept);
+    list.details.resize(kept);
+    list.gaps = 0;
+}
+
+// The hot loop of the frame: per due routine one resume and one compare, and nothing else unless
+// the routine did something other than wait in this list again. The list is indexed afresh after
+// each resume, since a resumed routine may start others that wait in this very list.
+template <RoutineState Kind, class IsDue> void RoutineScheduler::Scan(IsDue&& isDue) {
+    WaitList& list = m_lists[static_cast<int>(Kind) - static_cast<int>(RoutineState::NextFrame)];
     if (list.roots.empty())
         return; // what enters later in this frame counts as entered before the scan, which is as good
     const uint64_t frame = m_time.frameCount;
     const size_t scanned = list.frame == frame ? list.boundary : list.roots.size();
     list.frame = frame;
-    std::vector<Slot>& slots = Slots().slots;
-    const auto listBits = static_cast<WaitPlace>(&list - m_lists) << kListShift;
-    size_t kept = 0;
-    const auto keep = [&](size_t from) {
-        if (kept != from) {
-            RoutinePromise* const root = list.roots[from];
-            list.roots[kept] = root;
-            if constexpr (kTimed)
-                list.deadlines[kept] = list.deadlines[from];
-            slots[static_cast<size_t>(root->slot)].place = listBits | static_cast<WaitPlace>(kept);
-        }
-        ++kept;
-    };
     for (size_t i = 0; i < scanned; ++i) {
         RoutinePromise* const root = list.roots[i];
-        if (!root)
-            continue; // stopped since it began waiting
-        if (!isDue(i)) {
-            if (list.roots[i]) // a condition may have stopped its own routine
-                keep(i);
+        if (!isDue(list, i))
             continue;
-        }
-        root->state = RoutineState::Running;
+        root->waitBits = 0; // running, and no interrupts: it waits in a list
         root->link.resume();
-        if (root->state == Kind && !root->stopRequested) [[likely]] {
-            if constexpr (kTimed)
-                list.deadlines[i] = now + root->seconds;
-            keep(i);
-        } else {
-            Settle(root->slot);
+        if (!root->WaitsAgainIn(Kind)) [[unlikely]] {
+            if (!StaysIn(Kind, *root))
+                continue;
         }
+        if constexpr (Kind == RoutineState::GameSeconds)
+            list.details[i].deadline = m_time.time + g_waitHandover.seconds;
+        if constexpr (Kind == RoutineState::RealSeconds)
+            list.details[i].deadline = m_time.realtimeSinceStartup + g_waitHandover.seconds;
+        if constexpr (Kind == RoutineState::Condition)
+            list.details[i].condition = g_waitHandover.condition;
     }
-    for (size_t from = scanned; from < list.roots.size(); ++from)
-        if (list.roots[from])
-            keep(from);
-    list.roots.resize(kept);
-    if constexpr (kTimed)
-        list.deadlines.resize(kept);
-    list.boundary = kept;
+    list.boundary = list.roots.size();
+    if (list.gaps * 2 > list.roots.size()) {
+        CloseGaps(list);
+        list.boundary = list.roots.size();
+    }
 }
 
 void RoutineScheduler::Step() {
-    Scan<RoutineState::NextFrame>(m_lists[0], 0.0, [](size_t) { return true; });
-    const auto byDeadline = [](const WaitList& list, double now) {
-        return [&list, now](size_t entry) { return now >= list.deadlines[entry]; };
+    // A NaN deadline compares as due, so a broken wait cannot hold a routine for ever.
+    const auto byDeadline = [](double now) {
+        return [now](const WaitList& list, size_t entry) { return !(now < list.details[entry].deadline); };
     };
-    WaitList& gameSeconds = ListOf(RoutineState::GameSeconds);
-    Scan<RoutineState::GameSeconds>(gameSeconds, m_time.time, byDeadline(gameSeconds, m_time.time));
-    const double realNow = m_time.realtimeSinceStartup;
-    WaitList& realSeconds = ListOf(RoutineState::RealSeconds);
-    Scan<RoutineState::RealSeconds>(realSeconds, realNow, byDeadline(realSeconds, realNow));
-    WaitList& conditions = ListOf(RoutineState::Condition);
-    Scan<RoutineState::Condition>(conditions, 0.0, [this, &conditions](size_t entry) {
-        RoutinePromise& root = *conditions.roots[entry];
+    Scan<RoutineState::NextFrame>([](const WaitList&, size_t) { return true; });
+    Scan<RoutineState::GameSeconds>(byDeadline(m_time.time));
+    Scan<RoutineState::RealSeconds>(byDeadline(m_time.realtimeSinceStartup));
+    Scan<RoutineState::Condition>([this](const WaitList& list, size_t entry) {
+        RoutinePromise& root = *list.roots[entry];
+        if (&root == Gap())
+            return false;
+        Condition& condition = *list.details[entry].condition;
         // Marked running, so that a check stopping its own routine is deferred to here.
-        root.state = RoutineState::Running;
+        root.SetState(RoutineState::Running);
         bool holds = false;
         try {
-            holds = root.condition->isOver(*root.condition);
+            holds = condition.isOver(condition);
         } catch (const std::exception& e) {
             ReportFailure(root.slot, e.what());
-            root.stopRequested = true;
+            root.waitBits |= kStopRequested;
         } catch (...) {
             ReportFailure(root.slot, "unknown failure");
-            root.stopRequested = true;
+            root.waitBits |= kStopRequested;
         }
-        root.state = RoutineState::Condition;
-        if (root.stopRequested) {
+        root.SetState(RoutineState::Condition);
+        if (root.waitBits & kStopRequested) {
             Finish(root.slot); // clears the entry
             return false;
         }
@@ -337,11 +366,10 @@ void RoutineScheduler::Finish(int32_t index) {
     Routine::Handle root = slot.root;
     if (!root)
         return;
+    Unlist(index);
     slot.root = {};
     slot.scheduler = nullptr;
     ++slot.generation;
-    if (const WaitPlace place = std::exchange(slot.place, kNoPlace); place != kNoPlace)
-        m_lists[place >> kListShift].roots[place & kIndexMask] = nullptr;
     UnlinkOwner(index);
     --m_running;
     registry.free.push_back(index);
@@ -358,7 +386,7 @@ bool RoutineHandle::IsRunning() const {
 
 bool RoutineWaker::IsParked() const {
     const detail::Slot* slot = detail::LiveSlot(m_slot, m_generation);
-    return slot && slot->root.promise().state == detail::RoutineState::Parked;
+    return slot && slot->root.promise().State() == detail::RoutineState::Parked;
 }
 
 bool RoutineWaker::Wake() const {
@@ -366,11 +394,11 @@ bool RoutineWaker::Wake() const {
     if (!slot)
         return false;
     detail::RoutinePromise& root = slot->root.promise();
-    if (root.state == detail::RoutineState::Parking) {
-        root.state = detail::RoutineState::Running;
+    if (root.State() == detail::RoutineState::Parking) {
+        root.SetState(detail::RoutineState::Running);
         return true;
     }
-    if (root.state != detail::RoutineState::Parked)
+    if (root.State() != detail::RoutineState::Parked)
         return false;
     slot->scheduler->ResumeParked(m_slot);
     return true;
@@ -391,28 +419,30 @@ void WaitForEndOfFrame::Park(RoutineWaker waker) {
 
 namespace detail {
 
+RoutinePromise& RoutinePromise::RootOf(int32_t slot) {
+    return Slots().slots[static_cast<size_t>(slot)].root.promise();
+}
+
 RoutineWaker RoutinePromise::Waker() {
-    const int32_t index = root().slot;
-    return RoutineWaker(index, Slots().slots[static_cast<size_t>(index)].generation);
+    return RoutineWaker(slot, Slots().slots[static_cast<size_t>(slot)].generation);
 }
 
 const Time& RoutinePromise::SceneTime() {
-    return Slots().slots[static_cast<size_t>(root().slot)].scheduler->time();
+    return Slots().slots[static_cast<size_t>(slot)].scheduler->time();
 }
 
 void RoutinePromise::unhandled_exception() noexcept {
     failed = true;
-    RoutinePromise& top = root();
-    top.state = RoutineState::Ended;
-    if (top.slot < 0)
+    if (slot < 0)
         return;
-    RoutineScheduler* scheduler = Slots().slots[static_cast<size_t>(top.slot)].scheduler;
+    Root().SetState(RoutineState::Ended);
+    RoutineScheduler* scheduler = Slots().slots[static_cast<size_t>(slot)].scheduler;
     try {
         std::rethrow_exception(std::current_exception());
     } catch (const std::exception& e) {
-        scheduler->ReportFailure(top.slot, e.what());
+        scheduler->ReportFailure(slot, e.what());
     } catch (...) {
-        scheduler->ReportFailure(top.slot, "unknown failure");
+        scheduler->ReportFailure(slot, "unknown failure");
     }
 }
 

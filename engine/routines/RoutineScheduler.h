@@ -60,23 +60,34 @@ public:
     void ReportFailure(int32_t slot, const char* what);
 
 private:
-    // The routines waiting in one list, as their root frames in the order they began waiting (null
-    // once stopped), with each deadline beside it in a timed list. Capacities are kept, so steady
-    // play allocates nothing. Entries added in a frame are not due before the next one; those added
-    // while the list is scanned go behind the scanned part.
+    union WaitDetail {
+        double deadline;      // timed lists
+        Condition* condition; // the condition list
+    };
+    // The routines waiting in one list, as their root frames in the order they began waiting (a gap
+    // mark once they left), each with its detail beside it. Capacities are kept, so steady play
+    // allocates nothing. Entries added in a frame are not due before the next one; those added
+    // while the list is scanned go behind the scanned part. A routine that waits in its list again
+    // keeps its entry; the gaps of those that left are closed after a scan once they are half the
+    // list.
     struct WaitList {
         std::vector<RoutinePromise*> roots;
-        std::vector<double> deadlines; // timed lists only
-        uint64_t frame = 0;            // entries from `boundary` on were added in this frame
+        std::vector<WaitDetail> details;
+        uint64_t frame = 0; // entries from `boundary` on were added in this frame
         std::size_t boundary = 0;
-        bool timed = false;
+        std::size_t gaps = 0;
     };
 
-    template <RoutineState Kind, class IsDue> void Scan(WaitList& list, double now, IsDue&& isDue);
-    WaitList& ListOf(RoutineState kind);
-    // After a resume that did not simply wait in the same list again: files the routine's new wait.
-    void Settle(int32_t slot);
-    void Append(WaitList& list, RoutinePromise& root, double deadline);
+    template <RoutineState Kind, class IsDue> void Scan(IsDue&& isDue);
+    // After a resume whose root did not show a wait in the same list again: true when it does once
+    // a nested routine's wait is folded in, else takes it out and files its new wait.
+    bool StaysIn(RoutineState kind, RoutinePromise& root);
+    static void FoldNestedWait(RoutinePromise& root);
+    // Files the new wait of the routine that just suspended.
+    static void Settle(int32_t slot);
+    void Append(RoutinePromise& root, WaitDetail detail);
+    void Unlist(int32_t slot);
+    void CloseGaps(WaitList& list);
     void RequestStop(int32_t slot);
     void Finish(int32_t slot);
     // Takes the routine out of its owner's list, which is linked through the slots.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,6 +108,33 @@ INSTANTIATE_TEST_SUITE_P(, DeadlineTest,
                                            DeadlineCase{0.5f, 0.0f, true, 2},  // real time does not pause
                                            DeadlineCase{NAN, 1.0f, false,
                                                         1})); // a broken value does not hang
+
+Routine NestedWait(RoutineTest* test, float seconds) {
+    co_await engine::WaitForSeconds(seconds);
+    test->Note("inner");
+}
+
+Routine MixedTimedWaits(RoutineTest* test, Host* host) {
+    host->StartRoutine(WaitThenNote(test, 0.75f, false)); // its wait is made and filed inside the start
+    co_await NestedWait(test, 0.25f);
+    co_await engine::WaitForRealSeconds(0.5f);
+    test->Note("outer");
+}
+
+TEST_F(RoutineTest, EachTimedWaitKeepsItsOwnSecondsWhenWaitsAreMadeInsideOthersAndNested) {
+    host.StartRoutine(MixedTimedWaits(this, &host));
+    Steps(4);
+    EXPECT_EQ(lines, (Lines{"inner@1", "resumed@3", "outer@3"}));
+}
+
+// A timed wait hands its seconds over as it is made, so only one awaited where it is made compiles.
+template <class W>
+concept AwaitableInRoutine = requires(engine::detail::RoutinePromise& promise, W&& wait) {
+    promise.await_transform(std::forward<W>(wait));
+};
+static_assert(AwaitableInRoutine<engine::WaitForSeconds>);
+static_assert(!AwaitableInRoutine<engine::WaitForSeconds&>, "a kept timed wait must not be awaitable");
+static_assert(!AwaitableInRoutine<engine::WaitForRealSeconds&>, "a kept timed wait must not be awaitable");
 
 Routine WaitForFlag(RoutineTest* test, const bool* flag, int* checks) {
     co_await engine::WaitUntil([flag, checks] {
