@@ -110,8 +110,11 @@ constexpr size_t kPrefetchAhead = 32;
 // Steps the runs from `at` on while they have the ease E and simply go on, with E's formula
 // inlined; returns the first run of another ease or that leaves the array.
 template <Ease E>
-size_t StepSameEase(detail::FloatRun* runs, size_t at, size_t count, size_t& kept, TweenColdSlot* cold,
+size_t StepSameEase(detail::FloatRun* runs, size_t at, size_t count, size_t& keptOut, TweenColdSlot* cold,
                     float scaledDelta, float unscaledDelta) {
+    // A local count: the setter may write anywhere, so the compiler would store one behind a
+    // reference after every call.
+    size_t kept = keptOut;
     for (; at < count; ++at) {
         detail::FloatRun& run = runs[at];
         if (run.ease != E || run.slot < 0)
@@ -127,6 +130,7 @@ size_t StepSameEase(detail::FloatRun* runs, size_t at, size_t count, size_t& kep
         run.setter(*target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
         KeepRun(runs, at, kept, cold);
     }
+    keptOut = kept;
     return at;
 }
 
