@@ -96,45 +96,55 @@ size_t Utf8Length(const std::string& text) {
     return count;
 }
 
-// Moves a run that goes on down over the runs that left the array.
-inline void KeepRun(detail::FloatRun* runs, size_t at, size_t& kept, TweenColdSlot* cold) {
-    if (kept != at) {
-        cold[static_cast<size_t>(runs[at].slot)].runIndex = static_cast<int32_t>(kept);
-        runs[kept] = runs[at];
-    }
-    ++kept;
-}
-
 constexpr size_t kPrefetchAhead = 32;
 
+// The run arrays as one update's loops see them.
+struct RunArrays {
+    detail::FloatRun* runs;
+    detail::RunMode* modes;
+    int32_t* slots;
+    TweenColdSlot* cold;
+    size_t count;
+    float deltas[2]; // scaled, unscaled: indexed by the mode's top bit
+};
+
+constexpr detail::RunMode kRunEaseBits = static_cast<detail::RunMode>(~detail::kRunUnscaled);
+
+// Moves a run that goes on down over the runs that left the array.
+inline void KeepRun(const RunArrays& a, size_t at, size_t kept) {
+    if (kept != at) {
+        a.cold[static_cast<size_t>(a.slots[at])].runIndex = static_cast<int32_t>(kept);
+        a.runs[kept] = a.runs[at];
+        a.modes[kept] = a.modes[at];
+        a.slots[kept] = a.slots[at];
+    }
+}
+
 // Steps the runs from `at` on while they have the ease E and simply go on, with E's formula
-// inlined; returns the first run of another ease or that leaves the array.
-template <Ease E>
-size_t StepSameEase(detail::FloatRun* runs, size_t at, size_t count, size_t& keptOut, TweenColdSlot* cold,
-                    float scaledDelta, float unscaledDelta) {
+// inlined; returns the first run of another ease, that leaves the array, or that comes after a
+// setter destroyed a watched object.
+template <Ease E> size_t StepSameEase(const RunArrays& a, size_t at, size_t& keptOut) {
     // A local count: the setter may write anywhere, so the compiler would store one behind a
     // reference after every call.
     size_t kept = keptOut;
-    for (; at < count; ++at) {
-        detail::FloatRun& run = runs[at];
-        if (run.ease != E || run.slot < 0)
+    const uint64_t destructions = Object::WatchedDestructions();
+    for (; at < a.count; ++at) {
+        const detail::RunMode mode = a.modes[at];
+        if ((mode & kRunEaseBits) != static_cast<detail::RunMode>(E))
             break;
-        // The anchors are the one scattered read of the loop: fetch them ahead.
-        if (at + kPrefetchAhead < count)
-            __builtin_prefetch(runs[at + kPrefetchAhead].anchor);
-        Object* target = run.anchor->target;
-        const float elapsed = run.elapsed + (run.unscaled ? unscaledDelta : scaledDelta);
-        if (!target || elapsed >= run.duration)
+        detail::FloatRun& run = a.runs[at];
+        const float elapsed = run.elapsed + a.deltas[mode >> 7];
+        if (!run.target || elapsed >= run.duration || Object::WatchedDestructions() != destructions)
             break;
         run.elapsed = elapsed;
-        run.setter(*target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
-        KeepRun(runs, at, kept, cold);
+        run.setter(*run.target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
+        KeepRun(a, at, kept++);
     }
     keptOut = kept;
     return at;
 }
 
-using SameEaseStep = size_t (*)(detail::FloatRun*, size_t, size_t, size_t&, TweenColdSlot*, float, float);
+using SameEaseStep = size_t (*)(const RunArrays&, size_t, size_t&);
 
 template <size_t... E>
 constexpr std::array<SameEaseStep, sizeof...(E)> SameEaseSteps(std::index_sequence<E...>) {
@@ -162,8 +172,8 @@ Tween& Tween::SetEase(Ease ease) {
         slot->ease = ease;
         if (slot->flags & kFastRun)
             m_system
-                ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
-                .ease = EaseFromNumber(static_cast<int>(ease));
+                ->m_runModes[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)] =
+                detail::MakeRunMode(EaseFromNumber(static_cast<int>(ease)), slot->flags & kUnscaled);
     }
     return *this;
 }
@@ -194,8 +204,8 @@ Tween& Tween::SetUnscaledTime(bool unscaled) {
             static_cast<uint16_t>(unscaled ? (slot->flags | kUnscaled) : (slot->flags & ~kUnscaled));
         if (slot->flags & kFastRun)
             m_system
-                ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
-                .unscaled = unscaled;
+                ->m_runModes[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)] =
+                detail::MakeRunMode(EaseFromNumber(static_cast<int>(slot->ease)), unscaled);
     }
     return *this;
 }
@@ -313,6 +323,8 @@ void TweenSystem::Reserve(int tweens) {
     m_free.reserve(count);
     m_running.reserve(count);
     m_floatRuns.reserve(count);
+    m_runModes.reserve(count);
+    m_runSlots.reserve(count);
     m_pending.reserve(count);
     m_callbacks.reserve(count);
     m_finishedRoots.reserve(count);
@@ -613,36 +625,52 @@ void TweenSystem::PrefetchRoot(size_t far, size_t near, size_t running) const {
 }
 
 void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
-    detail::FloatRun* const runs = m_floatRuns.data();
-    const size_t count = m_floatRuns.size();
+    const RunArrays arrays{m_floatRuns.data(), m_runModes.data(),  m_runSlots.data(),
+                           m_cold.data(),      m_floatRuns.size(), {scaledDelta, unscaledDelta}};
+    const size_t count = arrays.count;
     size_t kept = 0;
     size_t i = 0;
     while (i < count) {
-        const Ease ease = runs[i].ease;
-        i = kSameEaseSteps[static_cast<size_t>(ease)](runs, i, count, kept, m_cold.data(), scaledDelta,
-                                                      unscaledDelta);
+        if (Object::WatchedDestructions() != m_seenDestructions) {
+            // Runs already stepped this update and those still to come.
+            ForgetDeadRuns(0, kept);
+            ForgetDeadRuns(i, count);
+            m_seenDestructions = Object::WatchedDestructions();
+        }
+        const auto ease = static_cast<detail::RunMode>(m_runModes[i] & kRunEaseBits);
+        i = kSameEaseSteps[ease](arrays, i, kept);
         if (i == count)
             break;
-        if (runs[i].ease != ease)
-            continue; // the loop of its own ease takes it
+        detail::FloatRun& run = m_floatRuns[i];
+        if ((m_runModes[i] & kRunEaseBits) != ease ||
+            (run.target && Object::WatchedDestructions() != m_seenDestructions))
+            continue; // the loop of its own ease takes it, or it waits for the check above
         // The run leaves the array: released, its target died, or it ends now.
-        detail::FloatRun& run = runs[i++];
-        if (run.slot < 0)
+        const int32_t index = m_runSlots[i++];
+        if (index < 0)
             continue;
-        Slot& slot = m_slots[static_cast<size_t>(run.slot)];
+        Slot& slot = m_slots[static_cast<size_t>(index)];
         slot.flags &= static_cast<uint16_t>(~kFastRun);
-        m_cold[static_cast<size_t>(run.slot)].runIndex = -1;
-        Object* target = run.anchor->target;
-        if (!target) {
-            Release(run.slot);
+        m_cold[static_cast<size_t>(index)].runIndex = -1;
+        if (!run.target) {
+            Release(index);
             continue;
         }
-        run.setter(*target, Lerp(run.from, run.to, 1.0f));
-        slot.elapsed = run.elapsed + (run.unscaled ? unscaledDelta : scaledDelta);
+        run.setter(*run.target, Lerp(run.from, run.to, 1.0f));
+        slot.elapsed =
+            run.elapsed + ((m_runModes[i - 1] & detail::kRunUnscaled) ? unscaledDelta : scaledDelta);
         slot.completedLoops = 1;
-        FinishRoot(Entry{run.slot, slot.generation});
+        FinishRoot(Entry{index, slot.generation});
     }
     m_floatRuns.resize(kept);
+    m_runModes.resize(kept);
+    m_runSlots.resize(kept);
+}
+
+void TweenSystem::ForgetDeadRuns(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (m_floatRuns[i].target && !m_slots[static_cast<size_t>(m_runSlots[i])].target)
+            m_floatRuns[i].target = nullptr;
 }
 
 bool TweenSystem::TryStartFastRun(const Entry& tween) {
@@ -652,11 +680,14 @@ bool TweenSystem::TryStartFastRun(const Entry& tween) {
     if (slot.kind != TweenKind::Float || slot.loops != 1 || slot.elapsed < 0.0f || slot.duration <= 0.0f ||
         (slot.flags & (kNested | kPaused | kKilled | kFinished)))
         return false;
+    Object* target = slot.target.Get();
+    target->Watch();
     m_cold[static_cast<size_t>(tween.index)].runIndex = static_cast<int32_t>(m_floatRuns.size());
-    m_floatRuns.push_back(
-        detail::FloatRun{static_cast<const detail::Anchor*>(slot.target.identity()), slot.link.setter,
-                         slot.elapsed, slot.duration, slot.floatFrom, slot.floatTo, tween.index,
-                         EaseFromNumber(static_cast<int>(slot.ease)), (slot.flags & kUnscaled) != 0});
+    m_floatRuns.push_back(detail::FloatRun{target, slot.link.setter, slot.elapsed, slot.duration,
+                                           slot.floatFrom, slot.floatTo});
+    m_runModes.push_back(
+        detail::MakeRunMode(EaseFromNumber(static_cast<int>(slot.ease)), slot.flags & kUnscaled));
+    m_runSlots.push_back(tween.index);
     slot.flags |= kFastRun;
     return true;
 }
@@ -664,12 +695,17 @@ bool TweenSystem::TryStartFastRun(const Entry& tween) {
 void TweenSystem::LeaveFastRun(int32_t index) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
     TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
-    detail::FloatRun& run = m_floatRuns[static_cast<size_t>(cold.runIndex)];
-    slot.elapsed = run.elapsed;
-    run.slot = -1;
+    const auto run = static_cast<size_t>(cold.runIndex);
+    slot.elapsed = m_floatRuns[run].elapsed;
+    DropRun(run);
     cold.runIndex = -1;
     slot.flags &= static_cast<uint16_t>(~kFastRun);
     m_pending.push_back(Entry{index, slot.generation});
+}
+
+void TweenSystem::DropRun(size_t run) {
+    m_floatRuns[run].target = nullptr;
+    m_runSlots[run] = -1;
 }
 
 void TweenSystem::FinishRoot(const Entry& tween) {
@@ -1056,7 +1092,7 @@ void TweenSystem::Release(int32_t index) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
     TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
     if (slot.flags & kFastRun)
-        m_floatRuns[static_cast<size_t>(cold.runIndex)].slot = -1;
+        DropRun(static_cast<size_t>(cold.runIndex));
     cold.runIndex = -1;
     slot.target = nullptr;
     slot.link = {};

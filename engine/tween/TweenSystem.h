@@ -119,6 +119,9 @@ private:
     bool TryStartFastRun(const Entry& tween);
     // Back from the run array to the general step (before a change the run loop does not model).
     void LeaveFastRun(int32_t index);
+    void DropRun(size_t run);
+    // Drops the runs in [from, to) whose target was destroyed.
+    void ForgetDeadRuns(size_t from, size_t to);
     void FinishRoot(const Entry& tween);
     bool Goto(int32_t index, float elapsed);
     bool GotoLeaf(int32_t index, float elapsed);
@@ -145,6 +148,9 @@ private:
     std::vector<detail::TweenColdSlot> m_cold;
     std::vector<int32_t> m_free;
     std::vector<detail::FloatRun> m_floatRuns;
+    std::vector<detail::RunMode> m_runModes; // beside m_floatRuns
+    std::vector<int32_t> m_runSlots;         // beside m_floatRuns; -1 once the run left
+    uint64_t m_seenDestructions = Object::WatchedDestructions();
     std::vector<Entry> m_running;
     std::vector<Entry> m_pending;
     std::vector<Entry> m_callbacks; // finished steps whose callbacks are due, in order

@@ -5,7 +5,7 @@
 // - TweenValues: the ends of vector, rotation, counter and property tweens;
 // - TweenColdSlot: what only building, callbacks and text tweens use;
 // - FloatRun: a running top-level float tween, copied out of its slot into a dense array so the
-//   commonest tween is stepped by a loop that reads 40 contiguous bytes and the target's anchor.
+//   commonest tween is stepped by a loop that reads 32 contiguous bytes and writes its target.
 
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
@@ -90,15 +90,23 @@ struct TweenColdSlot {
 };
 
 struct FloatRun {
-    const Anchor* anchor; // the target's: alive while it points at the target
+    // A plain pointer, valid while the slot's Ref reads alive: the system watches every run's
+    // target (Object::Watch) and checks the runs again after a watched object was destroyed.
+    // nullptr once the run left the array.
+    Object* target;
     FloatSetter setter;
     float elapsed;
     float duration;
     float from;
     float to;
-    int32_t slot; // -1 once the tween left the run array
-    Ease ease;    // one of the set: a number outside it reads as Unset, which evaluates alike
-    bool unscaled;
 };
+static_assert(sizeof(FloatRun) == 32, "two runs share a cache line");
+
+// A run's ease and time scale, kept beside the run array: the step reads one byte of it per run.
+using RunMode = uint8_t;
+inline constexpr RunMode kRunUnscaled = 0x80;
+inline RunMode MakeRunMode(Ease ease, bool unscaled) {
+    return static_cast<RunMode>(static_cast<RunMode>(ease) | (unscaled ? kRunUnscaled : 0));
+}
 
 } // namespace engine::detail
