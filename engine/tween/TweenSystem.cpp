@@ -6,6 +6,7 @@
 #include "engine/tween/TweenAwait.h"
 #include "engine/tween/detail/EaseFormulas.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -169,6 +170,8 @@ bool Tween::IsPlaying() const {
 
 Tween& Tween::SetEase(Ease ease) {
     if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
+        if (slot->flags & kNested)
+            m_system->LeaveDenseStep(m_index);
         slot->ease = ease;
         if (slot->flags & kFastRun)
             m_system
@@ -191,8 +194,7 @@ Tween& Tween::SetDelay(float seconds) {
 Tween& Tween::SetLoops(int loops) {
     TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
     if (slot && !(slot->flags & kNested)) {
-        if (slot->flags & kFastRun)
-            m_system->LeaveFastRun(m_index);
+        m_system->LeaveDenseStep(m_index);
         slot->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
     }
     return *this;
@@ -200,6 +202,8 @@ Tween& Tween::SetLoops(int loops) {
 
 Tween& Tween::SetUnscaledTime(bool unscaled) {
     if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
+        if (slot->flags & kSequenceRun)
+            m_system->LeaveDenseStep(m_index);
         slot->flags =
             static_cast<uint16_t>(unscaled ? (slot->flags | kUnscaled) : (slot->flags & ~kUnscaled));
         if (slot->flags & kFastRun)
@@ -211,8 +215,11 @@ Tween& Tween::SetUnscaledTime(bool unscaled) {
 }
 
 Tween& Tween::OnComplete(Object& owner, TweenCallback callback) {
-    if (m_system && m_system->Find(*this))
+    if (const TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
+        if (slot->flags & kNested)
+            m_system->LeaveDenseStep(m_index);
         m_system->SetCallback(m_index, owner, callback);
+    }
     return *this;
 }
 
@@ -226,8 +233,7 @@ Tween& Tween::Play() {
 Tween& Tween::Pause() {
     TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
     if (slot && !(slot->flags & kNested)) {
-        if (slot->flags & kFastRun)
-            m_system->LeaveFastRun(m_index);
+        m_system->LeaveDenseStep(m_index);
         slot->flags = static_cast<uint16_t>(slot->flags | kPaused);
     }
     return *this;
@@ -325,6 +331,7 @@ void TweenSystem::Reserve(int tweens) {
     m_floatRuns.reserve(count);
     m_runModes.reserve(count);
     m_runSlots.reserve(count);
+    m_sequenceCells.reserve(count);
     m_pending.reserve(count);
     m_callbacks.reserve(count);
     m_finishedRoots.reserve(count);
@@ -558,8 +565,10 @@ void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Ob
 
 void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
     m_stepping = true;
-    // Runs first: a tween that moves into the run array below is not stepped twice.
+    CheckWatchedTargets();
+    // Runs first: a tween that moves into a run array below is not stepped twice.
     StepFloatRuns(scaledDelta, unscaledDelta);
+    StepSequenceRuns(scaledDelta, unscaledDelta);
     m_running.insert(m_running.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
     size_t kept = 0;
@@ -590,7 +599,7 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
             FinishRoot(e);
             continue;
         }
-        if (!TryStartFastRun(e))
+        if (!TryStartFastRun(e) && !TryStartSequenceRun(e))
             m_running[kept++] = e;
     }
     m_running.resize(kept);
@@ -630,20 +639,20 @@ void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
     const size_t count = arrays.count;
     size_t kept = 0;
     size_t i = 0;
+    // A setter destroyed a watched object: the runs still to come are checked now, those already
+    // stepped at the next update.
+    uint64_t seen = m_seenDestructions;
     while (i < count) {
-        if (Object::WatchedDestructions() != m_seenDestructions) {
-            // Runs already stepped this update and those still to come.
-            ForgetDeadRuns(0, kept);
+        if (Object::WatchedDestructions() != seen) {
             ForgetDeadRuns(i, count);
-            m_seenDestructions = Object::WatchedDestructions();
+            seen = Object::WatchedDestructions();
         }
         const auto ease = static_cast<detail::RunMode>(m_runModes[i] & kRunEaseBits);
         i = kSameEaseSteps[ease](arrays, i, kept);
         if (i == count)
             break;
         detail::FloatRun& run = m_floatRuns[i];
-        if ((m_runModes[i] & kRunEaseBits) != ease ||
-            (run.target && Object::WatchedDestructions() != m_seenDestructions))
+        if ((m_runModes[i] & kRunEaseBits) != ease || (run.target && Object::WatchedDestructions() != seen))
             continue; // the loop of its own ease takes it, or it waits for the check above
         // The run leaves the array: released, its target died, or it ends now.
         const int32_t index = m_runSlots[i++];
@@ -706,6 +715,186 @@ void TweenSystem::LeaveFastRun(int32_t index) {
 void TweenSystem::DropRun(size_t run) {
     m_floatRuns[run].target = nullptr;
     m_runSlots[run] = -1;
+}
+
+void TweenSystem::CheckWatchedTargets() {
+    if (Object::WatchedDestructions() == m_seenDestructions)
+        return;
+    ForgetDeadRuns(0, m_floatRuns.size());
+    ForgetDeadSequenceRuns(0);
+    m_seenDestructions = Object::WatchedDestructions();
+}
+
+void TweenSystem::StepSequenceRuns(float scaledDelta, float unscaledDelta) {
+    const float deltas[2] = {scaledDelta, unscaledDelta};
+    detail::SequenceRunCell* const cells = m_sequenceCells.data();
+    const size_t count = m_sequenceCells.size();
+    uint64_t seen = m_seenDestructions;
+    size_t kept = 0;
+    for (size_t at = 0; at < count;) {
+        if (Object::WatchedDestructions() != seen) {
+            ForgetDeadSequenceRuns(at);
+            seen = Object::WatchedDestructions();
+        }
+        const detail::SequenceRunHeader& head = cells[at].header;
+        const size_t length = 1u + head.count;
+        if (head.slot >= 0 && StepSequenceRun(cells + at, deltas[head.unscaled], seen)) {
+            if (kept != at) {
+                m_cold[static_cast<size_t>(head.slot)].runIndex = static_cast<int32_t>(kept);
+                std::copy(cells + at, cells + at + length, cells + kept);
+            }
+            kept += length;
+        }
+        at += length;
+    }
+    m_sequenceCells.resize(kept);
+}
+
+bool TweenSystem::StepSequenceRun(detail::SequenceRunCell* cells, float delta, uint64_t destructions) {
+    detail::SequenceRunHeader& head = cells[0].header;
+    const float elapsed = head.elapsed + delta;
+    const float length = head.length;
+    // The same arithmetic as the general step, so both agree on when a loop wraps.
+    if ((head.loops >= 0 && elapsed >= length * static_cast<float>(head.loops)) ||
+        static_cast<int>(elapsed / length) > head.completedLoops) {
+        LeaveSequenceRun(head.slot, true);
+        return false;
+    }
+    head.elapsed = elapsed;
+    const float local = elapsed - static_cast<float>(head.completedLoops) * length;
+    for (int k = head.cursor; k < head.count; ++k) {
+        const detail::SequenceRunStep& step = cells[1 + k].step;
+        const float at = local - step.start;
+        if (at < 0.0f)
+            break;
+        const auto bit = static_cast<uint8_t>(1u << k);
+        if (head.finished & bit)
+            continue;
+        // A setter destroyed a watched object: the rest waits for the check of the next update.
+        if (Object::WatchedDestructions() != destructions)
+            break;
+        const bool finished = at >= step.duration;
+        step.setter(*step.target,
+                    Lerp(step.from, step.to,
+                         detail::EvaluateEase(head.eases[k], finished ? 1.0f : at / step.duration)));
+        if ((head.started & bit) && !finished)
+            continue;
+        // The step's own slot tells handles and the general step how far it got.
+        Slot& slot = m_slots[static_cast<size_t>(StepOf(head.slot, k))];
+        slot.flags |= kStarted;
+        head.started |= bit;
+        if (finished) {
+            slot.flags |= kFinished;
+            slot.elapsed = at;
+            slot.completedLoops = 1;
+            head.finished |= bit;
+        }
+    }
+    while (head.cursor < head.count && ((head.finished >> head.cursor) & 1u))
+        ++head.cursor;
+    return true;
+}
+
+bool TweenSystem::TryStartSequenceRun(const Entry& tween) {
+    Slot& root = m_slots[static_cast<size_t>(tween.index)];
+    if (root.kind != TweenKind::Sequence || root.elapsed < 0.0f ||
+        (root.flags & (kNested | kPaused | kKilled | kFinished | kNoRun)))
+        return false;
+    int count = 0;
+    bool possible = (root.flags & kInOrder) && root.duration > 0.0f;
+    for (int32_t c = root.link.steps.first; c >= 0 && possible;
+         c = m_slots[static_cast<size_t>(c)].nextSibling) {
+        const Slot& step = m_slots[static_cast<size_t>(c)];
+        possible = step.kind == TweenKind::Float && step.loops == 1 && step.duration > 0.0f &&
+                   (step.flags & kHasTarget) && !(step.flags & kKilled) && ++count <= detail::kMaxRunSteps;
+    }
+    if (!possible) {
+        root.flags |= kNoRun; // none of this changes once the sequence has started
+        return false;
+    }
+    for (int32_t c = root.link.steps.first; c >= 0; c = m_slots[static_cast<size_t>(c)].nextSibling) {
+        const Slot& step = m_slots[static_cast<size_t>(c)];
+        if ((step.flags & kHasCallback) || !step.target)
+            return false; // the general step runs the callback, or skips the step of a dead target
+    }
+    m_cold[static_cast<size_t>(tween.index)].runIndex = static_cast<int32_t>(m_sequenceCells.size());
+    detail::SequenceRunCell head{};
+    head.header.slot = tween.index;
+    head.header.elapsed = root.elapsed;
+    head.header.length = root.duration;
+    head.header.loops = root.loops;
+    head.header.completedLoops = root.completedLoops;
+    head.header.count = static_cast<uint8_t>(count);
+    head.header.unscaled = (root.flags & kUnscaled) ? 1 : 0;
+    m_sequenceCells.push_back(head);
+    int k = 0;
+    for (int32_t c = root.link.steps.first; c >= 0; c = m_slots[static_cast<size_t>(c)].nextSibling, ++k) {
+        const Slot& step = m_slots[static_cast<size_t>(c)];
+        Object* target = step.target.Get();
+        target->Watch();
+        detail::SequenceRunCell cell{};
+        cell.step = detail::SequenceRunStep{target,        step.link.setter, step.startInParent,
+                                            step.duration, step.floatFrom,   step.floatTo};
+        m_sequenceCells.push_back(cell);
+        // Back through the index: push_back may have moved the header.
+        detail::SequenceRunHeader& header =
+            m_sequenceCells[static_cast<size_t>(m_cold[static_cast<size_t>(tween.index)].runIndex)].header;
+        header.eases[k] = step.ease;
+        const auto bit = static_cast<uint8_t>(1u << k);
+        if (step.flags & kStarted)
+            header.started |= bit;
+        if (step.flags & kFinished)
+            header.finished |= bit;
+    }
+    detail::SequenceRunHeader& header =
+        m_sequenceCells[static_cast<size_t>(m_cold[static_cast<size_t>(tween.index)].runIndex)].header;
+    while (header.cursor < header.count && ((header.finished >> header.cursor) & 1u))
+        ++header.cursor;
+    root.flags |= kSequenceRun;
+    return true;
+}
+
+void TweenSystem::LeaveSequenceRun(int32_t index, bool requeue) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
+    detail::SequenceRunHeader& head = m_sequenceCells[static_cast<size_t>(cold.runIndex)].header;
+    slot.elapsed = head.elapsed;
+    head.slot = -1;
+    cold.runIndex = -1;
+    slot.flags &= static_cast<uint16_t>(~kSequenceRun);
+    if (requeue)
+        m_pending.push_back(Entry{index, slot.generation});
+}
+
+void TweenSystem::ForgetDeadSequenceRuns(size_t from) {
+    for (size_t at = from; at < m_sequenceCells.size(); at += 1u + m_sequenceCells[at].header.count) {
+        const detail::SequenceRunHeader& head = m_sequenceCells[at].header;
+        if (head.slot < 0)
+            continue;
+        for (int k = 0; k < head.count; ++k)
+            if (!m_slots[static_cast<size_t>(StepOf(head.slot, k))].target) {
+                LeaveSequenceRun(head.slot, true);
+                break;
+            }
+    }
+}
+
+void TweenSystem::LeaveDenseStep(int32_t index) {
+    int32_t root = index;
+    while (m_cold[static_cast<size_t>(root)].parent >= 0)
+        root = m_cold[static_cast<size_t>(root)].parent;
+    const uint16_t flags = m_slots[static_cast<size_t>(root)].flags;
+    if (flags & kFastRun)
+        LeaveFastRun(root);
+    else if (flags & kSequenceRun)
+        LeaveSequenceRun(root, true);
+}
+
+int32_t TweenSystem::StepOf(int32_t sequence, int k) const {
+    int32_t c = m_slots[static_cast<size_t>(sequence)].link.steps.first;
+    for (; k > 0; --k)
+        c = m_slots[static_cast<size_t>(c)].nextSibling;
+    return c;
 }
 
 void TweenSystem::FinishRoot(const Entry& tween) {
@@ -1038,6 +1227,8 @@ void TweenSystem::DispatchCallbacks(size_t from) {
 
 void TweenSystem::KillSlot(int32_t index) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
+    if (slot.flags & kNested)
+        LeaveDenseStep(index);
     if ((slot.flags & kNested) || m_stepping)
         slot.flags |= kKilled;
     else
@@ -1046,6 +1237,8 @@ void TweenSystem::KillSlot(int32_t index) {
 
 void TweenSystem::CompleteSlot(int32_t index) {
     assert(!m_stepping && "tweens cannot be completed from inside a float setter");
+    if (m_slots[static_cast<size_t>(index)].flags & kSequenceRun)
+        LeaveSequenceRun(index, false);
     Slot& slot = m_slots[static_cast<size_t>(index)];
     const uint32_t generation = slot.generation;
     if (slot.loops < 0)
@@ -1093,6 +1286,8 @@ void TweenSystem::Release(int32_t index) {
     TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
     if (slot.flags & kFastRun)
         DropRun(static_cast<size_t>(cold.runIndex));
+    if (slot.flags & kSequenceRun)
+        m_sequenceCells[static_cast<size_t>(cold.runIndex)].header.slot = -1;
     cold.runIndex = -1;
     slot.target = nullptr;
     slot.link = {};

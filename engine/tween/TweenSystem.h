@@ -122,6 +122,23 @@ private:
     void DropRun(size_t run);
     // Drops the runs in [from, to) whose target was destroyed.
     void ForgetDeadRuns(size_t from, size_t to);
+    // After a watched object was destroyed: every run whose target may be gone.
+    void CheckWatchedTargets();
+    void StepSequenceRuns(float scaledDelta, float unscaledDelta);
+    // Steps one sequence run; false when it left the array.
+    bool StepSequenceRun(detail::SequenceRunCell* cells, float delta, uint64_t destructions);
+    // Moves a running top-level sequence of float steps into the sequence run array when it can be
+    // stepped there.
+    bool TryStartSequenceRun(const Entry& tween);
+    // Back to the general step; `requeue` lets it step in the coming (or current) update.
+    void LeaveSequenceRun(int32_t index, bool requeue);
+    // Sends the sequences from cell `from` on whose steps lost a target back to the general step.
+    void ForgetDeadSequenceRuns(size_t from);
+    // Before a handle changes a tween: back to the general step, itself or the sequence run that
+    // drives it.
+    void LeaveDenseStep(int32_t index);
+    // The k-th step of a sequence.
+    int32_t StepOf(int32_t sequence, int k) const;
     void FinishRoot(const Entry& tween);
     bool Goto(int32_t index, float elapsed);
     bool GotoLeaf(int32_t index, float elapsed);
@@ -150,6 +167,7 @@ private:
     std::vector<detail::FloatRun> m_floatRuns;
     std::vector<detail::RunMode> m_runModes; // beside m_floatRuns
     std::vector<int32_t> m_runSlots;         // beside m_floatRuns; -1 once the run left
+    std::vector<detail::SequenceRunCell> m_sequenceCells;
     uint64_t m_seenDestructions = Object::WatchedDestructions();
     std::vector<Entry> m_running;
     std::vector<Entry> m_pending;
