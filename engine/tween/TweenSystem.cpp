@@ -145,6 +145,46 @@ template <Ease E> size_t StepSameEase(const RunArrays& a, size_t at, size_t& kep
     return at;
 }
 
+// Steps one sequence run within its loop; false when the general step must take this update (a
+// loop wraps or the sequence ends). `changed` gets a bit for each step that started or finished,
+// whose own slot the caller then updates.
+[[gnu::always_inline]] inline bool StepSequenceCells(detail::SequenceRunCell* cells, float delta,
+                                                     uint64_t destructions, uint8_t& changed) {
+    detail::SequenceRunHeader& head = cells[0].header;
+    const float elapsed = head.elapsed + delta;
+    const float length = head.length;
+    // The same arithmetic as the general step, so both agree on when a loop wraps.
+    if ((head.loops >= 0 && elapsed >= length * static_cast<float>(head.loops)) ||
+        static_cast<int>(elapsed / length) > head.completedLoops)
+        return false;
+    head.elapsed = elapsed;
+    const float local = elapsed - static_cast<float>(head.completedLoops) * length;
+    for (int k = head.cursor; k < head.count; ++k) {
+        const detail::SequenceRunStep& step = cells[1 + k].step;
+        const float at = local - step.start;
+        if (at < 0.0f)
+            break;
+        const auto bit = static_cast<uint8_t>(1u << k);
+        if (head.finished & bit)
+            continue;
+        // A setter destroyed a watched object: the rest waits for the check of the next update.
+        if (Object::WatchedDestructions() != destructions)
+            break;
+        const bool finished = at >= step.duration;
+        step.setter(*step.target,
+                    Lerp(step.from, step.to,
+                         detail::EvaluateEase(head.eases[k], finished ? 1.0f : at / step.duration)));
+        if (!(head.started & bit) || finished) {
+            head.started |= bit;
+            head.finished |= finished ? bit : 0;
+            changed |= bit;
+        }
+    }
+    while (head.cursor < head.count && ((head.finished >> head.cursor) & 1u))
+        ++head.cursor;
+    return true;
+}
+
 using SameEaseStep = size_t (*)(const RunArrays&, size_t, size_t&);
 
 template <size_t... E>
@@ -738,7 +778,14 @@ void TweenSystem::StepSequenceRuns(float scaledDelta, float unscaledDelta) {
         }
         const detail::SequenceRunHeader& head = cells[at].header;
         const size_t length = 1u + head.count;
-        if (head.slot >= 0 && StepSequenceRun(cells + at, deltas[head.unscaled], seen)) {
+        uint8_t changed = 0;
+        if (head.slot < 0) {
+            // released or gone back to the general step
+        } else if (!StepSequenceCells(cells + at, deltas[head.unscaled], seen, changed)) {
+            LeaveSequenceRun(head.slot, true);
+        } else {
+            if (changed)
+                SyncSequenceSteps(cells + at, changed);
             if (kept != at) {
                 m_cold[static_cast<size_t>(head.slot)].runIndex = static_cast<int32_t>(kept);
                 std::copy(cells + at, cells + at + length, cells + kept);
@@ -750,49 +797,21 @@ void TweenSystem::StepSequenceRuns(float scaledDelta, float unscaledDelta) {
     m_sequenceCells.resize(kept);
 }
 
-bool TweenSystem::StepSequenceRun(detail::SequenceRunCell* cells, float delta, uint64_t destructions) {
-    detail::SequenceRunHeader& head = cells[0].header;
-    const float elapsed = head.elapsed + delta;
-    const float length = head.length;
-    // The same arithmetic as the general step, so both agree on when a loop wraps.
-    if ((head.loops >= 0 && elapsed >= length * static_cast<float>(head.loops)) ||
-        static_cast<int>(elapsed / length) > head.completedLoops) {
-        LeaveSequenceRun(head.slot, true);
-        return false;
-    }
-    head.elapsed = elapsed;
-    const float local = elapsed - static_cast<float>(head.completedLoops) * length;
-    for (int k = head.cursor; k < head.count; ++k) {
-        const detail::SequenceRunStep& step = cells[1 + k].step;
-        const float at = local - step.start;
-        if (at < 0.0f)
-            break;
+void TweenSystem::SyncSequenceSteps(const detail::SequenceRunCell* cells, uint8_t changed) {
+    const detail::SequenceRunHeader& head = cells[0].header;
+    const float local = head.elapsed - static_cast<float>(head.completedLoops) * head.length;
+    for (int k = 0; k < head.count; ++k) {
         const auto bit = static_cast<uint8_t>(1u << k);
-        if (head.finished & bit)
+        if (!(changed & bit))
             continue;
-        // A setter destroyed a watched object: the rest waits for the check of the next update.
-        if (Object::WatchedDestructions() != destructions)
-            break;
-        const bool finished = at >= step.duration;
-        step.setter(*step.target,
-                    Lerp(step.from, step.to,
-                         detail::EvaluateEase(head.eases[k], finished ? 1.0f : at / step.duration)));
-        if ((head.started & bit) && !finished)
-            continue;
-        // The step's own slot tells handles and the general step how far it got.
         Slot& slot = m_slots[static_cast<size_t>(StepOf(head.slot, k))];
         slot.flags |= kStarted;
-        head.started |= bit;
-        if (finished) {
+        if (head.finished & bit) {
             slot.flags |= kFinished;
-            slot.elapsed = at;
+            slot.elapsed = local - cells[1 + k].step.start;
             slot.completedLoops = 1;
-            head.finished |= bit;
         }
     }
-    while (head.cursor < head.count && ((head.finished >> head.cursor) & 1u))
-        ++head.cursor;
-    return true;
 }
 
 bool TweenSystem::TryStartSequenceRun(const Entry& tween) {

@@ -125,8 +125,8 @@ private:
     // After a watched object was destroyed: every run whose target may be gone.
     void CheckWatchedTargets();
     void StepSequenceRuns(float scaledDelta, float unscaledDelta);
-    // Steps one sequence run; false when it left the array.
-    bool StepSequenceRun(detail::SequenceRunCell* cells, float delta, uint64_t destructions);
+    // Tells the slots of the steps in `changed` that they started or finished in the run.
+    void SyncSequenceSteps(const detail::SequenceRunCell* cells, uint8_t changed);
     // Moves a running top-level sequence of float steps into the sequence run array when it can be
     // stepped there.
     bool TryStartSequenceRun(const Entry& tween);
