@@ -98,11 +98,12 @@ size_t Utf8Length(const std::string& text) {
 }
 
 constexpr size_t kPrefetchAhead = 32;
+constexpr size_t kTargetAhead = 16;
 
 // The run arrays as one update's loops see them.
 struct RunArrays {
     detail::FloatRun* runs;
-    detail::RunMode* modes;
+    float* elapsed;
     int32_t* slots;
     TweenColdSlot* cold;
     size_t count;
@@ -116,7 +117,7 @@ inline void KeepRun(const RunArrays& a, size_t at, size_t kept) {
     if (kept != at) {
         a.cold[static_cast<size_t>(a.slots[at])].runIndex = static_cast<int32_t>(kept);
         a.runs[kept] = a.runs[at];
-        a.modes[kept] = a.modes[at];
+        a.elapsed[kept] = a.elapsed[at];
         a.slots[kept] = a.slots[at];
     }
 }
@@ -130,14 +131,21 @@ template <Ease E> size_t StepSameEase(const RunArrays& a, size_t at, size_t& kep
     size_t kept = keptOut;
     const uint64_t destructions = Object::WatchedDestructions();
     for (; at < a.count; ++at) {
-        const detail::RunMode mode = a.modes[at];
-        if ((mode & kRunEaseBits) != static_cast<detail::RunMode>(E))
+        // The targets are the one scattered write of the loop: fetch them ahead, at the first byte
+        // past the Object base, where the fields a setter writes begin (a hint: a run that left holds
+        // no target, and a prefetch never faults).
+        if (at + kTargetAhead < a.count)
+            __builtin_prefetch(
+                reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(a.runs[at + kTargetAhead].target) +
+                                              sizeof(Object)),
+                1);
+        const detail::FloatRun& run = a.runs[at];
+        if ((run.mode & kRunEaseBits) != static_cast<detail::RunMode>(E))
             break;
-        detail::FloatRun& run = a.runs[at];
-        const float elapsed = run.elapsed + a.deltas[mode >> 7];
+        const float elapsed = a.elapsed[at] + a.deltas[run.mode >> 7];
         if (!run.target || elapsed >= run.duration || Object::WatchedDestructions() != destructions)
             break;
-        run.elapsed = elapsed;
+        a.elapsed[at] = elapsed;
         run.setter(*run.target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
         KeepRun(a, at, kept++);
     }
@@ -215,8 +223,8 @@ Tween& Tween::SetEase(Ease ease) {
         slot->ease = ease;
         if (slot->flags & kFastRun)
             m_system
-                ->m_runModes[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)] =
-                detail::MakeRunMode(EaseFromNumber(static_cast<int>(ease)), slot->flags & kUnscaled);
+                ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
+                .mode = detail::MakeRunMode(EaseFromNumber(static_cast<int>(ease)), slot->flags & kUnscaled);
     }
     return *this;
 }
@@ -248,8 +256,8 @@ Tween& Tween::SetUnscaledTime(bool unscaled) {
             static_cast<uint16_t>(unscaled ? (slot->flags | kUnscaled) : (slot->flags & ~kUnscaled));
         if (slot->flags & kFastRun)
             m_system
-                ->m_runModes[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)] =
-                detail::MakeRunMode(EaseFromNumber(static_cast<int>(slot->ease)), unscaled);
+                ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
+                .mode = detail::MakeRunMode(EaseFromNumber(static_cast<int>(slot->ease)), unscaled);
     }
     return *this;
 }
@@ -369,7 +377,7 @@ void TweenSystem::Reserve(int tweens) {
     m_free.reserve(count);
     m_running.reserve(count);
     m_floatRuns.reserve(count);
-    m_runModes.reserve(count);
+    m_runElapsed.reserve(count);
     m_runSlots.reserve(count);
     m_sequenceCells.reserve(count);
     m_pending.reserve(count);
@@ -674,8 +682,8 @@ void TweenSystem::PrefetchRoot(size_t far, size_t near, size_t running) const {
 }
 
 void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
-    const RunArrays arrays{m_floatRuns.data(), m_runModes.data(),  m_runSlots.data(),
-                           m_cold.data(),      m_floatRuns.size(), {scaledDelta, unscaledDelta}};
+    const RunArrays arrays{m_floatRuns.data(), m_runElapsed.data(), m_runSlots.data(),
+                           m_cold.data(),      m_floatRuns.size(),  {scaledDelta, unscaledDelta}};
     const size_t count = arrays.count;
     size_t kept = 0;
     size_t i = 0;
@@ -687,12 +695,12 @@ void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
             ForgetDeadRuns(i, count);
             seen = Object::WatchedDestructions();
         }
-        const auto ease = static_cast<detail::RunMode>(m_runModes[i] & kRunEaseBits);
+        const auto ease = static_cast<detail::RunMode>(m_floatRuns[i].mode & kRunEaseBits);
         i = kSameEaseSteps[ease](arrays, i, kept);
         if (i == count)
             break;
         detail::FloatRun& run = m_floatRuns[i];
-        if ((m_runModes[i] & kRunEaseBits) != ease || (run.target && Object::WatchedDestructions() != seen))
+        if ((run.mode & kRunEaseBits) != ease || (run.target && Object::WatchedDestructions() != seen))
             continue; // the loop of its own ease takes it, or it waits for the check above
         // The run leaves the array: released, its target died, or it ends now.
         const int32_t index = m_runSlots[i++];
@@ -707,12 +715,12 @@ void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
         }
         run.setter(*run.target, Lerp(run.from, run.to, 1.0f));
         slot.elapsed =
-            run.elapsed + ((m_runModes[i - 1] & detail::kRunUnscaled) ? unscaledDelta : scaledDelta);
+            m_runElapsed[i - 1] + ((run.mode & detail::kRunUnscaled) ? unscaledDelta : scaledDelta);
         slot.completedLoops = 1;
         FinishRoot(Entry{index, slot.generation});
     }
     m_floatRuns.resize(kept);
-    m_runModes.resize(kept);
+    m_runElapsed.resize(kept);
     m_runSlots.resize(kept);
 }
 
@@ -732,10 +740,10 @@ bool TweenSystem::TryStartFastRun(const Entry& tween) {
     Object* target = slot.target.Get();
     target->Watch();
     m_cold[static_cast<size_t>(tween.index)].runIndex = static_cast<int32_t>(m_floatRuns.size());
-    m_floatRuns.push_back(detail::FloatRun{target, slot.link.setter, slot.elapsed, slot.duration,
-                                           slot.floatFrom, slot.floatTo});
-    m_runModes.push_back(
-        detail::MakeRunMode(EaseFromNumber(static_cast<int>(slot.ease)), slot.flags & kUnscaled));
+    m_floatRuns.push_back(detail::FloatRun{
+        target, slot.link.setter, slot.duration, slot.floatFrom, slot.floatTo,
+        detail::MakeRunMode(EaseFromNumber(static_cast<int>(slot.ease)), slot.flags & kUnscaled)});
+    m_runElapsed.push_back(slot.elapsed);
     m_runSlots.push_back(tween.index);
     slot.flags |= kFastRun;
     return true;
@@ -745,7 +753,7 @@ void TweenSystem::LeaveFastRun(int32_t index) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
     TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
     const auto run = static_cast<size_t>(cold.runIndex);
-    slot.elapsed = m_floatRuns[run].elapsed;
+    slot.elapsed = m_runElapsed[run];
     DropRun(run);
     cold.runIndex = -1;
     slot.flags &= static_cast<uint16_t>(~kFastRun);

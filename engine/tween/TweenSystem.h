@@ -165,8 +165,8 @@ private:
     std::vector<detail::TweenColdSlot> m_cold;
     std::vector<int32_t> m_free;
     std::vector<detail::FloatRun> m_floatRuns;
-    std::vector<detail::RunMode> m_runModes; // beside m_floatRuns
-    std::vector<int32_t> m_runSlots;         // beside m_floatRuns; -1 once the run left
+    std::vector<float> m_runElapsed; // beside m_floatRuns
+    std::vector<int32_t> m_runSlots; // beside m_floatRuns; -1 once the run left
     std::vector<detail::SequenceRunCell> m_sequenceCells;
     uint64_t m_seenDestructions = Object::WatchedDestructions();
     std::vector<Entry> m_running;

@@ -93,16 +93,25 @@ struct TweenColdSlot {
         -1; // where the FloatRun of a kFastRun slot, or the SequenceRun header of a kSequenceRun one, is
 };
 
+// A run's ease and time scale.
+using RunMode = uint8_t;
+inline constexpr RunMode kRunUnscaled = 0x80;
+inline RunMode MakeRunMode(Ease ease, bool unscaled) {
+    return static_cast<RunMode>(static_cast<RunMode>(ease) | (unscaled ? kRunUnscaled : 0));
+}
+
+// Read, never written, by the step: the elapsed time lives in an array beside the runs, so a
+// frame writes 4 bytes per run instead of dirtying its line.
 struct FloatRun {
     // A plain pointer, valid while the slot's Ref reads alive: the system watches every run's
     // target (Object::Watch) and checks the runs again after a watched object was destroyed.
     // nullptr once the run left the array.
     Object* target;
     FloatSetter setter;
-    float elapsed;
     float duration;
     float from;
     float to;
+    RunMode mode;
 };
 static_assert(sizeof(FloatRun) == 32, "two runs share a cache line");
 
@@ -137,12 +146,5 @@ union SequenceRunCell {
     SequenceRunStep step;
 };
 static_assert(sizeof(SequenceRunCell) == 32, "a sequence header or step is half a cache line");
-
-// A run's ease and time scale, kept beside the run array: the step reads one byte of it per run.
-using RunMode = uint8_t;
-inline constexpr RunMode kRunUnscaled = 0x80;
-inline RunMode MakeRunMode(Ease ease, bool unscaled) {
-    return static_cast<RunMode>(static_cast<RunMode>(ease) | (unscaled ? kRunUnscaled : 0));
-}
 
 } // namespace engine::detail
