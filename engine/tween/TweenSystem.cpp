@@ -738,6 +738,8 @@ bool TweenSystem::TryStartFastRun(const Entry& tween) {
         (slot.flags & (kNested | kPaused | kKilled | kFinished)))
         return false;
     Object* target = slot.target.Get();
+    if (!target)
+        return false; // its setter destroyed it: the general step drops the tween next time
     target->Watch();
     m_cold[static_cast<size_t>(tween.index)].runIndex = static_cast<int32_t>(m_floatRuns.size());
     m_floatRuns.push_back(detail::FloatRun{
