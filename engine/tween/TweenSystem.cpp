@@ -153,6 +153,20 @@ template <Ease E> size_t StepSameEase(const RunArrays& a, size_t at, size_t& kep
     return at;
 }
 
+// The least elapsed time at which the general step of a sequence wraps its loop (the whole number
+// of loops in elapsed / length passes completedLoops) or ends it: the quotient grows with the time,
+// so step from the product to the exact edge.
+float LeaveTime(float length, int loops, int completedLoops) {
+    const auto wraps = [&](float elapsed) { return static_cast<int>(elapsed / length) > completedLoops; };
+    float at = static_cast<float>(completedLoops + 1) * length;
+    while (!wraps(at))
+        at = std::nextafter(at, kToEnd);
+    for (float below = std::nextafter(at, 0.0f); below > 0.0f && wraps(below);
+         below = std::nextafter(at, 0.0f))
+        at = below;
+    return loops >= 0 ? std::min(at, length * static_cast<float>(loops)) : at;
+}
+
 // Steps one sequence run within its loop; false when the general step must take this update (a
 // loop wraps or the sequence ends). `changed` gets a bit for each step that started or finished,
 // whose own slot the caller then updates.
@@ -160,13 +174,10 @@ template <Ease E> size_t StepSameEase(const RunArrays& a, size_t at, size_t& kep
                                                      uint64_t destructions, uint8_t& changed) {
     detail::SequenceRunHeader& head = cells[0].header;
     const float elapsed = head.elapsed + delta;
-    const float length = head.length;
-    // The same arithmetic as the general step, so both agree on when a loop wraps.
-    if ((head.loops >= 0 && elapsed >= length * static_cast<float>(head.loops)) ||
-        static_cast<int>(elapsed / length) > head.completedLoops)
+    if (elapsed >= head.leaveAt)
         return false;
     head.elapsed = elapsed;
-    const float local = elapsed - static_cast<float>(head.completedLoops) * length;
+    const float local = elapsed - head.loopStart;
     for (int k = head.cursor; k < head.count; ++k) {
         const detail::SequenceRunStep& step = cells[1 + k].step;
         const float at = local - step.start;
@@ -809,7 +820,7 @@ void TweenSystem::StepSequenceRuns(float scaledDelta, float unscaledDelta) {
 
 void TweenSystem::SyncSequenceSteps(const detail::SequenceRunCell* cells, uint8_t changed) {
     const detail::SequenceRunHeader& head = cells[0].header;
-    const float local = head.elapsed - static_cast<float>(head.completedLoops) * head.length;
+    const float local = head.elapsed - head.loopStart;
     for (int k = 0; k < head.count; ++k) {
         const auto bit = static_cast<uint8_t>(1u << k);
         if (!(changed & bit))
@@ -850,9 +861,9 @@ bool TweenSystem::TryStartSequenceRun(const Entry& tween) {
     detail::SequenceRunCell head{};
     head.header.slot = tween.index;
     head.header.elapsed = root.elapsed;
-    head.header.length = root.duration;
-    head.header.loops = root.loops;
-    head.header.completedLoops = root.completedLoops;
+    head.header.leaveAt = LeaveTime(root.duration, root.loops, root.completedLoops);
+    // The same arithmetic as the general step, so both see the same time into the loop.
+    head.header.loopStart = static_cast<float>(root.completedLoops) * root.duration;
     head.header.count = static_cast<uint8_t>(count);
     head.header.unscaled = (root.flags & kUnscaled) ? 1 : 0;
     m_sequenceCells.push_back(head);

@@ -123,9 +123,8 @@ inline constexpr int kMaxRunSteps = 7;
 struct SequenceRunHeader {
     int32_t slot; // -1 once the sequence left the array
     float elapsed;
-    float length; // one loop
-    int32_t loops;
-    int32_t completedLoops;
+    float leaveAt;   // the least elapsed time at which the general step wraps the loop or ends
+    float loopStart; // elapsed time at the start of this loop
     uint8_t count;
     uint8_t cursor;   // first step not finished in this loop
     uint8_t started;  // a bit per step

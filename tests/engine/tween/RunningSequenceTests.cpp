@@ -123,24 +123,29 @@ TEST_F(RunningSequenceTest, HandleCallsOnARunningSequenceAndItsStepsAgreeWithThe
              phase == 1 ? scene.Destroy(r.gauges[2]->gameObject()) : void();
          }},
     };
-    for (const bool joinSecond : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (joinSecond ? ", second step joined" : ""));
-            scene.time().timeScale = 1.0f;
-            Driven runs[] = {MakeRun(false, joinSecond), MakeRun(true, joinSecond)};
-            for (int frame = 1; frame <= FramesFor(1.75f); ++frame) {
-                Frames(1);
-                for (Driven& run : runs) {
-                    if (frame == FramesFor(0.375f))
-                        c.act(run, 0, scene);
-                    if (frame == FramesFor(0.625f))
-                        c.act(run, 1, scene);
+    // Frames exact in binary, and two that are not, so loop wraps fall between frames unevenly.
+    for (const float delta : {kFrame, 1.0f / 60.0f, 0.0173f}) {
+        const auto framesFor = [delta](float seconds) { return static_cast<int>(seconds / delta + 0.5f); };
+        for (const bool joinSecond : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (joinSecond ? ", second step joined" : "") + ", frame " +
+                             std::to_string(delta));
+                scene.time().timeScale = 1.0f;
+                Driven runs[] = {MakeRun(false, joinSecond), MakeRun(true, joinSecond)};
+                for (int frame = 1; frame <= framesFor(1.75f); ++frame) {
+                    scene.Step(delta);
+                    for (Driven& run : runs) {
+                        if (frame == framesFor(0.375f))
+                            c.act(run, 0, scene);
+                        if (frame == framesFor(0.625f))
+                            c.act(run, 1, scene);
+                    }
+                    ASSERT_EQ(runs[0].Observe(), runs[1].Observe()) << "frame " << frame;
                 }
-                ASSERT_EQ(runs[0].Observe(), runs[1].Observe()) << "frame " << frame;
+                for (Driven& run : runs)
+                    run.sequence.Kill();
+                EXPECT_EQ(tweens.activeCount(), 0);
             }
-            for (Driven& run : runs)
-                run.sequence.Kill();
-            EXPECT_EQ(tweens.activeCount(), 0);
         }
     }
 }
