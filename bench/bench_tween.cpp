@@ -7,7 +7,8 @@
 //                          them as three-point tweens of three values, restarted at their end
 //                          (Sequence10k: 10,000).
 //   BM_Tween_StartWarm:    creating a tween, running it to its end and releasing it, pool warm.
-// Our side checks each target's liveness every step; tweeny's side has no such check.
+// Our side keeps track of every target's liveness (a destroyed target stops its tweens quietly);
+// tweeny's side has no such check.
 
 #include <cstdint>
 // tweeny's headers use fixed-width integers without including <cstdint>.
