@@ -89,11 +89,11 @@ struct TweenColdSlot {
     Ref<Object> callbackOwner;
     TweenCallback callback;
     std::string text;
-    int32_t runIndex =
-        -1; // where the FloatRun of a kFastRun slot, or the SequenceRun header of a kSequenceRun one, is
+    // Where the FloatRun of a kFastRun slot, or the SequenceRun header of a kSequenceRun one, is.
+    int32_t runIndex = -1;
 };
 
-// A run's ease and time scale.
+// A run's ease (one of the set, as EaseFromNumber gives it) and its time scale in the top bit.
 using RunMode = uint8_t;
 inline constexpr RunMode kRunUnscaled = 0x80;
 inline RunMode MakeRunMode(Ease ease, bool unscaled) {
