@@ -127,6 +127,28 @@ TEST(ThrowingHook, LoadWithAFaultyComponentLoadsTheRest) {
     EXPECT_TRUE(log.Contains("'bad' Faulty.OnCreate failed: boom"));
 }
 
+// A scene nobody unloaded is unloaded by its destructor: the teardown hooks are guarded like every
+// other, so a throwing one is a log line and the rest of the teardown still runs.
+TEST(ThrowingHook, InTheTeardownOfASceneLeftLoadedIsLogged) {
+    engine::LogCapture log;
+    int witnessesDestroyed = 0;
+    struct CountsDestroy : Component {
+        int* destroyed = nullptr;
+        void OnDestroy() override { ++*destroyed; }
+    };
+    {
+        Scene scene;
+        scene.CreateGameObject("first").AddComponent<CountsDestroy>().destroyed = &witnessesDestroyed;
+        scene.CreateGameObject("disables").AddComponent<Faulty>("OnDisable");
+        scene.CreateGameObject("destroys").AddComponent<Faulty>("OnDestroy");
+        scene.CreateGameObject("last").AddComponent<CountsDestroy>().destroyed = &witnessesDestroyed;
+        scene.Step(kFrame);
+    }
+    EXPECT_TRUE(log.Contains("'disables' Faulty.OnDisable failed: boom"));
+    EXPECT_TRUE(log.Contains("'destroys' Faulty.OnDestroy failed: boom"));
+    EXPECT_EQ(witnessesDestroyed, 2);
+}
+
 TEST(ActivationBatch, LeftWithoutCloseRunsNoHookUntilTheNextFrame) {
     Scene scene;
     Witness* witness = nullptr;
