@@ -5,6 +5,7 @@
 // a software rasteriser the pixel work runs on llvmpipe's own threads (LP_NUM_THREADS).
 
 #include "GameTypes.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsDevice.h"

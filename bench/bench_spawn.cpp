@@ -6,6 +6,7 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Scene.h"
 #include "support/AllocationCounter.h"
 #include "support/Comparison.h"

@@ -7,7 +7,8 @@
 //                          them as three-point tweens of three values, restarted at their end
 //                          (Sequence10k: 10,000).
 //   BM_Tween_StartWarm:    creating a tween, running it to its end and releasing it, pool warm.
-// Our side checks each target's liveness every step; tweeny's side has no such check.
+// Our side keeps track of every target's liveness (a destroyed target stops its tweens quietly);
+// tweeny's side has no such check.
 
 #include <cstdint>
 // tweeny's headers use fixed-width integers without including <cstdint>.
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <tweeny/tweeny.h>
 #include <utility>
 #include <vector>
@@ -144,8 +146,10 @@ void BM_StartWarm(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     std::vector<bench::Comparison> comparisons;
-    const std::pair<const char*, int> sizes[] = {{"100k", 100000}, {"10k", 10000}};
-    for (const auto& [suffix, size] : sizes) {
+    // The goal is set at 100k, where the step is bound by memory; 10k fits in the caches and shows
+    // the cost per step alone, for reference.
+    const std::tuple<const char*, int, double> sizes[] = {{"100k", 100000, 0.25}, {"10k", 10000, 0.0}};
+    for (const auto& [suffix, size, goal] : sizes) {
         const int count = size;
         const std::string floats = std::string("BM_Tween_Float") + suffix;
         const std::string sequences = std::string("BM_Tween_Sequence") + suffix;
@@ -161,8 +165,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((sequences + "/tweeny").c_str(), [count](benchmark::State& state) {
             BM_SequenceTweeny(state, count);
         })->Unit(benchmark::kMicrosecond);
-        comparisons.push_back({floats + "/plumbrook", floats + "/tweeny", 0.25});
-        comparisons.push_back({sequences + "/plumbrook", sequences + "/tweeny", 0.25});
+        comparisons.push_back({floats + "/plumbrook", floats + "/tweeny", goal});
+        comparisons.push_back({sequences + "/plumbrook", sequences + "/tweeny", goal});
     }
     benchmark::RegisterBenchmark("BM_Tween_StartWarm/plumbrook", BM_StartWarm);
     return bench::RunBenchmarks(argc, argv, comparisons);

@@ -20,21 +20,27 @@ set(PLUMBROOK_PRECOMPILED_HEADERS
     <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
 
 # GCC 12 loses the system-header mark of precompiled libstdc++ code at -O3 and then reports its
-# false -Wstringop-overflow ("literal" + std::to_string(i)) in our files, so the optimised build
-# parses the headers as before.
+# false -Wstringop-overflow and -Warray-bounds ("literal" + std::to_string(i)) in our files and
+# tests, even with only <string> precompiled, so the optimised build parses the headers as before.
+# The tests are most of the build and only a few of their files meet these warnings: they
+# precompile in every build, and those files (PLUMBROOK_PRECOMPILE_FALSE_WARNINGS set) opt out.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
    AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(PLUMBROOK_PRECOMPILE_FALSE_WARNINGS ON)
   set(precompile_default OFF)
 else()
+  set(PLUMBROOK_PRECOMPILE_FALSE_WARNINGS OFF)
   set(precompile_default ON)
 endif()
 option(PLUMBROOK_PRECOMPILE "Precompile the common library headers" ${precompile_default})
+option(PLUMBROOK_PRECOMPILE_TESTS "Precompile the library and GoogleTest headers for the tests" ON)
 
 # Precompiles headers for target, or (REUSE_FROM other) takes other's: the two targets must share
-# their compile options (include paths and definitions may differ).
+# their compile options (include paths and definitions may differ). TESTS: a test target, which
+# follows PLUMBROOK_PRECOMPILE_TESTS.
 function(plumbrook_precompile target)
-  cmake_parse_arguments(ARG "" "REUSE_FROM" "HEADERS" ${ARGN})
-  if(NOT PLUMBROOK_PRECOMPILE)
+  cmake_parse_arguments(ARG "TESTS" "REUSE_FROM" "HEADERS" ${ARGN})
+  if((ARG_TESTS AND NOT PLUMBROOK_PRECOMPILE_TESTS) OR (NOT ARG_TESTS AND NOT PLUMBROOK_PRECOMPILE))
     return()
   endif()
   if(ARG_REUSE_FROM)

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 // Registers every content-facing type of the game and its framework (and the engine's own) with
 // the registry. Call once at start-up, before content is loaded.

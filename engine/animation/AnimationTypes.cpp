@@ -4,6 +4,7 @@
 #include "engine/animation/AnimationCurve.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/content/TypeRegistry.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 namespace engine {
 // Registers curves, clips, animator controllers and the animator with the registry.

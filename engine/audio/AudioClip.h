@@ -9,7 +9,7 @@
 
 #include "engine/content/Asset.h"
 #include "engine/content/EnumNames.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -8,7 +8,7 @@
 // taken as silence.
 
 #include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 // m_Mixer), m_Volume, m_Pitch, m_Loop, m_PlayOnAwake.
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 
 #include <array>

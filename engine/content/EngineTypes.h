@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 namespace engine {
 // Registers the engine's own content-facing types (GameObject methods for scene events, Transform).

@@ -1,8 +1,30 @@
 #include "engine/content/TypeRegistry.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
+
+template struct FieldValue<bool>;
+template struct FieldValue<int>;
+template struct FieldValue<float>;
+template struct FieldValue<std::string>;
+template struct FieldValue<std::vector<std::string>>;
+template struct FieldValue<glm::vec2>;
+template struct FieldValue<glm::vec3>;
+template struct FieldValue<glm::vec4>;
+template struct FieldValue<Ref<GameObject>>;
+template struct FieldValue<Ref<Transform>>;
+template struct FieldValue<Ref<Component>>;
+template struct FieldValue<Ref<Asset>>;
+
+void detail::AddField(TypeInfo& type, FieldInfo&& field) {
+    type.fields.push_back(std::move(field));
+}
+
+void detail::AddMethod(TypeInfo& type, MethodInfo&& method) {
+    type.methods.push_back(std::move(method));
+}
 
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base)

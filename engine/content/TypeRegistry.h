@@ -65,6 +65,41 @@ struct TypeInfo {
     const MethodInfo* FindMethod(std::string_view methodName, const TypeInfo** owner = nullptr) const;
 };
 
+namespace detail {
+// Out of line, so that growing the lists is compiled once.
+void AddField(TypeInfo& type, FieldInfo&& field);
+void AddMethod(TypeInfo& type, MethodInfo&& method);
+} // namespace detail
+
+// A field's codec as the registry calls it. The codecs of the common value types, with the JSON
+// code they inline, are compiled once in TypeRegistry.cpp instead of in every file that registers
+// a field of such a type (most of those files' compile time).
+template <class F> struct FieldValue {
+    static bool Read(const Json& j, F& out, ReadContext& c);
+    static Json Write(const F& value);
+};
+
+template <class F> bool FieldValue<F>::Read(const Json& j, F& out, ReadContext& c) {
+    return FieldCodec<F>::Read(j, out, c);
+}
+
+template <class F> Json FieldValue<F>::Write(const F& value) {
+    return FieldCodec<F>::Write(value);
+}
+
+extern template struct FieldValue<bool>;
+extern template struct FieldValue<int>;
+extern template struct FieldValue<float>;
+extern template struct FieldValue<std::string>;
+extern template struct FieldValue<std::vector<std::string>>;
+extern template struct FieldValue<glm::vec2>;
+extern template struct FieldValue<glm::vec3>;
+extern template struct FieldValue<glm::vec4>;
+extern template struct FieldValue<Ref<GameObject>>;
+extern template struct FieldValue<Ref<Transform>>;
+extern template struct FieldValue<Ref<Component>>;
+extern template struct FieldValue<Ref<Asset>>;
+
 template <class T> class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
@@ -75,13 +110,13 @@ public:
         field.name = std::move(name);
         field.valueType = typeid(F);
         field.read = [member](void* object, const Json& j, ReadContext& c) {
-            return FieldCodec<F>::Read(j, static_cast<T*>(object)->*member, c);
+            return FieldValue<F>::Read(j, static_cast<T*>(object)->*member, c);
         };
         field.write = [member](const void* object) {
-            return FieldCodec<F>::Write(static_cast<const T*>(object)->*member);
+            return FieldValue<F>::Write(static_cast<const T*>(object)->*member);
         };
         field.address = [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); };
-        m_info.fields.push_back(std::move(field));
+        detail::AddField(m_info, std::move(field));
         return *this;
     }
 
@@ -89,7 +124,7 @@ public:
         MethodInfo method;
         method.name = std::move(name);
         method.invoke = [](void* object, const Json&) { (static_cast<T*>(object)->*Function)(); };
-        m_info.methods.push_back(std::move(method));
+        detail::AddMethod(m_info, std::move(method));
         return *this;
     }
 
@@ -99,16 +134,16 @@ public:
         method.takesArgument = true;
         method.checkArgument = [](const Json& argument, ReadContext& context) {
             A value{};
-            return FieldCodec<A>::Read(argument, value, context);
+            return FieldValue<A>::Read(argument, value, context);
         };
         method.invoke = [](void* object, const Json& argument) {
             A value{};
             ReadContext quiet("", nullptr);
             quiet.SetQuiet(true);
-            FieldCodec<A>::Read(argument, value, quiet);
+            FieldValue<A>::Read(argument, value, quiet);
             (static_cast<T*>(object)->*Function)(value);
         };
-        m_info.methods.push_back(std::move(method));
+        detail::AddMethod(m_info, std::move(method));
         return *this;
     }
 

@@ -15,6 +15,7 @@ namespace detail {
 struct Anchor {
     Object* target;
     uint32_t refs;
+    bool watched; // see Object::Watch
 };
 } // namespace detail
 
@@ -35,14 +36,28 @@ public:
     // False from the moment the object is destroyed (or marked for destruction at the end of the frame).
     bool IsAlive() const { return m_anchor->target != nullptr; }
 
+    // For code that keeps plain pointers to objects across frames instead of reading a Ref on
+    // every use (the tween runs): once watched, this object's destruction (or unlinking) advances
+    // WatchedDestructions(), so the holder checks its pointers again only when that number moved.
+    void Watch() const { m_anchor->watched = true; }
+    static uint64_t WatchedDestructions() { return s_watchedDestructions; }
+
 protected:
     // Makes every Ref to this object read as empty from now on; the object itself stays usable
     // until its owner deletes it.
-    void Unlink() { m_anchor->target = nullptr; }
+    void Unlink() {
+        NoteDestruction();
+        m_anchor->target = nullptr;
+    }
 
 private:
     template <class T> friend class Ref;
     friend class Scene;
+    void NoteDestruction() const {
+        if (m_anchor->watched && m_anchor->target)
+            ++s_watchedDestructions;
+    }
+    static inline uint64_t s_watchedDestructions = 0;
     detail::Anchor* m_anchor;
     std::string m_name;
     std::string m_contentId;

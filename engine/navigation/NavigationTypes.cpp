@@ -1,5 +1,6 @@
 #include "engine/navigation/NavigationTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSources.h"
 #include "engine/navigation/NavigationMesh.h"

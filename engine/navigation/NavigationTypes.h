@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 namespace engine {
 // Registers the navigation mesh, its sources and the agent with the registry.

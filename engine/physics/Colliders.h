@@ -10,7 +10,8 @@
 // world (or is changed). Bad sizes (zero, negative, non-finite) are logged once with the object's
 // name and replaced by a small safe shape; a mesh collider without triangles takes no part.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/EnumNames.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 

@@ -1,5 +1,6 @@
 #include "engine/physics/Constraints.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Transform.h"
 
 #include <algorithm>

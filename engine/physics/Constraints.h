@@ -11,7 +11,7 @@
 // constraint with weight w between 0 and 1 moves w of the way from the object's pose at rest
 // (where it was when the constraint was switched on) to the constrained pose.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 

@@ -9,7 +9,7 @@
 // max act on the hinge, the other limit settings are kept as data. A connected body that is gone
 // (or not in the world) links to nothing, logged once with the object's name.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/PhysicsTypes.h"

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Constraints.h"
 #include "engine/physics/HingeJoint.h"

@@ -7,7 +7,8 @@
 // time; bad values (a mass <= 0, negative or non-finite drag) are logged once with the object's name
 // and replaced by safe ones, so no NaN ever reaches the world.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/EnumNames.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
 

@@ -5,7 +5,8 @@
 //
 // The main camera is the first enabled camera on an active object tagged "MainCamera".
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/EnumNames.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/render/Mesh.h"
 

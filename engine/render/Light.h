@@ -3,9 +3,10 @@
 // Light of the rendered scene. It shines along its transform's forward (+Z). Ambient is a two-colour
 // gradient (sky above, ground below) taken from the scene's LightingSettings, or a soft default.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 
+#include <glm/vec3.hpp>
 #include <vector>
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/render/LineRenderer.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/render/Camera.h"
 
 #include <algorithm>

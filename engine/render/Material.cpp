@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/render/Shader.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 // transparent (drawn after the opaque ones, back to front).
 
 #include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/render/MaterialPropertyBlock.h"
 
 #include <memory>

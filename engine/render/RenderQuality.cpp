@@ -1,5 +1,6 @@
 #include "engine/render/RenderQuality.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>

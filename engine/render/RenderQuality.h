@@ -7,7 +7,8 @@
 //   --shadow-taps=1|4|9|16  --render-scale=0.5..1
 
 #include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/EnumNames.h"
+#include "engine/content/Reflect.h"
 
 #include <optional>
 #include <string>

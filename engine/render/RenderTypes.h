@@ -1,7 +1,7 @@
 #pragma once
 // Registers the render module's content-facing types (components, assets and structs).
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 namespace engine {
 void RegisterRenderTypes(TypeRegistry& registry);

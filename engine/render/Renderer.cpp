@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 
 #include <map>

@@ -9,7 +9,7 @@
 // for this renderer only, without a copy. Material float tweens drive this block, starting from the
 // value drawn (the block's, else the material's).
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"

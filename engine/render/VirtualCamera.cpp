@@ -1,5 +1,6 @@
 #include "engine/render/VirtualCamera.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"

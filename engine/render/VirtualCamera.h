@@ -10,11 +10,15 @@
 // brain's default blend. A change of live camera during a blend starts from where the blend was.
 
 #include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/EnumNames.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/FrameSystem.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <string>
 #include <vector>
 

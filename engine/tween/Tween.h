@@ -31,7 +31,8 @@
 // - A routine awaits a tween's end with co_await WaitForTween(tween) (TweenAwait.h).
 // - Handles are generation-checked: a handle to a finished or killed tween does nothing and reads
 //   inactive. Handles must not outlive their scene.
-// - Setters driven by float tweens run inside the step: they must not create or kill tweens.
+// - Setters driven by float tweens run inside the step: they must not create or kill tweens. They
+//   may destroy objects (their own included): the tweens of those stop quietly, as above.
 // Storage is a pool of plain records stepped in one loop; once warm, creating, running and
 // finishing tweens allocates nothing.
 

@@ -6,6 +6,7 @@
 #include "engine/tween/TweenAwait.h"
 #include "engine/tween/detail/EaseFormulas.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
@@ -96,41 +97,114 @@ size_t Utf8Length(const std::string& text) {
     return count;
 }
 
+constexpr size_t kPrefetchAhead = 32;
+constexpr size_t kTargetAhead = 16;
+
+// The run arrays as one update's loops see them.
+struct RunArrays {
+    detail::FloatRun* runs;
+    float* elapsed;
+    int32_t* slots;
+    TweenColdSlot* cold;
+    size_t count;
+    float deltas[2]; // scaled, unscaled: indexed by the mode's top bit
+};
+
+constexpr detail::RunMode kRunEaseBits = static_cast<detail::RunMode>(~detail::kRunUnscaled);
+
 // Moves a run that goes on down over the runs that left the array.
-inline void KeepRun(detail::FloatRun* runs, size_t at, size_t& kept, TweenColdSlot* cold) {
+inline void KeepRun(const RunArrays& a, size_t at, size_t kept) {
     if (kept != at) {
-        cold[static_cast<size_t>(runs[at].slot)].runIndex = static_cast<int32_t>(kept);
-        runs[kept] = runs[at];
+        a.cold[static_cast<size_t>(a.slots[at])].runIndex = static_cast<int32_t>(kept);
+        a.runs[kept] = a.runs[at];
+        a.elapsed[kept] = a.elapsed[at];
+        a.slots[kept] = a.slots[at];
     }
-    ++kept;
 }
 
-constexpr size_t kPrefetchAhead = 32;
-
 // Steps the runs from `at` on while they have the ease E and simply go on, with E's formula
-// inlined; returns the first run of another ease or that leaves the array.
-template <Ease E>
-size_t StepSameEase(detail::FloatRun* runs, size_t at, size_t count, size_t& kept, TweenColdSlot* cold,
-                    float scaledDelta, float unscaledDelta) {
-    for (; at < count; ++at) {
-        detail::FloatRun& run = runs[at];
-        if (run.ease != E || run.slot < 0)
+// inlined; returns the first run of another ease, that leaves the array, or that comes after a
+// setter destroyed a watched object.
+template <Ease E> size_t StepSameEase(const RunArrays& a, size_t at, size_t& keptOut) {
+    // A local count: the setter may write anywhere, so the compiler would store one behind a
+    // reference after every call.
+    size_t kept = keptOut;
+    const uint64_t destructions = Object::WatchedDestructions();
+    for (; at < a.count; ++at) {
+        // The targets are the one scattered write of the loop: fetch them ahead, at the first byte
+        // past the Object base, where the fields a setter writes begin (a hint: a run that left holds
+        // no target, and a prefetch never faults).
+        if (at + kTargetAhead < a.count)
+            __builtin_prefetch(
+                reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(a.runs[at + kTargetAhead].target) +
+                                              sizeof(Object)),
+                1);
+        const detail::FloatRun& run = a.runs[at];
+        if ((run.mode & kRunEaseBits) != static_cast<detail::RunMode>(E))
             break;
-        // The anchors are the one scattered read of the loop: fetch them ahead.
-        if (at + kPrefetchAhead < count)
-            __builtin_prefetch(runs[at + kPrefetchAhead].anchor);
-        Object* target = run.anchor->target;
-        const float elapsed = run.elapsed + (run.unscaled ? unscaledDelta : scaledDelta);
-        if (!target || elapsed >= run.duration)
+        const float elapsed = a.elapsed[at] + a.deltas[run.mode >> 7];
+        if (!run.target || elapsed >= run.duration || Object::WatchedDestructions() != destructions)
             break;
-        run.elapsed = elapsed;
-        run.setter(*target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
-        KeepRun(runs, at, kept, cold);
+        a.elapsed[at] = elapsed;
+        run.setter(*run.target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
+        KeepRun(a, at, kept++);
     }
+    keptOut = kept;
     return at;
 }
 
-using SameEaseStep = size_t (*)(detail::FloatRun*, size_t, size_t, size_t&, TweenColdSlot*, float, float);
+// The least elapsed time at which the general step of a sequence wraps its loop (the whole number
+// of loops in elapsed / length passes completedLoops) or ends it: the quotient grows with the time,
+// so step from the product to the exact edge.
+float LeaveTime(float length, int loops, int completedLoops) {
+    const auto wraps = [&](float elapsed) { return static_cast<int>(elapsed / length) > completedLoops; };
+    float at = static_cast<float>(completedLoops + 1) * length;
+    while (!wraps(at))
+        at = std::nextafter(at, kToEnd);
+    for (float below = std::nextafter(at, 0.0f); below > 0.0f && wraps(below);
+         below = std::nextafter(at, 0.0f))
+        at = below;
+    return loops >= 0 ? std::min(at, length * static_cast<float>(loops)) : at;
+}
+
+// Steps one sequence run within its loop; false when the general step must take this update (a
+// loop wraps or the sequence ends). `changed` gets a bit for each step that started or finished,
+// whose own slot the caller then updates.
+[[gnu::always_inline]] inline bool StepSequenceCells(detail::SequenceRunCell* cells, float delta,
+                                                     uint64_t destructions, uint8_t& changed) {
+    detail::SequenceRunHeader& head = cells[0].header;
+    const float elapsed = head.elapsed + delta;
+    if (elapsed >= head.leaveAt)
+        return false;
+    head.elapsed = elapsed;
+    const float local = elapsed - head.loopStart;
+    for (int k = head.cursor; k < head.count; ++k) {
+        const detail::SequenceRunStep& step = cells[1 + k].step;
+        const float at = local - step.start;
+        if (at < 0.0f)
+            break;
+        const auto bit = static_cast<uint8_t>(1u << k);
+        if (head.finished & bit)
+            continue;
+        // A setter destroyed a watched object: the rest waits for the check of the next update.
+        if (Object::WatchedDestructions() != destructions)
+            break;
+        const bool finished = at >= step.duration;
+        step.setter(*step.target,
+                    Lerp(step.from, step.to,
+                         detail::EvaluateEase(head.eases[k], finished ? 1.0f : at / step.duration)));
+        if (!(head.started & bit) || finished) {
+            head.started |= bit;
+            head.finished |= finished ? bit : 0;
+            changed |= bit;
+        }
+    }
+    while (head.cursor < head.count && ((head.finished >> head.cursor) & 1u))
+        ++head.cursor;
+    return true;
+}
+
+using SameEaseStep = size_t (*)(const RunArrays&, size_t, size_t&);
 
 template <size_t... E>
 constexpr std::array<SameEaseStep, sizeof...(E)> SameEaseSteps(std::index_sequence<E...>) {
@@ -155,11 +229,13 @@ bool Tween::IsPlaying() const {
 
 Tween& Tween::SetEase(Ease ease) {
     if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
+        if (slot->flags & kNested)
+            m_system->LeaveDenseStep(m_index);
         slot->ease = ease;
         if (slot->flags & kFastRun)
             m_system
                 ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
-                .ease = EaseFromNumber(static_cast<int>(ease));
+                .mode = detail::MakeRunMode(EaseFromNumber(static_cast<int>(ease)), slot->flags & kUnscaled);
     }
     return *this;
 }
@@ -177,8 +253,7 @@ Tween& Tween::SetDelay(float seconds) {
 Tween& Tween::SetLoops(int loops) {
     TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
     if (slot && !(slot->flags & kNested)) {
-        if (slot->flags & kFastRun)
-            m_system->LeaveFastRun(m_index);
+        m_system->LeaveDenseStep(m_index);
         slot->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
     }
     return *this;
@@ -186,19 +261,24 @@ Tween& Tween::SetLoops(int loops) {
 
 Tween& Tween::SetUnscaledTime(bool unscaled) {
     if (TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
+        if (slot->flags & kSequenceRun)
+            m_system->LeaveDenseStep(m_index);
         slot->flags =
             static_cast<uint16_t>(unscaled ? (slot->flags | kUnscaled) : (slot->flags & ~kUnscaled));
         if (slot->flags & kFastRun)
             m_system
                 ->m_floatRuns[static_cast<size_t>(m_system->m_cold[static_cast<size_t>(m_index)].runIndex)]
-                .unscaled = unscaled;
+                .mode = detail::MakeRunMode(EaseFromNumber(static_cast<int>(slot->ease)), unscaled);
     }
     return *this;
 }
 
 Tween& Tween::OnComplete(Object& owner, TweenCallback callback) {
-    if (m_system && m_system->Find(*this))
+    if (const TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr) {
+        if (slot->flags & kNested)
+            m_system->LeaveDenseStep(m_index);
         m_system->SetCallback(m_index, owner, callback);
+    }
     return *this;
 }
 
@@ -212,8 +292,7 @@ Tween& Tween::Play() {
 Tween& Tween::Pause() {
     TweenSystem::Slot* slot = m_system ? m_system->Find(*this) : nullptr;
     if (slot && !(slot->flags & kNested)) {
-        if (slot->flags & kFastRun)
-            m_system->LeaveFastRun(m_index);
+        m_system->LeaveDenseStep(m_index);
         slot->flags = static_cast<uint16_t>(slot->flags | kPaused);
     }
     return *this;
@@ -309,6 +388,9 @@ void TweenSystem::Reserve(int tweens) {
     m_free.reserve(count);
     m_running.reserve(count);
     m_floatRuns.reserve(count);
+    m_runElapsed.reserve(count);
+    m_runSlots.reserve(count);
+    m_sequenceCells.reserve(count);
     m_pending.reserve(count);
     m_callbacks.reserve(count);
     m_finishedRoots.reserve(count);
@@ -542,8 +624,10 @@ void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Ob
 
 void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
     m_stepping = true;
-    // Runs first: a tween that moves into the run array below is not stepped twice.
+    CheckWatchedTargets();
+    // Runs first: a tween that moves into a run array below is not stepped twice.
     StepFloatRuns(scaledDelta, unscaledDelta);
+    StepSequenceRuns(scaledDelta, unscaledDelta);
     m_running.insert(m_running.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
     size_t kept = 0;
@@ -574,7 +658,7 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
             FinishRoot(e);
             continue;
         }
-        if (!TryStartFastRun(e))
+        if (!TryStartFastRun(e) && !TryStartSequenceRun(e))
             m_running[kept++] = e;
     }
     m_running.resize(kept);
@@ -609,36 +693,52 @@ void TweenSystem::PrefetchRoot(size_t far, size_t near, size_t running) const {
 }
 
 void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
-    detail::FloatRun* const runs = m_floatRuns.data();
-    const size_t count = m_floatRuns.size();
+    const RunArrays arrays{m_floatRuns.data(), m_runElapsed.data(), m_runSlots.data(),
+                           m_cold.data(),      m_floatRuns.size(),  {scaledDelta, unscaledDelta}};
+    const size_t count = arrays.count;
     size_t kept = 0;
     size_t i = 0;
+    // A setter destroyed a watched object: the runs still to come are checked now, those already
+    // stepped at the next update.
+    uint64_t seen = m_seenDestructions;
     while (i < count) {
-        const Ease ease = runs[i].ease;
-        i = kSameEaseSteps[static_cast<size_t>(ease)](runs, i, count, kept, m_cold.data(), scaledDelta,
-                                                      unscaledDelta);
+        if (Object::WatchedDestructions() != seen) {
+            ForgetDeadRuns(i, count);
+            seen = Object::WatchedDestructions();
+        }
+        const auto ease = static_cast<detail::RunMode>(m_floatRuns[i].mode & kRunEaseBits);
+        i = kSameEaseSteps[ease](arrays, i, kept);
         if (i == count)
             break;
-        if (runs[i].ease != ease)
-            continue; // the loop of its own ease takes it
+        detail::FloatRun& run = m_floatRuns[i];
+        if ((run.mode & kRunEaseBits) != ease || (run.target && Object::WatchedDestructions() != seen))
+            continue; // the loop of its own ease takes it, or it waits for the check above
         // The run leaves the array: released, its target died, or it ends now.
-        detail::FloatRun& run = runs[i++];
-        if (run.slot < 0)
+        const int32_t index = m_runSlots[i++];
+        if (index < 0)
             continue;
-        Slot& slot = m_slots[static_cast<size_t>(run.slot)];
+        Slot& slot = m_slots[static_cast<size_t>(index)];
         slot.flags &= static_cast<uint16_t>(~kFastRun);
-        m_cold[static_cast<size_t>(run.slot)].runIndex = -1;
-        Object* target = run.anchor->target;
-        if (!target) {
-            Release(run.slot);
+        m_cold[static_cast<size_t>(index)].runIndex = -1;
+        if (!run.target) {
+            Release(index);
             continue;
         }
-        run.setter(*target, Lerp(run.from, run.to, 1.0f));
-        slot.elapsed = run.elapsed + (run.unscaled ? unscaledDelta : scaledDelta);
+        run.setter(*run.target, Lerp(run.from, run.to, 1.0f));
+        slot.elapsed =
+            m_runElapsed[i - 1] + ((run.mode & detail::kRunUnscaled) ? unscaledDelta : scaledDelta);
         slot.completedLoops = 1;
-        FinishRoot(Entry{run.slot, slot.generation});
+        FinishRoot(Entry{index, slot.generation});
     }
     m_floatRuns.resize(kept);
+    m_runElapsed.resize(kept);
+    m_runSlots.resize(kept);
+}
+
+void TweenSystem::ForgetDeadRuns(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (m_floatRuns[i].target && !m_slots[static_cast<size_t>(m_runSlots[i])].target)
+            m_floatRuns[i].target = nullptr;
 }
 
 bool TweenSystem::TryStartFastRun(const Entry& tween) {
@@ -648,11 +748,16 @@ bool TweenSystem::TryStartFastRun(const Entry& tween) {
     if (slot.kind != TweenKind::Float || slot.loops != 1 || slot.elapsed < 0.0f || slot.duration <= 0.0f ||
         (slot.flags & (kNested | kPaused | kKilled | kFinished)))
         return false;
+    Object* target = slot.target.Get();
+    if (!target)
+        return false; // its setter destroyed it: the general step drops the tween next time
+    target->Watch();
     m_cold[static_cast<size_t>(tween.index)].runIndex = static_cast<int32_t>(m_floatRuns.size());
-    m_floatRuns.push_back(
-        detail::FloatRun{static_cast<const detail::Anchor*>(slot.target.identity()), slot.link.setter,
-                         slot.elapsed, slot.duration, slot.floatFrom, slot.floatTo, tween.index,
-                         EaseFromNumber(static_cast<int>(slot.ease)), (slot.flags & kUnscaled) != 0});
+    m_floatRuns.push_back(detail::FloatRun{
+        target, slot.link.setter, slot.duration, slot.floatFrom, slot.floatTo,
+        detail::MakeRunMode(EaseFromNumber(static_cast<int>(slot.ease)), slot.flags & kUnscaled)});
+    m_runElapsed.push_back(slot.elapsed);
+    m_runSlots.push_back(tween.index);
     slot.flags |= kFastRun;
     return true;
 }
@@ -660,12 +765,176 @@ bool TweenSystem::TryStartFastRun(const Entry& tween) {
 void TweenSystem::LeaveFastRun(int32_t index) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
     TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
-    detail::FloatRun& run = m_floatRuns[static_cast<size_t>(cold.runIndex)];
-    slot.elapsed = run.elapsed;
-    run.slot = -1;
+    const auto run = static_cast<size_t>(cold.runIndex);
+    slot.elapsed = m_runElapsed[run];
+    DropRun(run);
     cold.runIndex = -1;
     slot.flags &= static_cast<uint16_t>(~kFastRun);
     m_pending.push_back(Entry{index, slot.generation});
+}
+
+void TweenSystem::DropRun(size_t run) {
+    m_floatRuns[run].target = nullptr;
+    m_runSlots[run] = -1;
+}
+
+void TweenSystem::CheckWatchedTargets() {
+    if (Object::WatchedDestructions() == m_seenDestructions)
+        return;
+    ForgetDeadRuns(0, m_floatRuns.size());
+    ForgetDeadSequenceRuns(0);
+    m_seenDestructions = Object::WatchedDestructions();
+}
+
+void TweenSystem::StepSequenceRuns(float scaledDelta, float unscaledDelta) {
+    const float deltas[2] = {scaledDelta, unscaledDelta};
+    detail::SequenceRunCell* const cells = m_sequenceCells.data();
+    const size_t count = m_sequenceCells.size();
+    uint64_t seen = m_seenDestructions;
+    size_t kept = 0;
+    for (size_t at = 0; at < count;) {
+        if (Object::WatchedDestructions() != seen) {
+            ForgetDeadSequenceRuns(at);
+            seen = Object::WatchedDestructions();
+        }
+        const detail::SequenceRunHeader& head = cells[at].header;
+        const size_t length = 1u + head.count;
+        uint8_t changed = 0;
+        if (head.slot < 0) {
+            // released or gone back to the general step
+        } else if (!StepSequenceCells(cells + at, deltas[head.unscaled], seen, changed)) {
+            LeaveSequenceRun(head.slot, true);
+        } else {
+            if (changed)
+                SyncSequenceSteps(cells + at, changed);
+            if (kept != at) {
+                m_cold[static_cast<size_t>(head.slot)].runIndex = static_cast<int32_t>(kept);
+                std::copy(cells + at, cells + at + length, cells + kept);
+            }
+            kept += length;
+        }
+        at += length;
+    }
+    m_sequenceCells.resize(kept);
+}
+
+void TweenSystem::SyncSequenceSteps(const detail::SequenceRunCell* cells, uint8_t changed) {
+    const detail::SequenceRunHeader& head = cells[0].header;
+    const float local = head.elapsed - head.loopStart;
+    for (int k = 0; k < head.count; ++k) {
+        const auto bit = static_cast<uint8_t>(1u << k);
+        if (!(changed & bit))
+            continue;
+        Slot& slot = m_slots[static_cast<size_t>(StepOf(head.slot, k))];
+        slot.flags |= kStarted;
+        if (head.finished & bit) {
+            slot.flags |= kFinished;
+            slot.elapsed = local - cells[1 + k].step.start;
+            slot.completedLoops = 1;
+        }
+    }
+}
+
+bool TweenSystem::TryStartSequenceRun(const Entry& tween) {
+    Slot& root = m_slots[static_cast<size_t>(tween.index)];
+    if (root.kind != TweenKind::Sequence || root.elapsed < 0.0f ||
+        (root.flags & (kNested | kPaused | kKilled | kFinished | kNoRun)))
+        return false;
+    int count = 0;
+    bool possible = (root.flags & kInOrder) && root.duration > 0.0f;
+    for (int32_t c = root.link.steps.first; c >= 0 && possible;
+         c = m_slots[static_cast<size_t>(c)].nextSibling) {
+        const Slot& step = m_slots[static_cast<size_t>(c)];
+        possible = step.kind == TweenKind::Float && step.loops == 1 && step.duration > 0.0f &&
+                   (step.flags & kHasTarget) && !(step.flags & kKilled) && ++count <= detail::kMaxRunSteps;
+    }
+    if (!possible) {
+        root.flags |= kNoRun; // none of this changes once the sequence has started
+        return false;
+    }
+    for (int32_t c = root.link.steps.first; c >= 0; c = m_slots[static_cast<size_t>(c)].nextSibling) {
+        const Slot& step = m_slots[static_cast<size_t>(c)];
+        if ((step.flags & kHasCallback) || !step.target)
+            return false; // the general step runs the callback, or skips the step of a dead target
+    }
+    m_cold[static_cast<size_t>(tween.index)].runIndex = static_cast<int32_t>(m_sequenceCells.size());
+    detail::SequenceRunCell head{};
+    head.header.slot = tween.index;
+    head.header.elapsed = root.elapsed;
+    head.header.leaveAt = LeaveTime(root.duration, root.loops, root.completedLoops);
+    // The same arithmetic as the general step, so both see the same time into the loop.
+    head.header.loopStart = static_cast<float>(root.completedLoops) * root.duration;
+    head.header.count = static_cast<uint8_t>(count);
+    head.header.unscaled = (root.flags & kUnscaled) ? 1 : 0;
+    m_sequenceCells.push_back(head);
+    int k = 0;
+    for (int32_t c = root.link.steps.first; c >= 0; c = m_slots[static_cast<size_t>(c)].nextSibling, ++k) {
+        const Slot& step = m_slots[static_cast<size_t>(c)];
+        Object* target = step.target.Get();
+        target->Watch();
+        detail::SequenceRunCell cell{};
+        cell.step = detail::SequenceRunStep{target,        step.link.setter, step.startInParent,
+                                            step.duration, step.floatFrom,   step.floatTo};
+        m_sequenceCells.push_back(cell);
+        // Back through the index: push_back may have moved the header.
+        detail::SequenceRunHeader& header =
+            m_sequenceCells[static_cast<size_t>(m_cold[static_cast<size_t>(tween.index)].runIndex)].header;
+        header.eases[k] = step.ease;
+        const auto bit = static_cast<uint8_t>(1u << k);
+        if (step.flags & kStarted)
+            header.started |= bit;
+        if (step.flags & kFinished)
+            header.finished |= bit;
+    }
+    detail::SequenceRunHeader& header =
+        m_sequenceCells[static_cast<size_t>(m_cold[static_cast<size_t>(tween.index)].runIndex)].header;
+    while (header.cursor < header.count && ((header.finished >> header.cursor) & 1u))
+        ++header.cursor;
+    root.flags |= kSequenceRun;
+    return true;
+}
+
+void TweenSystem::LeaveSequenceRun(int32_t index, bool requeue) {
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
+    detail::SequenceRunHeader& head = m_sequenceCells[static_cast<size_t>(cold.runIndex)].header;
+    slot.elapsed = head.elapsed;
+    head.slot = -1;
+    cold.runIndex = -1;
+    slot.flags &= static_cast<uint16_t>(~kSequenceRun);
+    if (requeue)
+        m_pending.push_back(Entry{index, slot.generation});
+}
+
+void TweenSystem::ForgetDeadSequenceRuns(size_t from) {
+    for (size_t at = from; at < m_sequenceCells.size(); at += 1u + m_sequenceCells[at].header.count) {
+        const detail::SequenceRunHeader& head = m_sequenceCells[at].header;
+        if (head.slot < 0)
+            continue;
+        for (int k = 0; k < head.count; ++k)
+            if (!m_slots[static_cast<size_t>(StepOf(head.slot, k))].target) {
+                LeaveSequenceRun(head.slot, true);
+                break;
+            }
+    }
+}
+
+void TweenSystem::LeaveDenseStep(int32_t index) {
+    int32_t root = index;
+    while (m_cold[static_cast<size_t>(root)].parent >= 0)
+        root = m_cold[static_cast<size_t>(root)].parent;
+    const uint16_t flags = m_slots[static_cast<size_t>(root)].flags;
+    if (flags & kFastRun)
+        LeaveFastRun(root);
+    else if (flags & kSequenceRun)
+        LeaveSequenceRun(root, true);
+}
+
+int32_t TweenSystem::StepOf(int32_t sequence, int k) const {
+    int32_t c = m_slots[static_cast<size_t>(sequence)].link.steps.first;
+    for (; k > 0; --k)
+        c = m_slots[static_cast<size_t>(c)].nextSibling;
+    return c;
 }
 
 void TweenSystem::FinishRoot(const Entry& tween) {
@@ -998,6 +1267,8 @@ void TweenSystem::DispatchCallbacks(size_t from) {
 
 void TweenSystem::KillSlot(int32_t index) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
+    if (slot.flags & kNested)
+        LeaveDenseStep(index);
     if ((slot.flags & kNested) || m_stepping)
         slot.flags |= kKilled;
     else
@@ -1006,6 +1277,8 @@ void TweenSystem::KillSlot(int32_t index) {
 
 void TweenSystem::CompleteSlot(int32_t index) {
     assert(!m_stepping && "tweens cannot be completed from inside a float setter");
+    if (m_slots[static_cast<size_t>(index)].flags & kSequenceRun)
+        LeaveSequenceRun(index, false);
     Slot& slot = m_slots[static_cast<size_t>(index)];
     const uint32_t generation = slot.generation;
     if (slot.loops < 0)
@@ -1052,7 +1325,9 @@ void TweenSystem::Release(int32_t index) {
     Slot& slot = m_slots[static_cast<size_t>(index)];
     TweenColdSlot& cold = m_cold[static_cast<size_t>(index)];
     if (slot.flags & kFastRun)
-        m_floatRuns[static_cast<size_t>(cold.runIndex)].slot = -1;
+        DropRun(static_cast<size_t>(cold.runIndex));
+    if (slot.flags & kSequenceRun)
+        m_sequenceCells[static_cast<size_t>(cold.runIndex)].header.slot = -1;
     cold.runIndex = -1;
     slot.target = nullptr;
     slot.link = {};

@@ -119,6 +119,26 @@ private:
     bool TryStartFastRun(const Entry& tween);
     // Back from the run array to the general step (before a change the run loop does not model).
     void LeaveFastRun(int32_t index);
+    void DropRun(size_t run);
+    // Drops the runs in [from, to) whose target was destroyed.
+    void ForgetDeadRuns(size_t from, size_t to);
+    // After a watched object was destroyed: every run whose target may be gone.
+    void CheckWatchedTargets();
+    void StepSequenceRuns(float scaledDelta, float unscaledDelta);
+    // Tells the slots of the steps in `changed` that they started or finished in the run.
+    void SyncSequenceSteps(const detail::SequenceRunCell* cells, uint8_t changed);
+    // Moves a running top-level sequence of float steps into the sequence run array when it can be
+    // stepped there.
+    bool TryStartSequenceRun(const Entry& tween);
+    // Back to the general step; `requeue` lets it step in the coming (or current) update.
+    void LeaveSequenceRun(int32_t index, bool requeue);
+    // Sends the sequences from cell `from` on whose steps lost a target back to the general step.
+    void ForgetDeadSequenceRuns(size_t from);
+    // Before a handle changes a tween: back to the general step, itself or the sequence run that
+    // drives it.
+    void LeaveDenseStep(int32_t index);
+    // The k-th step of a sequence.
+    int32_t StepOf(int32_t sequence, int k) const;
     void FinishRoot(const Entry& tween);
     bool Goto(int32_t index, float elapsed);
     bool GotoLeaf(int32_t index, float elapsed);
@@ -145,6 +165,10 @@ private:
     std::vector<detail::TweenColdSlot> m_cold;
     std::vector<int32_t> m_free;
     std::vector<detail::FloatRun> m_floatRuns;
+    std::vector<float> m_runElapsed; // beside m_floatRuns
+    std::vector<int32_t> m_runSlots; // beside m_floatRuns; -1 once the run left
+    std::vector<detail::SequenceRunCell> m_sequenceCells;
+    uint64_t m_seenDestructions = Object::WatchedDestructions();
     std::vector<Entry> m_running;
     std::vector<Entry> m_pending;
     std::vector<Entry> m_callbacks; // finished steps whose callbacks are due, in order

@@ -3,12 +3,13 @@
 // above it), and tints its target graphic by state: normal, highlighted (pointer over it),
 // pressed (held down on it), disabled.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/events/Event.h"
 #include "engine/events/SceneEvent.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 
 #include <glm/vec4.hpp>
 

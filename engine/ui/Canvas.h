@@ -13,7 +13,7 @@
 // the canvas's element list; BuildMesh turns it into vertices. Both reuse their buffers.
 
 #include "engine/content/EnumNames.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIMesh.h"

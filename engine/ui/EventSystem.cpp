@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/FrameAlgorithms.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"

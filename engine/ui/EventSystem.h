@@ -12,7 +12,7 @@
 // Every component of that object that implements the handler is called. IsPointerOverGameObject
 // tells whether a pointer is over a UI element this frame. Dispatch allocates nothing.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/input/InputState.h"

@@ -1,6 +1,7 @@
 #include "engine/ui/Font.h"
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>

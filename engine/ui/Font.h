@@ -11,7 +11,7 @@
 // then lays out nothing.
 
 #include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/content/TypeRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>

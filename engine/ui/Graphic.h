@@ -9,7 +9,7 @@
 // Sprites are drawn procedurally (UISprites.h); None is a plain rectangle.
 
 #include "engine/content/EnumNames.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/ui/UIMesh.h"
 #include "engine/ui/UISprites.h"

@@ -1,5 +1,6 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 

@@ -12,7 +12,7 @@
 // Inactive children and children without a RectTransform take no place.
 
 #include "engine/content/EnumNames.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLayout.h"

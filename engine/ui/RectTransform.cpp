@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Transform.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 // order. The canvas computes the actual rectangles once per layout pass
 // (Canvas::LocalRectOf).
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/ui/UIRect.h"
 

@@ -1,5 +1,6 @@
 #include "engine/ui/UITypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 namespace engine {
 // Registers the content-facing UI types: canvases, rectangles, graphics, layout, buttons, events, fonts.

@@ -33,10 +33,7 @@ public:
 
     virtual void SendEventLog(const std::string& eventKey, const AdditionData& additionData) = 0;
 
-    static void Reflect(engine::TypeBuilder<AnalyticsService>& t) {
-        t.Field("logger", &AnalyticsService::logger)
-            .Field("EnableAnalyticsLogging", &AnalyticsService::EnableAnalyticsLogging);
-    }
+    static void Reflect(engine::TypeBuilder<AnalyticsService>& t);
 };
 
 // One manager for the whole run: it is kept across scenes, and a later one destroys its object.
@@ -67,10 +64,7 @@ public:
 
     const std::vector<engine::Ref<AnalyticsService>>& Services() const { return services; }
 
-    static void Reflect(engine::TypeBuilder<AnalyticsManager>& t) {
-        ReflectSingleton(t);
-        t.Field("logger", &AnalyticsManager::logger).Field("services", &AnalyticsManager::services);
-    }
+    static void Reflect(engine::TypeBuilder<AnalyticsManager>& t);
 
 private:
     std::vector<engine::Ref<AnalyticsService>> services;

@@ -1,5 +1,6 @@
 #include "analytics/AnalyticsServices.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Scene.h"
 #include "engine/services/AnalyticsSdk.h"
 
@@ -123,6 +124,16 @@ void AppMetricaAnalyticsService::SendEventLog(const std::string& eventKey, const
 
 void AdjustAnalyticsService::SendEventLog(const std::string&, const AdditionData&) {
     logger.Log("Not actually logging since log event required setup on dashboard");
+}
+
+void AnalyticsService::Reflect(engine::TypeBuilder<AnalyticsService>& t) {
+    t.Field("logger", &AnalyticsService::logger)
+        .Field("EnableAnalyticsLogging", &AnalyticsService::EnableAnalyticsLogging);
+}
+
+void AnalyticsManager::Reflect(engine::TypeBuilder<AnalyticsManager>& t) {
+    ReflectSingleton(t);
+    t.Field("logger", &AnalyticsManager::logger).Field("services", &AnalyticsManager::services);
 }
 
 } // namespace Tessmark::Analytics

@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsServices.h"
 #include "analytics/InternalLogger.h"
 #include "analytics/RemoteConfig.h"
+#include "engine/content/TypeRegistry.h"
 
 void RegisterAnalyticsTypes(engine::TypeRegistry& registry) {
     registry.Register<Tessmark::InternalLogger>("InternalLogger");

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 // Registers the content-facing analytics and logging types.
 void RegisterAnalyticsTypes(engine::TypeRegistry& registry);

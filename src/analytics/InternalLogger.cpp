@@ -1,6 +1,7 @@
 #include "analytics/InternalLogger.h"
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 
@@ -43,6 +44,10 @@ bool InternalLoggerSetting::IsTagEnabled(std::string_view tag) const {
     return std::find(EnabledTags.begin(), EnabledTags.end(), tag) != EnabledTags.end();
 }
 
+void InternalLoggerSetting::Reflect(engine::TypeBuilder<InternalLoggerSetting>& t) {
+    t.Field("EnabledTags", &InternalLoggerSetting::EnabledTags);
+}
+
 namespace Tessmark {
 
 bool InternalLogger::IsLogEnabled() const {
@@ -62,6 +67,10 @@ void InternalLogger::LogWarning(std::string_view msg) const {
 void InternalLogger::LogError(std::string_view msg) const {
     if (IsLogEnabled())
         engine::Log::Error(msg);
+}
+
+void InternalLogger::Reflect(engine::TypeBuilder<InternalLogger>& t) {
+    t.Field("enableLogger", &InternalLogger::enableLogger).Field("tag", &InternalLogger::tag);
 }
 
 } // namespace Tessmark

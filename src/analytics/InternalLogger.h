@@ -4,7 +4,8 @@
 // InternalLoggerSetting's EnabledTags (exact match). A switched-off logger never looks at the
 // settings.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Asset.h"
+#include "engine/content/Reflect.h"
 
 #include <string>
 #include <string_view>
@@ -23,9 +24,7 @@ public:
 
     bool IsTagEnabled(std::string_view tag) const;
 
-    static void Reflect(engine::TypeBuilder<InternalLoggerSetting>& t) {
-        t.Field("EnabledTags", &InternalLoggerSetting::EnabledTags);
-    }
+    static void Reflect(engine::TypeBuilder<InternalLoggerSetting>& t);
 };
 
 namespace Tessmark {
@@ -40,9 +39,7 @@ struct InternalLogger {
     void LogWarning(std::string_view msg) const;
     void LogError(std::string_view msg) const;
 
-    static void Reflect(engine::TypeBuilder<InternalLogger>& t) {
-        t.Field("enableLogger", &InternalLogger::enableLogger).Field("tag", &InternalLogger::tag);
-    }
+    static void Reflect(engine::TypeBuilder<InternalLogger>& t);
 };
 
 } // namespace Tessmark

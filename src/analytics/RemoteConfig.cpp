@@ -1,5 +1,6 @@
 #include "analytics/RemoteConfig.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/services/RemoteSettings.h"
@@ -64,6 +65,15 @@ std::string RemoteConfigManager::GetString(const std::string& key, const std::st
     IRemoteConfigService* service = GetService();
     std::optional<std::string> value = service ? service->GetString(key, defaultValue) : std::nullopt;
     return value ? *value : defaultValue;
+}
+
+void FirebaseRemoteConfig::Reflect(engine::TypeBuilder<FirebaseRemoteConfig>& t) {
+    t.Field("developerMode", &FirebaseRemoteConfig::developerMode);
+}
+
+void RemoteConfigManager::Reflect(engine::TypeBuilder<RemoteConfigManager>& t) {
+    ReflectSingleton(t);
+    t.Field("serviceRef", &RemoteConfigManager::serviceRef);
 }
 
 } // namespace Tessmark

@@ -43,9 +43,7 @@ public:
     }
     bool HasKey(const std::string&) const { return false; }
 
-    static void Reflect(engine::TypeBuilder<FirebaseRemoteConfig>& t) {
-        t.Field("developerMode", &FirebaseRemoteConfig::developerMode);
-    }
+    static void Reflect(engine::TypeBuilder<FirebaseRemoteConfig>& t);
 };
 
 // A back end not present on this platform: every lookup answers its default.
@@ -92,10 +90,7 @@ public:
     RemoteConfigManager() { duplicateAllow = false; }
     void OnCreate() override;
 
-    static void Reflect(engine::TypeBuilder<RemoteConfigManager>& t) {
-        ReflectSingleton(t);
-        t.Field("serviceRef", &RemoteConfigManager::serviceRef);
-    }
+    static void Reflect(engine::TypeBuilder<RemoteConfigManager>& t);
 
 private:
     engine::Ref<RemoteConfigServiceBehaviour> serviceRef;

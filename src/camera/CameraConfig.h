@@ -3,7 +3,7 @@
 // table the brain uses while this framing is live.
 
 #include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Ref.h"
 #include "engine/render/VirtualCamera.h"
 

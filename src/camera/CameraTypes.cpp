@@ -1,6 +1,7 @@
 #include "camera/CameraTypes.h"
 
 #include "camera/VirtualCameraManager.h"
+#include "engine/content/TypeRegistry.h"
 
 void RegisterCameraTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraConfig>("CameraConfig");

@@ -2,7 +2,7 @@
 // What a focus shot frames: the transform to follow, the one to look at, and how.
 
 #include "camera/CameraConfig.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 

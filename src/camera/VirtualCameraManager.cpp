@@ -1,5 +1,6 @@
 #include "camera/VirtualCameraManager.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 

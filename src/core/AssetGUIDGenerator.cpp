@@ -1,6 +1,7 @@
 #include "core/AssetGUIDGenerator.h"
 
 #include "engine/content/AssetDatabase.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -63,6 +64,10 @@ void AssetGUIDGenerator::RemoveID(const std::string& guid) {
     auto it = std::find(assetsGUID.begin(), assetsGUID.end(), guid);
     if (it != assetsGUID.end())
         assetsGUID.erase(it);
+}
+
+void AssetGUIDGenerator::Reflect(engine::TypeBuilder<AssetGUIDGenerator>& t) {
+    t.Field("assetsGUID", &AssetGUIDGenerator::assetsGUID);
 }
 
 } // namespace IdleArcade

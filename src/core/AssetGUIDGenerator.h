@@ -2,7 +2,8 @@
 // Hands out the ids of saveable objects while content is authored, and remembers every id it gave
 // out so none is given twice. Stored among the resources as "AssetGUIDGenerator".
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Asset.h"
+#include "engine/content/Reflect.h"
 
 #include <string>
 #include <vector>
@@ -21,9 +22,7 @@ public:
     void RemoveID(const std::string& guid);
     void ClearAllGUIDs() { assetsGUID.clear(); }
 
-    static void Reflect(engine::TypeBuilder<AssetGUIDGenerator>& t) {
-        t.Field("assetsGUID", &AssetGUIDGenerator::assetsGUID);
-    }
+    static void Reflect(engine::TypeBuilder<AssetGUIDGenerator>& t);
 };
 
 // A random GUID in its 36-character hyphenated lower-case form.

@@ -1,5 +1,7 @@
 #include "core/GameData.h"
 
+#include "engine/content/TypeRegistry.h"
+
 namespace Orvelle::GameData {
 
 void GameData::Reflect(engine::TypeBuilder<GameData>& t) {

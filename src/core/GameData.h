@@ -5,7 +5,7 @@
 
 #include "data/PreferenceAsset.h"
 #include "data/Variable.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 #include <string>
 

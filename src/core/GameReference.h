@@ -9,10 +9,7 @@ class GameReference : public Singleton<GameReference> {
 public:
     Orvelle::GameData::GameData* gameData() const { return m_GameData.Get(); }
 
-    static void Reflect(engine::TypeBuilder<GameReference>& t) {
-        ReflectSingleton(t);
-        t.Field("m_GameData", &GameReference::m_GameData);
-    }
+    static void Reflect(engine::TypeBuilder<GameReference>& t);
 
 private:
     engine::Ref<Orvelle::GameData::GameData> m_GameData;

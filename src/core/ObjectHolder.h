@@ -18,5 +18,5 @@ public:
         return found;
     }
 
-    static void Reflect(engine::TypeBuilder<ObjectHolder>& t) { ReflectSingleton(t); }
+    static void Reflect(engine::TypeBuilder<ObjectHolder>& t);
 };

@@ -2,6 +2,7 @@
 
 #include "core/AssetGUIDGenerator.h"
 #include "core/GameReference.h"
+#include "engine/content/TypeRegistry.h"
 
 void SaveableBehaviour::Load(const std::string&) {
     RaiseLoadCompletedEvent();
@@ -88,4 +89,8 @@ bool IsSaveProgressOn() {
         return false;
     }
     return reference->gameData()->isSaveProgress;
+}
+
+void SaveableBehaviour::Reflect(engine::TypeBuilder<SaveableBehaviour>& t) {
+    t.Field("m_AssetID", &SaveableBehaviour::m_AssetID);
 }

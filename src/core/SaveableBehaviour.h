@@ -10,7 +10,8 @@
 // onSaveCompleted keeps meaning that Save ran.
 
 #include "core/ISaveable.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
+#include "engine/core/Component.h"
 #include "engine/storage/SaveFiles.h"
 
 #include <string>
@@ -43,9 +44,7 @@ public:
     void RegenerateAssetID();
     void GenerateNewAssetID();
 
-    static void Reflect(engine::TypeBuilder<SaveableBehaviour>& t) {
-        t.Field("m_AssetID", &SaveableBehaviour::m_AssetID);
-    }
+    static void Reflect(engine::TypeBuilder<SaveableBehaviour>& t);
 
 protected:
     void RaiseLoadCompletedEvent();

@@ -2,7 +2,7 @@
 // Base of the few scene-wide components that other code reaches without a reference.
 // The instance registers itself when it is created; see Algorithms of registration in Register().
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"

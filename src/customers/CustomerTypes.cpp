@@ -2,6 +2,7 @@
 
 #include "customers/GoToTargetPosition.h"
 #include "customers/PolyPath.h"
+#include "engine/content/TypeRegistry.h"
 
 void RegisterCustomerTypes(engine::TypeRegistry& registry) {
     registry.Register<PolyPath::Point>("PolyPathPoint");

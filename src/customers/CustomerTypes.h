@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 // Registers the customers' components and structs with the registry.
 void RegisterCustomerTypes(engine::TypeRegistry& registry);

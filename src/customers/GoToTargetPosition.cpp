@@ -1,5 +1,7 @@
 #include "customers/GoToTargetPosition.h"
 
+#include "engine/content/TypeRegistry.h"
+
 #include <algorithm>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "customers/PolyPath.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Transform.h"
 
 void PolyPath::Point::Reflect(engine::TypeBuilder<Point>& t) {

@@ -2,7 +2,7 @@
 // An authored chain of points placed relative to its scene object; steering behaviours read it in
 // world coordinates.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 
 #include <glm/glm.hpp>

@@ -10,7 +10,7 @@
 // - Clear deletes the key and raises nothing.
 
 #include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Log.h"
 #include "engine/events/Event.h"
 #include "engine/storage/PreferenceStore.h"

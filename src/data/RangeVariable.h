@@ -15,7 +15,7 @@
 #include "data/ValueDataChanged.h"
 #include "data/ValueEquality.h"
 #include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/events/Event.h"
 
 #include <cstdint>

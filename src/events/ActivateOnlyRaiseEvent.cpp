@@ -1,6 +1,7 @@
 #include "events/ActivateOnlyRaiseEvent.h"
 
 #include "core/ObjectHolder.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"

@@ -5,7 +5,7 @@
 // after delayTime seconds of game time run by the scene's ObjectHolder) and invokes
 // onActiveEvent.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/events/SceneEvent.h"
 #include "events/EventCodes.h"

@@ -1,5 +1,6 @@
 #include "events/ContactCallbacks.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tags.h"
@@ -34,4 +35,12 @@ void TriggerContactCallback::OnValidate() {
 }
 void CollisionContactCallback::OnValidate() {
     RequireCollider(*this, false);
+}
+
+void TriggerContactCallback::Reflect(engine::TypeBuilder<TriggerContactCallback>& t) {
+    ReflectFields(t);
+}
+
+void CollisionContactCallback::Reflect(engine::TypeBuilder<CollisionContactCallback>& t) {
+    ReflectFields(t);
 }

@@ -8,7 +8,7 @@
 // component is enabled, each of those also invokes the scene-bound onEnterEvent/onStayEvent/
 // onExitEvent once, however often the component was enabled before.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Collider.h"
 #include "engine/core/Collision.h"
 #include "engine/core/Component.h"
@@ -78,7 +78,7 @@ public:
     void OnTriggerExit(engine::Collider& other) override { Notify(onExit, other, other.gameObject().tag()); }
     // Makes the object's collider a trigger.
     void OnValidate() override;
-    static void Reflect(engine::TypeBuilder<TriggerContactCallback>& t) { ReflectFields(t); }
+    static void Reflect(engine::TypeBuilder<TriggerContactCallback>& t);
 };
 
 class CollisionContactCallback : public detail::ContactCallback<const engine::Collision&> {
@@ -88,5 +88,5 @@ public:
     void OnCollisionExit(const engine::Collision& c) override { Notify(onExit, c, c.gameObject->tag()); }
     // Makes the object's collider solid.
     void OnValidate() override;
-    static void Reflect(engine::TypeBuilder<CollisionContactCallback>& t) { ReflectFields(t); }
+    static void Reflect(engine::TypeBuilder<CollisionContactCallback>& t);
 };

@@ -8,7 +8,7 @@
 // weakly: one whose collider is gone is dropped before the next notification is handled. The
 // physics world reports exits for colliders that are disabled, deactivated or destroyed inside.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Collider.h"
 #include "engine/core/Collision.h"
 #include "engine/core/Component.h"

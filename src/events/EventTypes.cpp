@@ -29,3 +29,11 @@ void RegisterEventTypes(engine::TypeRegistry& registry) {
     registry.Register<TriggerEvent>("TriggerEvent");
     registry.Register<ColliderEvent>("ColliderEvent");
 }
+
+void Orvelle::Events::LifeCycleEvent::Reflect(engine::TypeBuilder<LifeCycleEvent>& t) {
+    t.Field("onCreatedEvent", &LifeCycleEvent::onCreatedEvent)
+        .Field("onActivatedEvent", &LifeCycleEvent::onActivatedEvent)
+        .Field("onStartedEvent", &LifeCycleEvent::onStartedEvent)
+        .Field("onDeactivatedEvent", &LifeCycleEvent::onDeactivatedEvent)
+        .Field("onRemovedEvent", &LifeCycleEvent::onRemovedEvent);
+}

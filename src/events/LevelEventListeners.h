@@ -4,7 +4,7 @@
 // for the component's life. A tuple naming an unknown code is logged and registers nothing; the
 // other tuples still register.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/events/SceneEvent.h"
 

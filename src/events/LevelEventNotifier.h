@@ -3,7 +3,7 @@
 // scene reaction (a button, an animation) calls RaiseEvent. Its own onRaiseEvent subscribers run
 // first. An unknown code is logged; the bus is then not raised.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/events/Event.h"

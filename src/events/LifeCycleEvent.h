@@ -4,7 +4,7 @@
 // scene-bound event of the step first, then the code subscribers in subscription order, whenever
 // they subscribed. An object that starts inactive is created when it is first activated.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/events/Event.h"
@@ -34,13 +34,7 @@ public:
     void OnDisable() override { Raise(onDeactivatedEvent, onDeactivated); }
     void OnDestroy() override { Raise(onRemovedEvent, onRemoved); }
 
-    static void Reflect(engine::TypeBuilder<LifeCycleEvent>& t) {
-        t.Field("onCreatedEvent", &LifeCycleEvent::onCreatedEvent)
-            .Field("onActivatedEvent", &LifeCycleEvent::onActivatedEvent)
-            .Field("onStartedEvent", &LifeCycleEvent::onStartedEvent)
-            .Field("onDeactivatedEvent", &LifeCycleEvent::onDeactivatedEvent)
-            .Field("onRemovedEvent", &LifeCycleEvent::onRemovedEvent);
-    }
+    static void Reflect(engine::TypeBuilder<LifeCycleEvent>& t);
 
 private:
     void Raise(engine::SceneEvent& sceneBound, StepEvent& step) {

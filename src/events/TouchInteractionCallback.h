@@ -3,7 +3,7 @@
 // other code can follow touches on it without a component of its own. The record is passed on
 // unchanged.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/events/Event.h"
 #include "engine/ui/EventSystem.h"

@@ -1,6 +1,7 @@
 #include "flow/FlowTypes.h"
 
 #include "engine/animation/AnimatorStateBehaviour.h"
+#include "engine/content/TypeRegistry.h"
 #include "flow/AnimatorStateBehaviourCallback.h"
 #include "flow/DerivedLevelController.h"
 #include "flow/FollowPath.h"

@@ -1,6 +1,7 @@
 #include "flow/LevelStorage.h"
 
 #include "engine/content/SceneLoader.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "flow/StateGameController.h"
@@ -62,6 +63,14 @@ int LevelStorage::GetLevelIndex(const LevelAsset* levelAsset) const {
         if (levelAssets[i].Get() == levelAsset)
             return static_cast<int>(i);
     return -1;
+}
+
+void TemplateBasedLevelAsset::Reflect(engine::TypeBuilder<TemplateBasedLevelAsset>& t) {
+    t.Field("levelTemplate", &TemplateBasedLevelAsset::levelTemplate);
+}
+
+void LevelStorage::Reflect(engine::TypeBuilder<LevelStorage>& t) {
+    t.Field("levelAssets", &LevelStorage::levelAssets);
 }
 
 } // namespace Tessmark

@@ -3,8 +3,8 @@
 // unload one level. A level is an object tree whose root carries a LevelController.
 
 #include "engine/content/EnumNames.h"
+#include "engine/content/Reflect.h"
 #include "engine/content/Template.h"
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Ref.h"
 
 #include <memory>
@@ -66,9 +66,7 @@ public:
     void UnLoadLevelImmediately(LevelController* level) override;
     std::unique_ptr<IAsyncLevelUnload> UnLoadLevelAsync(LevelController* level) override;
 
-    static void Reflect(engine::TypeBuilder<TemplateBasedLevelAsset>& t) {
-        t.Field("levelTemplate", &TemplateBasedLevelAsset::levelTemplate);
-    }
+    static void Reflect(engine::TypeBuilder<TemplateBasedLevelAsset>& t);
 
 private:
     engine::Ref<engine::Template> levelTemplate;
@@ -85,9 +83,7 @@ public:
     int GetLevelIndex(const LevelAsset* levelAsset) const;
     const std::vector<engine::Ref<LevelAsset>>& LevelAssets() const { return levelAssets; }
 
-    static void Reflect(engine::TypeBuilder<LevelStorage>& t) {
-        t.Field("levelAssets", &LevelStorage::levelAssets);
-    }
+    static void Reflect(engine::TypeBuilder<LevelStorage>& t);
 
 private:
     std::vector<engine::Ref<LevelAsset>> levelAssets;

@@ -1,6 +1,7 @@
 #include "flow/StateBasedTemplate.h"
 
 #include "analytics/AnalyticsManager.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "ui/VisibilityControllers.h"
 
@@ -180,6 +181,29 @@ void StateBasedWinParticleController::OnStateChanged() {
     if (gameController && gameController->CurrentState() == State::GameEnded && SessionWon(*gameController))
         if (engine::ParticleSystem* particles = winParticle.Get())
             particles->Play();
+}
+
+void StateUIController::Reflect(engine::TypeBuilder<StateUIController>& t) {
+    t.Field("gameOverUI", &StateUIController::gameOverUI);
+}
+
+void StateBasedGameLoopManager::Reflect(engine::TypeBuilder<StateBasedGameLoopManager>& t) {
+    t.Field("gameController", &StateBasedGameLoopManager::gameController)
+        .Field("stateUI", &StateBasedGameLoopManager::stateUI);
+}
+
+void StateBasedAnalyticsEmitter::Reflect(engine::TypeBuilder<StateBasedAnalyticsEmitter>& t) {
+    t.Field("gameController", &StateBasedAnalyticsEmitter::gameController);
+}
+
+void StateBasedLevelEndSoundFX::Reflect(engine::TypeBuilder<StateBasedLevelEndSoundFX>& t) {
+    t.Field("winSound", &StateBasedLevelEndSoundFX::winSound)
+        .Field("loseSound", &StateBasedLevelEndSoundFX::loseSound);
+}
+
+void StateBasedWinParticleController::Reflect(engine::TypeBuilder<StateBasedWinParticleController>& t) {
+    t.Field("winParticle", &StateBasedWinParticleController::winParticle)
+        .Field("gameController", &StateBasedWinParticleController::gameController);
 }
 
 } // namespace Tessmark::Template

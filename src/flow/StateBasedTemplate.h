@@ -41,9 +41,7 @@ public:
     Template::GameOverUI* GameOverUI() const { return gameOverUI.Get(); }
     void SetState(StateGameController::State state);
 
-    static void Reflect(engine::TypeBuilder<StateUIController>& t) {
-        t.Field("gameOverUI", &StateUIController::gameOverUI);
-    }
+    static void Reflect(engine::TypeBuilder<StateUIController>& t);
 
 private:
     void SetPrepareUI() { HidePanel(); }
@@ -61,10 +59,7 @@ public:
     void OnStart() override;
     void OnValidate() override;
 
-    static void Reflect(engine::TypeBuilder<StateBasedGameLoopManager>& t) {
-        t.Field("gameController", &StateBasedGameLoopManager::gameController)
-            .Field("stateUI", &StateBasedGameLoopManager::stateUI);
-    }
+    static void Reflect(engine::TypeBuilder<StateBasedGameLoopManager>& t);
 
 private:
     void OnStateChangedShowUI();
@@ -82,9 +77,7 @@ public:
     void OnCreate() override;
     void OnValidate() override;
 
-    static void Reflect(engine::TypeBuilder<StateBasedAnalyticsEmitter>& t) {
-        t.Field("gameController", &StateBasedAnalyticsEmitter::gameController);
-    }
+    static void Reflect(engine::TypeBuilder<StateBasedAnalyticsEmitter>& t);
 
 private:
     void OnStateChanged();
@@ -98,10 +91,7 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
 
-    static void Reflect(engine::TypeBuilder<StateBasedLevelEndSoundFX>& t) {
-        t.Field("winSound", &StateBasedLevelEndSoundFX::winSound)
-            .Field("loseSound", &StateBasedLevelEndSoundFX::loseSound);
-    }
+    static void Reflect(engine::TypeBuilder<StateBasedLevelEndSoundFX>& t);
 
 private:
     // The controller on this object, found at first use.
@@ -118,10 +108,7 @@ public:
     void OnCreate() override;
     void OnValidate() override;
 
-    static void Reflect(engine::TypeBuilder<StateBasedWinParticleController>& t) {
-        t.Field("winParticle", &StateBasedWinParticleController::winParticle)
-            .Field("gameController", &StateBasedWinParticleController::gameController);
-    }
+    static void Reflect(engine::TypeBuilder<StateBasedWinParticleController>& t);
 
 private:
     void OnStateChanged();

@@ -1,5 +1,6 @@
 #include "flow/StateBehaviours.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Transform.h"
 #include "flow/GroundProjection.h"
 #include "flow/StateEvents.h"

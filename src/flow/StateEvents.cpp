@@ -1,5 +1,6 @@
 #include "flow/StateEvents.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "flow/CommonRoutine.h"
 
 namespace Tessmark::StateMachineBehaviour {

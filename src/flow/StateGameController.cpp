@@ -1,5 +1,6 @@
 #include "flow/StateGameController.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -116,6 +117,13 @@ engine::Routine StateGameController::GameLoopCR(GameSession session) {
     SetCurrentState(State::GameEnded);
     if (level && level->IsVictory() && levelStorage)
         playerAchievedLevel.SetValue(levelStorage->GetLevelIndex(session.LevelAsset()));
+}
+
+void StateGameController::Reflect(engine::TypeBuilder<StateGameController>& t) {
+    t.Field("levelStorage", &StateGameController::levelStorage)
+        .template Method<&StateGameController::StartNextLevel>("StartNextLevel")
+        .template Method<&StateGameController::Pause>("Pause")
+        .template Method<&StateGameController::Resume>("Resume");
 }
 
 } // namespace Tessmark

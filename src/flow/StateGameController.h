@@ -74,12 +74,7 @@ public:
 
     void OnCreate() override;
 
-    static void Reflect(engine::TypeBuilder<StateGameController>& t) {
-        t.Field("levelStorage", &StateGameController::levelStorage)
-            .template Method<&StateGameController::StartNextLevel>("StartNextLevel")
-            .template Method<&StateGameController::Pause>("Pause")
-            .template Method<&StateGameController::Resume>("Resume");
-    }
+    static void Reflect(engine::TypeBuilder<StateGameController>& t);
 
 private:
     void SetCurrentState(State state);

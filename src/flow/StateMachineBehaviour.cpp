@@ -1,5 +1,7 @@
 #include "flow/StateMachineBehaviour.h"
 
+#include "engine/content/TypeRegistry.h"
+
 namespace Tessmark::StateMachineBehaviour {
 
 void State::EventTriggerTransition::Reflect(engine::TypeBuilder<EventTriggerTransition>& t) {

@@ -8,7 +8,7 @@
 // nothing. A state without a behaviour is entered and left as usual and simply does nothing per
 // frame.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/events/Event.h"

@@ -2,6 +2,7 @@
 
 #include "core/GameReference.h"
 #include "core/ObjectHolder.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/TweenSystem.h"
 #include "player/Player.h"

@@ -1,6 +1,7 @@
 #include "logistics/ToiletPurchasable.h"
 
 #include "core/GameReference.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventHandler.h"

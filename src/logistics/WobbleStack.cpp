@@ -1,5 +1,6 @@
 #include "logistics/WobbleStack.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 

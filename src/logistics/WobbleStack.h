@@ -4,7 +4,7 @@
 // the rest offset taken at start (in the pivot's axes), keeping `conservation` of the last step's
 // motion; each frame draws the object between the last two steps, its up axis pointing outward.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 

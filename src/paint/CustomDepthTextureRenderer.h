@@ -5,7 +5,7 @@
 // depth of the whole scene. Renderers are grouped by their material's queue (ascending) and, within
 // a queue, by world z at registration (ascending); transparent queues (>= 2500) are ignored.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/Material.h"

@@ -1,5 +1,6 @@
 #include "paint/MaterialPropertySetter.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 
 #include <algorithm>

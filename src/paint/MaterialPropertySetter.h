@@ -2,7 +2,7 @@
 // Lets many objects share one material while each shows its own values: overrides are stored with
 // the object and applied through a property block on its mesh renderer, so no material copy is made.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Renderer.h"
 

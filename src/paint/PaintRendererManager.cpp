@@ -1,6 +1,7 @@
 #include "paint/PaintRendererManager.h"
 
 #include "camera/VirtualCameraManager.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"

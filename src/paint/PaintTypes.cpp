@@ -1,5 +1,6 @@
 #include "paint/PaintTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "paint/CustomDepthTextureRenderer.h"
 #include "paint/MaterialPropertySetter.h"
 #include "paint/PaintRendererManager.h"

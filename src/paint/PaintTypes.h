@@ -1,5 +1,5 @@
 #pragma once
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 void RegisterPaintTypes(engine::TypeRegistry& registry);

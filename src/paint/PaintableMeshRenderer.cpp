@@ -1,6 +1,7 @@
 #include "paint/PaintableMeshRenderer.h"
 
 #include "core/Const.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "paint/PaintRendererManager.h"
 #include "util/SceneObjectExt.h"

@@ -1,5 +1,6 @@
 #include "paint/RayCastDetector.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Collider.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

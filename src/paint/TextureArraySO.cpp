@@ -1,5 +1,6 @@
 #include "paint/TextureArraySO.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
 

@@ -3,7 +3,7 @@
 // it as a global shader texture. Later edits to the list have no effect once it is built.
 
 #include "engine/content/Asset.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/render/Texture.h"
 
 #include <memory>

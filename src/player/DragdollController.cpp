@@ -1,5 +1,6 @@
 #include "player/DragdollController.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Collider.h"
 #include "engine/core/GameObject.h"
 

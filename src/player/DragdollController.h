@@ -3,7 +3,7 @@
 // colliders on) and kinematic (disabled: bodies kinematic, colliders off), and pushed with a force
 // that falls off with distance.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Rigidbody.h"

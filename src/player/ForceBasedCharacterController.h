@@ -11,7 +11,7 @@
 // Enabled: constraint on, body collider on, body dynamic. Disabled: the reverse, so the character
 // stays put and the body no longer collides.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Constraints.h"

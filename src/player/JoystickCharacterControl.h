@@ -8,7 +8,7 @@
 // to zero, the animator's included) and OnOpenControl enables it again.
 
 #include "engine/animation/Animator.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "player/ForceBasedCharacterController.h"

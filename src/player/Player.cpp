@@ -1,6 +1,7 @@
 #include "player/Player.h"
 
 #include "core/IToiletRoom.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventHandler.h"

@@ -1,5 +1,6 @@
 #include "player/PlayerJoystickTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "player/JoystickCharacterControl.h"
 #include "player/VirtualJoyStick.h"
 #include "player/VirtualJoyStickSharedData.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 // Registers the content-facing joystick and character-control types.
 void RegisterPlayerJoystickTypes(engine::TypeRegistry& registry);

@@ -2,6 +2,7 @@
 // Sits on the player character's trigger collider and forwards the trigger volumes it touches,
 // filtered by tag, to whoever subscribes.
 
+#include "engine/content/Reflect.h"
 #include "engine/core/Collider.h"
 #include "engine/core/Component.h"
 #include "engine/events/Event.h"
@@ -25,7 +26,5 @@ public:
     void OnTriggerStay(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 
-    static void Reflect(engine::TypeBuilder<PlayerTriggerListener>& t) {
-        t.Field("tagFilter", &PlayerTriggerListener::tagFilter);
-    }
+    static void Reflect(engine::TypeBuilder<PlayerTriggerListener>& t);
 };

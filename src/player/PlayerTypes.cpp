@@ -1,5 +1,6 @@
 #include "player/PlayerTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "player/DragdollController.h"
 #include "player/ForceBasedCharacterController.h"
 #include "player/Player.h"
@@ -10,4 +11,8 @@ void RegisterPlayerTypes(engine::TypeRegistry& registry) {
     registry.Register<Tessmark::DragdollController>("DragdollController");
     registry.Register<PlayerTriggerListener>("PlayerTriggerListener");
     registry.Register<Player>("Player");
+}
+
+void PlayerTriggerListener::Reflect(engine::TypeBuilder<PlayerTriggerListener>& t) {
+    t.Field("tagFilter", &PlayerTriggerListener::tagFilter);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 // Registers the player and movement components.
 void RegisterPlayerTypes(engine::TypeRegistry& registry);

@@ -5,7 +5,7 @@
 // at once. While nothing is dragged, arrows and WASD give the direction instead.
 
 #include "data/Variable.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/events/Event.h"
 

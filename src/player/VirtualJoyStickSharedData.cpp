@@ -1,5 +1,6 @@
 #include "player/VirtualJoyStickSharedData.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/InputState.h"
 #include "player/VirtualJoyStick.h"

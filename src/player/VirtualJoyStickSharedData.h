@@ -6,8 +6,10 @@
 // source for the primary pointer; VirtualJoyStickSource shows the steering joystick itself (its
 // anchor as the base, which trails the finger at the drag radius just as the steering does).
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Asset.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 

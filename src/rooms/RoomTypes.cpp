@@ -1,5 +1,6 @@
 #include "rooms/RoomTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "rooms/StaffManager.h"
 #include "rooms/ToiletDoor.h"
 #include "rooms/ToiletRoom.h"

@@ -1,4 +1,4 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 void RegisterRoomTypes(engine::TypeRegistry& registry);

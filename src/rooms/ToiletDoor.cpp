@@ -1,6 +1,7 @@
 #include "rooms/ToiletDoor.h"
 
 #include "core/GameReference.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TweenSystem.h"

@@ -1,5 +1,6 @@
 #include "rooms/ToiletRoom.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SaveFiles.h"
 #include "engine/storage/Storage.h"

@@ -1,5 +1,7 @@
 #include "rooms/ToiletRoomCustomerManager.h"
 
+#include "engine/content/TypeRegistry.h"
+
 ToiletRoomCustomerManager::Holder ToiletRoomCustomerManager::MakeHolder(ICustomer& customer) {
     auto* component = dynamic_cast<engine::Component*>(&customer);
     return {&customer, engine::Ref<engine::Component>(component), component != nullptr};

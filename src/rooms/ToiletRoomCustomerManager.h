@@ -3,7 +3,7 @@
 // the customers' own events, so nothing polls.
 
 #include "core/ICustomer.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 #include <deque>
 

@@ -1,5 +1,6 @@
 #include "ui/CentralSnapScrollView.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 

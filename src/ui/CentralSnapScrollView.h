@@ -5,7 +5,7 @@
 // x = spacing * c - position; the view wraps by whole periods of the element row, so a wrap never
 // shifts the elements. With one element it simply stays central; with none it does nothing.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/events/Event.h"

@@ -1,5 +1,6 @@
 #include "ui/ProgressBar.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/tween/TweenSystem.h"

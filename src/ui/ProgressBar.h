@@ -5,7 +5,7 @@
 // replaces the one running, so the last value drawn is always the current one.
 
 #include "data/RangeVariable.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"

@@ -1,6 +1,7 @@
 #include "ui/RecycleListView.h"
 
 #include "engine/content/SceneLoader.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Layout.h"

@@ -7,8 +7,8 @@
 // with a ContentSizeFitter is sized first), so rows may differ; unmeasured entries count 1 unit.
 // Data objects are the caller's: the list keeps their addresses and compares them by identity.
 
+#include "engine/content/Reflect.h"
 #include "engine/content/Template.h"
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"

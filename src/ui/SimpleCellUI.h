@@ -3,7 +3,7 @@
 // object name), so that filling a recycled cell searches its children once per kind. Misses are
 // cached too.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"

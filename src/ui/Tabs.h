@@ -4,7 +4,7 @@
 // higher tab comes in from the right), and MainTabUnit is a tab button that grows and swaps its
 // icon when it becomes active. An index outside the tabs, or an empty tab list, changes nothing.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/events/Event.h"

@@ -5,7 +5,7 @@
 // no text.
 
 #include "engine/content/EnumNames.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Text.h"

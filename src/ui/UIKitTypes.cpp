@@ -1,5 +1,6 @@
 #include "ui/UIKitTypes.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "ui/CentralSnapScrollView.h"
 #include "ui/MoneyUI.h"
 #include "ui/ProgressBar.h"

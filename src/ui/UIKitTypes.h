@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 // Registers the content-facing UI kit: bars, text adapters, visibility controllers, lists, scroll views,
 // tabs.

@@ -1,5 +1,6 @@
 #include "ui/VisibilityControllers.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -290,4 +291,8 @@ void FlexibleResolutionCanvas::OnCreate() {
 void FlexibleResolutionCanvas::SetResolution(float pixelWidth, float pixelHeight) {
     if (engine::CanvasScaler* scaler = gameObject().GetComponent<engine::CanvasScaler>())
         scaler->SetReferenceResolution({pixelWidth, pixelHeight});
+}
+
+void FacingWithMainCam::Reflect(engine::TypeBuilder<FacingWithMainCam>& t) {
+    t.Field("isFacingUpdate", &FacingWithMainCam::isFacingUpdate);
 }

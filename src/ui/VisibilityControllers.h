@@ -7,8 +7,9 @@
 // leaves nothing behind: the next Show or Hide starts afresh.
 
 #include "engine/animation/AnimationCurve.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"
 #include "events/SubscriptionEvent.h"
@@ -141,9 +142,7 @@ public:
     void OnLateUpdate() override;
     void Face();
 
-    static void Reflect(engine::TypeBuilder<FacingWithMainCam>& t) {
-        t.Field("isFacingUpdate", &FacingWithMainCam::isFacingUpdate);
-    }
+    static void Reflect(engine::TypeBuilder<FacingWithMainCam>& t);
 
 private:
     engine::Ref<engine::Transform> m_camera; // found by its "MainCamera" tag at enable

@@ -1,5 +1,6 @@
 #include "util/AudioVolume.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -101,6 +102,14 @@ void PlaySoundClip(engine::AudioSource* source, const ReferentialSoundClip* soun
         return;
     source->SetClip(soundClip->Clip());
     source->Play();
+}
+
+void ReferentialSoundClip::Reflect(engine::TypeBuilder<ReferentialSoundClip>& t) {
+    t.Field("clip", &ReferentialSoundClip::clip);
+}
+
+void ReferentialAudioSource::Reflect(engine::TypeBuilder<ReferentialAudioSource>& t) {
+    t.Field("clip", &ReferentialAudioSource::clip);
 }
 
 } // namespace Tessmark

@@ -10,7 +10,7 @@
 #include "data/PlayerPrefPersistent.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 #include <string>
 
@@ -60,9 +60,7 @@ public:
     engine::AudioClip* Clip() const { return clip.Get(); }
     void SetClip(engine::AudioClip* c) { clip = c; }
 
-    static void Reflect(engine::TypeBuilder<ReferentialSoundClip>& t) {
-        t.Field("clip", &ReferentialSoundClip::clip);
-    }
+    static void Reflect(engine::TypeBuilder<ReferentialSoundClip>& t);
 
 private:
     engine::Ref<engine::AudioClip> clip;
@@ -82,9 +80,7 @@ public:
 
     void OnCreate() override;
 
-    static void Reflect(engine::TypeBuilder<ReferentialAudioSource>& t) {
-        t.Field("clip", &ReferentialAudioSource::clip);
-    }
+    static void Reflect(engine::TypeBuilder<ReferentialAudioSource>& t);
 
 private:
     engine::Ref<engine::AudioSource> audioSource;

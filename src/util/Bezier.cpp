@@ -1,5 +1,6 @@
 #include "util/Bezier.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -4,7 +4,7 @@
 // line renderer that draws one, and a loft that sweeps a 2D profile along one into a mesh.
 // All points are in the curve object's local space.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"

@@ -1,7 +1,8 @@
 #pragma once
 // Asks for a frame rate when created, with vertical sync off so the rate is not tied to the display.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
+#include "engine/core/Component.h"
 
 namespace Tessmark::Utils {
 
@@ -11,7 +12,7 @@ public:
 
     void OnCreate() override;
 
-    static void Reflect(engine::TypeBuilder<FPSRequest>& t) { t.Field("targetFPS", &FPSRequest::targetFPS); }
+    static void Reflect(engine::TypeBuilder<FPSRequest>& t);
 };
 
 } // namespace Tessmark::Utils

@@ -1,5 +1,6 @@
 #include "util/LazyTransform.h"
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "util/TransformMath.h"

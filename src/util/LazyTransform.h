@@ -7,7 +7,9 @@
 // In Immediately mode the same setters apply the value at once. Getters return the stored target,
 // not the current transform.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/EnumNames.h"
+#include "engine/content/Reflect.h"
+#include "engine/core/Component.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 // The constant range of a particle-style min-max value: draws fall between the two ends.
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/content/Reflect.h"
 
 namespace Orvelle::Helpers {
 
@@ -9,9 +9,7 @@ struct MinMaxValue {
     float constantMin = 0.0f;
     float constantMax = 0.0f;
 
-    static void Reflect(engine::TypeBuilder<MinMaxValue>& t) {
-        t.Field("constantMin", &MinMaxValue::constantMin).Field("constantMax", &MinMaxValue::constantMax);
-    }
+    static void Reflect(engine::TypeBuilder<MinMaxValue>& t);
 };
 
 } // namespace Orvelle::Helpers

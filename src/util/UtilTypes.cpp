@@ -28,3 +28,7 @@ void RegisterUtilTypes(engine::TypeRegistry& registry) {
     registry.Register<Tessmark::ReferentialSoundClip>("ReferentialSoundClip");
     registry.Register<Tessmark::ReferentialAudioSource>("ReferentialAudioSource");
 }
+
+void Orvelle::Helpers::MinMaxValue::Reflect(engine::TypeBuilder<MinMaxValue>& t) {
+    t.Field("constantMin", &MinMaxValue::constantMin).Field("constantMax", &MinMaxValue::constantMax);
+}

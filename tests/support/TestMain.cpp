@@ -1,4 +1,5 @@
 #include "GameTypes.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"

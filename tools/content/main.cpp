@@ -2,6 +2,7 @@
 
 #include "ContentTool.h"
 #include "GameTypes.h"
+#include "engine/content/TypeRegistry.h"
 
 #include <cstdio>
 #include <cstring>

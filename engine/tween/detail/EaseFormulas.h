@@ -19,7 +19,8 @@ inline float Triangle(float t) {
     return static_cast<int>(step) % 2 == 0 ? within : 1.0f - within;
 }
 
-inline float EvaluateEase(Ease ease, float t) {
+// Always inlined, so a caller with a constant ease keeps that formula alone.
+[[gnu::always_inline]] inline float EvaluateEase(Ease ease, float t) {
     if (t <= 0.0f)
         return 0.0f;
     if (t >= 1.0f)

@@ -5,7 +5,8 @@
 // - TweenValues: the ends of vector, rotation, counter and property tweens;
 // - TweenColdSlot: what only building, callbacks and text tweens use;
 // - FloatRun: a running top-level float tween, copied out of its slot into a dense array so the
-//   commonest tween is stepped by a loop that reads 40 contiguous bytes and the target's anchor.
+//   commonest tween is stepped by a loop that reads 32 contiguous bytes and writes its target;
+// - SequenceRun: the same for a running sequence of float steps.
 
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
@@ -44,6 +45,8 @@ enum TweenFlag : uint16_t {
     kInOrder = 1u << 9,      // sequence: steps start in list order, so the walk stops at the first not due
     kFastRun = 1u << 10,     // stepped as a FloatRun; the run's elapsed time is the current one
     kHasCallback = 1u << 11, // the cold slot holds a callback, so finishing need not look there
+    kSequenceRun = 1u << 12, // stepped as a SequenceRun; its header's elapsed time is the current one
+    kNoRun = 1u << 13,       // sequence: its steps rule out a SequenceRun for good
 };
 
 struct alignas(64) TweenSlot {
@@ -86,19 +89,61 @@ struct TweenColdSlot {
     Ref<Object> callbackOwner;
     TweenCallback callback;
     std::string text;
-    int32_t runIndex = -1; // where the FloatRun of a kFastRun slot is
+    // Where the FloatRun of a kFastRun slot, or the SequenceRun header of a kSequenceRun one, is.
+    int32_t runIndex = -1;
 };
 
+// A run's ease (one of the set, as EaseFromNumber gives it) and its time scale in the top bit.
+using RunMode = uint8_t;
+inline constexpr RunMode kRunUnscaled = 0x80;
+inline RunMode MakeRunMode(Ease ease, bool unscaled) {
+    return static_cast<RunMode>(static_cast<RunMode>(ease) | (unscaled ? kRunUnscaled : 0));
+}
+
+// Read, never written, by the step: the elapsed time lives in an array beside the runs, so a
+// frame writes 4 bytes per run instead of dirtying its line.
 struct FloatRun {
-    const Anchor* anchor; // the target's: alive while it points at the target
+    // A plain pointer, valid while the slot's Ref reads alive: the system watches every run's
+    // target (Object::Watch) and checks the runs again after a watched object was destroyed.
+    // nullptr once the run left the array.
+    Object* target;
     FloatSetter setter;
-    float elapsed;
     float duration;
     float from;
     float to;
-    int32_t slot; // -1 once the tween left the run array
-    Ease ease;    // one of the set: a number outside it reads as Unset, which evaluates alike
-    bool unscaled;
+    RunMode mode;
 };
+static_assert(sizeof(FloatRun) == 32, "two runs share a cache line");
+
+// A running top-level sequence of float steps, stepped from a dense array of 32-byte cells: its
+// header, then its steps side by side. Only sequences of in-order single float steps without
+// callbacks run there, and only within a loop: wraps, the end and any change go back to the general
+// step. The targets are plain pointers, watched like a FloatRun's.
+inline constexpr int kMaxRunSteps = 7;
+struct SequenceRunHeader {
+    int32_t slot; // -1 once the sequence left the array
+    float elapsed;
+    float leaveAt;   // the least elapsed time at which the general step wraps the loop or ends
+    float loopStart; // elapsed time at the start of this loop
+    uint8_t count;
+    uint8_t cursor;   // first step not finished in this loop
+    uint8_t started;  // a bit per step
+    uint8_t finished; // a bit per step
+    uint8_t unscaled; // 1 for unscaled time
+    Ease eases[kMaxRunSteps];
+};
+struct SequenceRunStep {
+    Object* target;
+    FloatSetter setter;
+    float start;
+    float duration;
+    float from;
+    float to;
+};
+union SequenceRunCell {
+    SequenceRunHeader header;
+    SequenceRunStep step;
+};
+static_assert(sizeof(SequenceRunCell) == 32, "a sequence header or step is half a cache line");
 
 } // namespace engine::detail

@@ -1,5 +1,6 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Scene.h"
 
 #include <functional>

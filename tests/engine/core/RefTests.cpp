@@ -48,6 +48,15 @@ TEST_F(RefTest, DeadRefKeepsItsIdentityAndHash) {
     EXPECT_FALSE(first == other);
 }
 
+TEST_F(RefTest, AWatchedObjectIsCountedOnceWhenDestroyedAndAnUnwatchedOneNever) {
+    const uint64_t before = engine::Object::WatchedDestructions();
+    scene.Destroy(scene.CreateGameObject("plain").AddComponent<Room>().gameObject());
+    EXPECT_EQ(engine::Object::WatchedDestructions(), before);
+    room.Watch();
+    scene.Destroy(object);
+    EXPECT_EQ(engine::Object::WatchedDestructions(), before + 1) << "unlinked, then deleted: one destruction";
+}
+
 TEST_F(RefTest, InterfaceRefCallsThroughWithoutACast) {
     Ref<IRoom> contract(static_cast<IRoom*>(&room));
     ASSERT_TRUE(contract);

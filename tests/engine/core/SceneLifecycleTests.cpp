@@ -3,6 +3,7 @@
 
 #include "Journal.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "engine/content/SceneLoader.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/events/SceneEvent.h"
 

@@ -126,4 +126,27 @@ TEST_F(TweenTest, RunningFloatTweensKeepTheirHandlesWhileOthersLeave) {
     EXPECT_EQ(tweens.activeCount(), 0);
 }
 
+// Destroys its own object from inside the setter, as a scene playing a frame does it: marked at
+// once, freed at the end of the frame.
+class SelfDestroyer : public engine::Component {
+public:
+    void SetLevel(float) { scene().Destroy(gameObject()); }
+};
+
+TEST_F(TweenTest, AFloatTweenWhoseSetterDestroysItsTargetStopsQuietly) {
+    for (const bool sequenced : {false, true}) {
+        SCOPED_TRACE(sequenced ? "a step of a looping sequence" : "alone");
+        auto& doomed = scene.CreateGameObject("doomed").AddComponent<SelfDestroyer>();
+        engine::Tween tween = tweens.Float<&SelfDestroyer::SetLevel>(doomed, 0.0f, 1.0f, 0.5f);
+        engine::Sequence sequence = tweens.MakeSequence();
+        if (sequenced)
+            sequence.Append(tween).SetLoops(-1);
+        Frames(FramesFor(0.25f));
+        EXPECT_FALSE(tween.IsActive());
+        EXPECT_EQ(sequence.IsActive(), sequenced) << "a sequence goes on without the step";
+        sequence.Kill();
+        EXPECT_EQ(tweens.activeCount(), 0);
+    }
+}
+
 } // namespace
