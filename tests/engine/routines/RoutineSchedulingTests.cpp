@@ -94,7 +94,7 @@ Routine StartManyAndStopOne(SchedulingTest* test, Host* host, Kind kind) {
     co_await WaitOnce(kind);
     std::vector<RoutineHandle> started; // enough that the list they join outgrows its storage
     for (int i = 0; i < 40; ++i)
-        started.push_back(host->StartRoutine(NoteEachWait(test, "s" + std::to_string(i), kind)));
+        started.push_back(host->StartRoutine(NoteEachWait(test, std::to_string(i), kind)));
     host->StopRoutine(started[1]);
     test->Note("starter");
     co_await WaitOnce(kind);
@@ -105,9 +105,9 @@ TEST_P(OrderTest, RoutinesStartedWhileTheirListIsScannedWaitBehindItForTheNextFr
     host.StartRoutine(StartManyAndStopOne(this, &host, GetParam()));
     host.StartRoutine(NoteEachWait(this, "x", GetParam()));
     Steps(2);
-    Lines expected{"starter@1", "x@1", "starter again@2", "x@2", "s0@2"};
+    Lines expected{"starter@1", "x@1", "starter again@2", "x@2", "0@2"};
     for (int i = 2; i < 40; ++i)
-        expected.push_back("s" + std::to_string(i) + "@2");
+        expected.push_back(std::to_string(i) + "@2");
     EXPECT_EQ(lines, expected);
 }
 
