@@ -16,30 +16,14 @@
 #include "engine/ui/Text.h"
 #include "support/AllocationCounter.h"
 #include "support/Comparison.h"
+#include "support/HeadlessDevice.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kWidth = 1080, kHeight = 1920;
-
-engine::GraphicsDevice* Device() {
-    static std::unique_ptr<engine::GraphicsDevice> device = [] {
-        engine::GraphicsDeviceOptions options;
-        options.headless = true;
-        options.width = kWidth;
-        options.height = kHeight;
-        std::string error;
-        auto made = engine::GraphicsDevice::Create(options, error);
-        if (!made)
-            std::fprintf(stderr, "bench_ui: no OpenGL context (%s)\n", error.c_str());
-        return made;
-    }();
-    return device.get();
-}
 
 engine::RenderQuality Bare() {
     engine::RenderQuality quality = engine::RenderQuality::Default();
@@ -128,11 +112,12 @@ void BM_UICanvasBarsFilling(benchmark::State& state) {
 }
 
 void DrawnFrames(benchmark::State& state, bool animate, bool withCanvas) {
-    if (!Device()) {
+    engine::GraphicsDevice* device = bench::HeadlessDevice(kWidth, kHeight);
+    if (!device) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    engine::RenderSystem renderer(*Device(), std::string(PLUMBROOK_CONTENT_DIR) + "/shaders", Bare());
+    engine::RenderSystem renderer(*device, std::string(PLUMBROOK_CONTENT_DIR) + "/shaders", Bare());
     Board board;
     board.canvas->gameObject().SetActive(withCanvas);
     float t = 0.0f;
