@@ -57,37 +57,36 @@ void ToiletRoomUI::InitializePurchaseProgress(RangeVariableReference<int32_t>& p
 }
 
 void ToiletRoomUI::ShowCleaningProgressBar() {
-    Orvelle::GUI::ProgressBar* bar = m_CleaningProgressBar.Get();
-    if (!bar)
-        return;
-    const TransformData origin = OriginOf(*bar);
-    engine::Transform& placed = bar->transform();
-    engine::TweenSystem& tweens = engine::Tweens(scene());
-    // A show cut into a running show or hide takes over the bar.
-    tweens.KillTweensOf(placed);
-    engine::Sequence show = tweens.MakeSequence();
-    show.Append(tweens.MoveLocal(placed, origin.position - glm::vec3(0.0f, kCleaningBarDrop, 0.0f), 0.0f))
-        .Append(tweens.Scale(placed, glm::vec3(0.0f), 0.0f))
-        .Append(tweens.MoveLocal(placed, origin.position, kCleaningBarMotionSeconds)
-                    .SetEase(engine::Ease::OutBack))
-        .Join(tweens.Scale(placed, origin.scale, kCleaningBarMotionSeconds).SetEase(engine::Ease::OutBack));
-    FaceMainCamera(placed, origin.position);
+    MoveCleaningBar(true);
 }
 
 void ToiletRoomUI::HideCleaningProgressBar() {
+    MoveCleaningBar(false);
+}
+
+// Shown, the bar rises from below its place and grows from nothing; hidden, it does the reverse.
+void ToiletRoomUI::MoveCleaningBar(bool show) {
     Orvelle::GUI::ProgressBar* bar = m_CleaningProgressBar.Get();
     if (!bar)
         return;
     const TransformData origin = OriginOf(*bar);
+    const glm::vec3 lowered = origin.position - glm::vec3(0.0f, kCleaningBarDrop, 0.0f);
+    const glm::vec3 fromPosition = show ? lowered : origin.position;
+    const glm::vec3 toPosition = show ? origin.position : lowered;
+    const glm::vec3 fromScale = show ? glm::vec3(0.0f) : origin.scale;
+    const glm::vec3 toScale = show ? origin.scale : glm::vec3(0.0f);
+    const engine::Ease ease = show ? engine::Ease::OutBack : engine::Ease::Unset;
     engine::Transform& placed = bar->transform();
     engine::TweenSystem& tweens = engine::Tweens(scene());
+    // A motion cut into a running show or hide takes over the bar.
     tweens.KillTweensOf(placed);
-    engine::Sequence hide = tweens.MakeSequence();
-    hide.Append(tweens.MoveLocal(placed, origin.position, 0.0f))
-        .Join(tweens.Scale(placed, origin.scale, 0.0f))
-        .Append(tweens.MoveLocal(placed, origin.position - glm::vec3(0.0f, kCleaningBarDrop, 0.0f),
-                                 kCleaningBarMotionSeconds))
-        .Join(tweens.Scale(placed, glm::vec3(0.0f), kCleaningBarMotionSeconds));
+    tweens.MakeSequence()
+        .Append(tweens.MoveLocal(placed, fromPosition, 0.0f))
+        .Join(tweens.Scale(placed, fromScale, 0.0f))
+        .Append(tweens.MoveLocal(placed, toPosition, kCleaningBarMotionSeconds).SetEase(ease))
+        .Join(tweens.Scale(placed, toScale, kCleaningBarMotionSeconds).SetEase(ease));
+    if (show)
+        FaceMainCamera(placed, origin.position);
 }
 
 void ToiletRoomUI::FaceMainCamera(engine::Transform& bar, const glm::vec3& restingLocalPosition) const {

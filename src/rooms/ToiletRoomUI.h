@@ -44,6 +44,7 @@ public:
 private:
     // The recorded placement of a bar; the bar's current one when it was never recorded.
     TransformData OriginOf(const Orvelle::GUI::ProgressBar& bar) const;
+    void MoveCleaningBar(bool show);
     void FaceMainCamera(engine::Transform& bar, const glm::vec3& restingLocalPosition) const;
 
     engine::Ref<Orvelle::GUI::ProgressBar> m_CleaningProgressBar;
