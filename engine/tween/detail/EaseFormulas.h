@@ -11,6 +11,11 @@
 
 namespace engine::detail {
 
+// This form lands exactly on b at t = 1.
+inline float Lerp(float a, float b, float t) {
+    return a * (1.0f - t) + b * t;
+}
+
 inline float Triangle(float t) {
     constexpr float kBlinks = 3.0f;
     const float x = t * kBlinks;
