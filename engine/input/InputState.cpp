@@ -1,6 +1,6 @@
 #include "engine/input/InputState.h"
 
-#include <cassert>
+#include "engine/core/Assert.h"
 
 namespace engine {
 
@@ -99,7 +99,7 @@ void InputState::Apply(const InputEvent& event) {
         ApplyPointer(event);
         return;
     }
-    assert(event.key < Key::Count && "InputState::Apply: key out of range");
+    PLUMBROOK_ASSERT(event.key < Key::Count, "InputState::Apply: key out of range");
     KeyFlags& k = m_keys[static_cast<size_t>(event.key)];
     if (event.kind == InputEventKind::KeyDown && !k.held)
         k.down = k.held = true;

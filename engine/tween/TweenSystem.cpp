@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/quaternion.hpp>
@@ -293,7 +292,7 @@ const TweenSystem::Slot* TweenSystem::Find(const Tween& handle) const {
 }
 
 TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float duration) {
-    assert(!m_stepping && "tweens cannot be created from inside a float setter");
+    PLUMBROOK_ASSERT(!m_stepping, "tweens cannot be created from inside a float setter");
     int32_t index;
     if (!m_free.empty()) {
         index = m_free.back();
@@ -343,7 +342,7 @@ Tween TweenSystem::MoveLocal(Transform& target, const glm::vec3& to, float durat
 }
 
 Tween TweenSystem::MoveAxis(Transform& target, int axis, float to, float duration) {
-    assert(axis >= 0 && axis <= 2 && "axis is 0 (x), 1 (y) or 2 (z)");
+    PLUMBROOK_ASSERT(axis >= 0 && axis <= 2, "axis is 0 (x), 1 (y) or 2 (z)");
     const Entry e = Acquire(TweenKind::PositionAxis, &target, duration);
     detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
     values.param = axis < 0 ? 0 : (axis > 2 ? 2 : axis);
@@ -449,7 +448,7 @@ void TweenSystem::AddStep(const Sequence& sequence, const Tween& step, float at,
     Slot* child = Find(step);
     if (!parent || !child)
         return;
-    assert(parent->kind == TweenKind::Sequence);
+    PLUMBROOK_ASSERT(parent->kind == TweenKind::Sequence, "a step's parent is a sequence");
     bool cycle = sequence.m_index == step.m_index;
     for (int32_t up = m_cold[static_cast<size_t>(sequence.m_index)].parent; up >= 0 && !cycle;
          up = m_cold[static_cast<size_t>(up)].parent)
@@ -457,7 +456,7 @@ void TweenSystem::AddStep(const Sequence& sequence, const Tween& step, float at,
     const bool refused = cycle || (parent->flags & (kStarted | kFinished | kKilled)) ||
                          (child->flags & (kNested | kStarted | kFinished | kKilled));
     if (refused) {
-        assert(false && "a step joins one sequence, before either has started");
+        PLUMBROOK_ASSERT(false, "a step joins one sequence, before either has started");
         Log::Error("tween: a step was added to a sequence that had started, or the step was already in use; "
                    "it is ignored");
         return;
@@ -911,7 +910,7 @@ void TweenSystem::KillSlot(int32_t index) {
 }
 
 void TweenSystem::CompleteSlot(int32_t index) {
-    assert(!m_stepping && "tweens cannot be completed from inside a float setter");
+    PLUMBROOK_ASSERT(!m_stepping, "tweens cannot be completed from inside a float setter");
     if (m_slots[static_cast<size_t>(index)].flags & kSequenceRun)
         LeaveSequenceRun(index, false);
     Slot& slot = m_slots[static_cast<size_t>(index)];

@@ -1,12 +1,12 @@
 #include "ui/ProgressBar.h"
 
 #include "engine/content/TypeRegistry.h"
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/tween/TweenSystem.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 
@@ -86,12 +86,13 @@ void RadialProgressBar::Reflect(engine::TypeBuilder<RadialProgressBar>& t) {
 }
 
 float RadialProgressBar::Fraction(int value) const {
-    assert(minMaxIntValue && "RadialProgressBar: Init with an integer range before drawing an integer");
+    PLUMBROOK_ASSERT(minMaxIntValue,
+                     "RadialProgressBar: Init with an integer range before drawing an integer");
     return minMaxIntValue ? minMaxIntValue->CalcInverseLerpValue(value) : 0.0f;
 }
 
 float RadialProgressBar::Fraction(float value) const {
-    assert(minMaxFloatValue && "RadialProgressBar: Init with a float range before drawing a float");
+    PLUMBROOK_ASSERT(minMaxFloatValue, "RadialProgressBar: Init with a float range before drawing a float");
     return minMaxFloatValue ? minMaxFloatValue->CalcInverseLerpValue(value) : 0.0f;
 }
 

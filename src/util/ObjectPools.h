@@ -15,12 +15,12 @@
 
 #include "engine/content/Asset.h"
 #include "engine/content/Template.h"
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/events/Delegate.h"
 
 #include <algorithm>
-#include <cassert>
 #include <functional>
 #include <map>
 #include <string>
@@ -100,7 +100,7 @@ protected:
         if (!usable(item))
             return false;
         const bool alreadyIdle = std::find(stack.begin(), stack.end(), item) != stack.end();
-        assert(!alreadyIdle && "an item was released to its pool twice");
+        PLUMBROOK_ASSERT(!alreadyIdle, "an item was released to its pool twice");
         return !alreadyIdle;
     }
 
@@ -362,7 +362,7 @@ public:
 
     void Add(T obj) {
         const bool alreadyIdle = std::find(pool.begin(), pool.end(), obj) != pool.end();
-        assert(!alreadyIdle && "an item was added to its pool twice");
+        PLUMBROOK_ASSERT(!alreadyIdle, "an item was added to its pool twice");
         if (alreadyIdle)
             return;
         if (preAddToPool)
