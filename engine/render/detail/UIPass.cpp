@@ -102,6 +102,8 @@ void UIPass::Collect(Scene& scene, int screenWidth, int screenHeight, const Came
     for (Canvas* canvas : Canvas::All()) {
         if (!Drawable(*canvas, scene))
             continue;
+        // Once a frame: a world canvas is drawn by every camera that sees it.
+        canvas->UpdateLayout();
         if (canvas->renderMode() == Canvas::RenderMode::ScreenSpaceOverlay) {
             m_overlay.push_back(canvas);
             continue;
@@ -140,8 +142,7 @@ int UIPass::DrawOverlay() {
     return calls;
 }
 
-int UIPass::DrawCanvas(Canvas& canvas, const glm::mat4& canvasToClip) {
-    canvas.UpdateLayout();
+int UIPass::DrawCanvas(const Canvas& canvas, const glm::mat4& canvasToClip) {
     m_mesh.Clear();
     canvas.BuildMesh(m_mesh);
     if (m_mesh.indices.empty())

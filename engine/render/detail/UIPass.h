@@ -58,7 +58,7 @@ private:
         float distance;
     };
 
-    int DrawCanvas(Canvas& canvas, const glm::mat4& canvasToClip);
+    int DrawCanvas(const Canvas& canvas, const glm::mat4& canvasToClip);
     unsigned FontTexture(const Font& font);
     void Upload();
 
