@@ -36,6 +36,7 @@ protected:
         if (!FirstTimeUser())
             if (auto* firstTime = assets->Find<PPrefBool>("ftue_is_first_time_user"))
                 firstTime->Set(false);
+        PrepareAssets(*assets);
         runner = std::make_unique<engine::HeadlessRunner>(kFrame);
         scene = &runner->scene();
         scene->MakeCurrent();
@@ -48,6 +49,8 @@ protected:
     }
 
     virtual bool FirstTimeUser() const { return false; }
+    // Tuning a test needs, set after the assets loaded and before the level does.
+    virtual void PrepareAssets(engine::AssetDatabase&) {}
 
     void Frames(int count) { runner->RunFrames(static_cast<uint64_t>(count)); }
 
