@@ -223,7 +223,20 @@ TEST_F(LevelCleaningTest, WalkingIntoAMessyRoomPlaysTheStagedCleaningAndGivesThe
     engine::Transform* waitingPlace = nullptr;
     ASSERT_TRUE(room->TryGoToQueue(customer, waitingPlace));
 
+    // The carried stack hears the start while the player is still out and about, so it can settle
+    // rolls still jumping onto it before the player goes.
+    struct AtStart {
+        bool shown = false;
+        bool locked = true;
+    } atStart;
+    auto* seen = &atStart;
+    player->onCleanToilet().Subscribe(engine::Delegate<void()>::Lambda(seen, [seen, this] {
+        seen->shown = player->gameObject().activeSelf();
+        seen->locked = ControlsLocked();
+    }));
     ASSERT_TRUE(WalkIntoCleaningArea());
+    EXPECT_TRUE(atStart.shown);
+    EXPECT_FALSE(atStart.locked);
     EXPECT_TRUE(ControlsLocked());
     const glm::vec3 entered = player->transform().position();
     const glm::quat facing = player->transform().rotation();
