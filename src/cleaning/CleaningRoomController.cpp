@@ -240,9 +240,16 @@ engine::Routine CleaningRoomController::CR_CleanRoom(engine::Ref<IStaff> staffRe
     m_StaffHidden = false;
     const engine::Ref<CleanerCharacterController> cleanerRef = mainCleanerCharacter;
     if (!staffRef || !staffRef->staffTransform() || !cleanerRef) {
-        engine::Log::Error("cleaning of '" + gameObject().name() + "': " +
-                           (cleanerRef ? "the staff member has no transform" : "no mainCleanerCharacter") +
-                           "; nothing is cleaned");
+        // Nothing was taken from the staff member; asked again every physics step, so said once.
+        giveBack.reachedEnd = true;
+        m_IsCleaning = false;
+        m_Staff = nullptr;
+        if (!m_ReportedNoCleaner)
+            engine::Log::Error(
+                "cleaning of '" + gameObject().name() +
+                "': " + (cleanerRef ? "the staff member has no transform" : "no mainCleanerCharacter") +
+                "; the room stays messy");
+        m_ReportedNoCleaner = true;
         co_return;
     }
     engine::Transform& staffTransform = *staffRef->staffTransform();

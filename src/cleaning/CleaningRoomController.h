@@ -133,4 +133,5 @@ private:
     glm::quat m_StaffRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool m_StaffHidden = false;
     bool m_ReportedDuration = false;
+    bool m_ReportedNoCleaner = false;
 };

@@ -50,8 +50,6 @@ void InstructionManager::DOCallToAction() {
         OnUnlockRoom();
         return;
     }
-    if (engine::LineRenderer* line = instructionLineRenderer.Get())
-        line->SetPositionCount(lineSegmentLength);
     GameReference* reference = GameReference::Instance();
     const FloatVariable* delay =
         reference && reference->gameData() ? reference->gameData()->FTUEFocusToiletRoomDelay.Get() : nullptr;
