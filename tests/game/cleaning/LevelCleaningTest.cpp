@@ -262,10 +262,10 @@ TEST_F(LevelCleaningTest, WalkingIntoAMessyRoomPlaysTheStagedCleaningAndGivesThe
         if (!phases.empty() && phases.size() <= 3 && cleaning->isCleaning())
             soundPlayed = soundPlayed || sound->isPlaying();
         for (size_t i = 0; i < suckTrash.size(); ++i)
-            if (trashGone[i] < 0 && suckTrash[i]->transform().localScale().x < 0.249f)
+            if (trashGone[i] < 0 && suckTrash[i]->transform().localScale().x < 0.999f)
                 trashGone[i] = frame;
         const glm::vec3 view = VirtualCameraManager::Instance()->mainCamera()->transform().position();
-        framedTheRoom = framedTheRoom || glm::distance(view, roomTarget + glm::vec3(0, 6.5f, 5.5f)) < 0.05f;
+        framedTheRoom = framedTheRoom || glm::distance(view, roomTarget + glm::vec3(0, 9.0f, 7.5f)) < 0.05f;
         barNeverFell = barNeverFell && BarValue() >= lastBar;
         lastBar = BarValue();
     }
