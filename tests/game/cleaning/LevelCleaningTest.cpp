@@ -398,6 +398,21 @@ TEST_F(LevelCleaningTest, ACleaningEndedEarlyGivesThePlayerBack) {
     }
 }
 
+// A listener of the end of the cleaning that fails cannot keep the player hidden.
+TEST_F(LevelCleaningTest, AFailingListenerAtTheEndStillGivesThePlayerBack) {
+    MessyOpenRoom();
+    player->onCleanToiletCompleted().Subscribe(
+        engine::Delegate<void()>::Lambda(this, [] { throw std::runtime_error("listener failed"); }));
+    engine::LogCapture log;
+    ASSERT_TRUE(WalkIntoCleaningArea());
+    StepUntilCleaned();
+    EXPECT_FALSE(cleaning->isCleaning());
+    EXPECT_TRUE(player->gameObject().activeSelf());
+    EXPECT_FALSE(ControlsLocked());
+    EXPECT_FALSE(room->isMessed());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+}
+
 // A damaged cleaning duration cleans in the shortest time instead of drawing a NaN bar.
 TEST_F(LevelCleaningTest, ADamagedCleaningDurationCleansInTheShortestTime) {
     PPrefFloat* duration = player->cleaningDuration();
