@@ -281,6 +281,7 @@ TEST_F(LevelCleaningTest, WalkingIntoAMessyRoomPlaysTheStagedCleaningAndGivesThe
         EXPECT_EQ(trashGone[i] - phases[0].second, static_cast<int>(i) * kFramesPerSecond / 4)
             << "four stops, 0.25 s each; trash " << i << " goes as the dash towards it starts";
     EXPECT_TRUE(soundPlayed);
+    EXPECT_TRUE(sound->loop());
     EXPECT_FALSE(sound->isPlaying());
     EXPECT_TRUE(framedTheRoom);
     EXPECT_TRUE(barNeverFell);
