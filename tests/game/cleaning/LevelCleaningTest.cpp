@@ -219,6 +219,7 @@ TEST_F(LevelCleaningTest, WalkingIntoAMessyRoomPlaysTheStagedCleaningAndGivesThe
     ASSERT_NE(flies, nullptr);
     EXPECT_GT(flies->transform().localScale().x, 0.5f) << "the flies buzz over the dirty room";
 
+    engine::LogCapture log;
     FakeCustomer& customer = scene->CreateGameObject("customer").AddComponent<FakeCustomer>();
     engine::Transform* waitingPlace = nullptr;
     ASSERT_TRUE(room->TryGoToQueue(customer, waitingPlace));
@@ -303,6 +304,7 @@ TEST_F(LevelCleaningTest, WalkingIntoAMessyRoomPlaysTheStagedCleaningAndGivesThe
     ExpectBodyAndCharacterAgree();
     EXPECT_NEAR(glm::distance(player->transform().position(), entered), 0.0f, 0.05f)
         << "the body does not pull the character away";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Warning), 0u);
 }
 
 TEST_F(LevelCleaningTest, AGameClosedMidCleaningReloadsMessyWithTheBarAtZero) {
