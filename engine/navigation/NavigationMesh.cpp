@@ -239,6 +239,7 @@ void NavigationMesh::MoveAgents() {
         const dtCrowdAgent* crowdAgent = w.crowd->getAgent(slot);
         if (crowdAgent->state == DT_CROWDAGENT_STATE_INVALID)
             continue;
+        agent->NoteRoute(*crowdAgent);
         if (agent->m_HasDestination && !agent->m_IsStopped && agent->m_StoppingDistance > 0.0f &&
             crowdAgent->targetState != DT_CROWDAGENT_TARGET_NONE) {
             // Braking starts early enough to come to rest at the stopping distance.
