@@ -1,5 +1,7 @@
 #include "engine/storage/AtomicFileWrite.h"
 
+#include "engine/core/Json.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -176,9 +178,10 @@ FileRead ReadStoredFile(const StorageFolder& folder, std::string_view name) {
         result.problem = "it is not a regular file";
     } else if (static_cast<uintmax_t>(info.st_size) > kMaxStoredFileSize) {
         result.status = ReadStatus::NotAFile;
-        result.problem = "it is larger than " + std::to_string(kMaxStoredFileSize) + " bytes";
+        result.problem = LargerThan(kMaxStoredFileSize);
     } else {
         result.status = ReadStatus::Read;
+        LineLengthCheck lines(kMaxStoredLineLength);
         char chunk[16384];
         for (;;) {
             const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -195,7 +198,13 @@ FileRead ReadStoredFile(const StorageFolder& folder, std::string_view name) {
             result.text.append(chunk, static_cast<size_t>(got));
             if (result.text.size() > kMaxStoredFileSize) {
                 result.status = ReadStatus::NotAFile;
-                result.problem = "it is larger than " + std::to_string(kMaxStoredFileSize) + " bytes";
+                result.problem = LargerThan(kMaxStoredFileSize);
+                result.text.clear();
+                break;
+            }
+            if (!lines.Take(std::string_view(chunk, static_cast<size_t>(got)), result.problem)) {
+                result.status = ReadStatus::NotAFile;
+                result.problem = "its " + result.problem;
                 result.text.clear();
                 break;
             }

@@ -58,6 +58,8 @@ struct FileRead {
 
 // Stored files are small; anything larger than this is damage, and reading it would stall the game.
 inline constexpr size_t kMaxStoredFileSize = 4u << 20;
+// Stored documents are written one value a line, so a line holds one value at most.
+inline constexpr size_t kMaxStoredLineLength = 1u << 20;
 
 FileRead ReadStoredFile(const StorageFolder& folder, std::string_view name);
 
