@@ -68,7 +68,9 @@ bool WriteSyncedTemporary(const StorageFolder& folder, const std::string& tempor
     return ok;
 }
 
-std::string KeepsItsContent(std::string_view name) {
+std::string KeepsItsContent(std::string_view name, std::string_view journal) {
+    if (!journal.empty())
+        return "; " + std::string(name) + " keeps its old content for now, but " + NextStartFinishes(journal);
     return "; " + std::string(name) + " keeps its content";
 }
 
@@ -214,14 +216,18 @@ FileRead ReadStoredFile(const StorageFolder& folder, std::string_view name) {
     return result;
 }
 
+std::string NextStartFinishes(std::string_view journal) {
+    return "the next start finishes the commit from " + std::string(journal) + " and reads the new content";
+}
+
 bool ReplaceFileDurably(const StorageFolder& folder, std::string_view name, std::string_view contents,
-                        Generations generations, std::string& failure) {
+                        Generations generations, std::string& failure, std::string_view journal) {
     const int dir = folder.Descriptor();
     const std::string file(name);
     const std::string temporary = TemporaryNameOf(name);
     if (!WriteSyncedTemporary(folder, temporary, contents, failure)) {
         ::unlinkat(dir, temporary.c_str(), 0);
-        failure += KeepsItsContent(name);
+        failure += KeepsItsContent(name, journal);
         return false;
     }
     // The current content gets a second name before the new one takes its place, and becomes the
@@ -234,14 +240,15 @@ bool ReplaceFileDurably(const StorageFolder& folder, std::string_view name, std:
         ::unlinkat(dir, linkedPrevious.c_str(), 0);
         linked = ::linkat(dir, file.c_str(), dir, linkedPrevious.c_str(), 0) == 0;
         if (!linked && errno != ENOENT) {
-            failure =
-                Describe("cannot keep the previous generation of", folder, file) + KeepsItsContent(name);
+            failure = Describe("cannot keep the previous generation of", folder, file) +
+                      KeepsItsContent(name, journal);
             ::unlinkat(dir, temporary.c_str(), 0);
             return false;
         }
     }
     if (::renameat(dir, temporary.c_str(), dir, file.c_str()) != 0) {
-        failure = Describe("cannot rename the new content over", folder, file) + KeepsItsContent(name);
+        failure =
+            Describe("cannot rename the new content over", folder, file) + KeepsItsContent(name, journal);
         ::unlinkat(dir, temporary.c_str(), 0);
         if (linked)
             ::unlinkat(dir, linkedPrevious.c_str(), 0);

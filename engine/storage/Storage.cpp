@@ -160,7 +160,7 @@ bool Storage::Flush() {
     bool written = !journaled || WriteJournal();
     if (written) {
         for (PendingWrite& pending : m_pending)
-            if (pending.file->Write(pending.sealed))
+            if (pending.file->Write(pending.sealed, journaled ? kCommitJournalName : std::string_view()))
                 *pending.changed = false;
             else
                 written = false;
