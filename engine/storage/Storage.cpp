@@ -48,6 +48,7 @@ Storage::Opened::Opened(std::filesystem::path dataDirectory) : directory(std::mo
     if (!root) {
         Log::Error("data directory " + failure + "; nothing is saved in this run");
         writable = false;
+        notWritable = "the data folder " + directory.string() + " cannot be used";
         return;
     }
     lock = ::openat(root->Descriptor(), std::string(kLockFileName).c_str(),
@@ -55,12 +56,17 @@ Storage::Opened::Opened(std::filesystem::path dataDirectory) : directory(std::mo
     if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         writable = false;
-        if (error == EWOULDBLOCK)
+        inUse = error == EWOULDBLOCK;
+        if (inUse) {
             Log::Error(directory.string() + " is in use by another running instance of the game; this one " +
                        "reads it but saves nothing");
-        else
+            notWritable = "another running game is using the data folder " + directory.string();
+        } else {
             Log::Error("cannot lock " + (directory / kLockFileName).string() + ": " +
                        std::generic_category().message(error) + "; nothing is saved in this run");
+            notWritable = "the data folder " + directory.string() + " cannot be written (" +
+                          std::generic_category().message(error) + ")";
+        }
         return;
     }
     FinishInterruptedCommit(*root);
@@ -80,6 +86,7 @@ void Storage::Opened::FinishInterruptedCommit(const StorageFolder& root) {
         Log::Error(journal + " " + problem +
                    "; nothing is saved in this run, so the next start can try again");
         writable = false;
+        notWritable = "the last save in " + directory.string() + " could not be finished";
     };
     if (read.status == ReadStatus::Failed)
         return refuse("cannot be read (" + read.problem + ")");
@@ -133,6 +140,29 @@ Storage::~Storage() {
     Flush();
     for (auto& [path, document] : m_saves.m_documents)
         document->owner = nullptr;
+}
+
+bool Storage::SavesEverything() const {
+    if (!m_opened.writable || !m_preferences.m_file.IsWritable())
+        return false;
+    for (const auto& [path, document] : m_saves.m_documents)
+        if (!document->file.IsWritable())
+            return false;
+    return true;
+}
+
+std::optional<Storage::SavingProblem> Storage::savingProblem() const {
+    if (!m_opened.writable)
+        return SavingProblem{m_opened.notWritable, m_opened.inUse};
+    const DurableJsonFile* unread = m_preferences.m_file.IsWritable() ? nullptr : &m_preferences.m_file;
+    for (const auto& [path, document] : m_saves.m_documents)
+        if (!unread && !document->file.IsWritable())
+            unread = &document->file;
+    if (!unread)
+        return std::nullopt;
+    return SavingProblem{"the saved progress in " + unread->File().string() +
+                             " could not be read; it is left as it is and this run does not save over it",
+                         false};
 }
 
 bool Storage::Flush() {
