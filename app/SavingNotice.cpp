@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <cctype>
 #include <string>
 
 namespace app {
@@ -45,8 +46,12 @@ void SavingNotice::Show(std::string_view reason, bool offerQuit) {
     if (!m_root)
         return;
     engine::GameObject* message = Descendant(*m_root, "Message");
-    if (auto* text = message ? message->GetComponent<engine::Text>() : nullptr)
-        text->SetText(std::string(reason) + ".\nNothing you do in this run will be kept.");
+    if (auto* text = message ? message->GetComponent<engine::Text>() : nullptr) {
+        std::string sentence(reason);
+        if (!sentence.empty())
+            sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        text->SetText(sentence + ".\nNothing you do in this run will be kept.");
+    }
     if (engine::GameObject* dismiss = Descendant(*m_root, "Dismiss")) {
         if (auto* button = dismiss->GetComponent<engine::Button>())
             button->onClick.AddListener(engine::Delegate<void()>::Lambda(this, [this] { Dismiss(); }));

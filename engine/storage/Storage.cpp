@@ -142,22 +142,23 @@ Storage::~Storage() {
         document->owner = nullptr;
 }
 
-bool Storage::SavesEverything() const {
-    if (!m_opened.writable || !m_preferences.m_file.IsWritable())
-        return false;
+const DurableJsonFile* Storage::UnreadFile() const {
+    if (!m_preferences.m_file.IsWritable())
+        return &m_preferences.m_file;
     for (const auto& [path, document] : m_saves.m_documents)
         if (!document->file.IsWritable())
-            return false;
-    return true;
+            return &document->file;
+    return nullptr;
+}
+
+bool Storage::SavesEverything() const {
+    return m_opened.writable && !UnreadFile();
 }
 
 std::optional<Storage::SavingProblem> Storage::savingProblem() const {
     if (!m_opened.writable)
         return SavingProblem{m_opened.notWritable, m_opened.inUse};
-    const DurableJsonFile* unread = m_preferences.m_file.IsWritable() ? nullptr : &m_preferences.m_file;
-    for (const auto& [path, document] : m_saves.m_documents)
-        if (!unread && !document->file.IsWritable())
-            unread = &document->file;
+    const DurableJsonFile* unread = UnreadFile();
     if (!unread)
         return std::nullopt;
     return SavingProblem{"the saved progress in " + unread->File().string() +

@@ -86,6 +86,8 @@ private:
     };
 
     bool WriteJournal();
+    // A stored file that exists but could not be read, and so is not saved over; null when none.
+    const DurableJsonFile* UnreadFile() const;
 
     Opened m_opened;
     bool m_journalOutstanding = false;

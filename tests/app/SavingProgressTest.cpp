@@ -159,7 +159,7 @@ TEST_F(SavingNoticeTest, TheNoticeCoversTheLevelUntilThePlayerDismissesIt) {
             above += other != canvas && other->sortingOrder() >= canvas->sortingOrder();
         EXPECT_EQ(above, 0) << "drawn over every other canvas";
         auto* message = Named(*shown, "Message")->GetComponent<engine::Text>();
-        EXPECT_TRUE(message->text().starts_with("the data folder /nowhere cannot be used."))
+        EXPECT_TRUE(message->text().starts_with("The data folder /nowhere cannot be used."))
             << message->text();
         EXPECT_EQ(Named(*shown, "Quit")->activeInHierarchy(), offerQuit);
 
