@@ -131,7 +131,13 @@ void NavMeshAgent::RequestTarget() {
     if (!w.crowd->requestMoveTarget(m_Slot, ref, snapped))
         return;
     m_TargetOnMesh = NavigationMesh::IsOnTarget(snapped, m_Destination);
-    m_PathStatus = m_TargetOnMesh ? NavMeshPathStatus::Complete : NavMeshPathStatus::Partial;
+    // The crowd plans over the next frames; until its route is in place, a route planned now on
+    // the same mesh tells whether the target can be reached.
+    const dtCrowdAgent* agent = w.crowd->getAgent(m_Slot);
+    int polygonCount = 0;
+    bool reaches = false;
+    detail::PlanPolygons(w, agent->corridor.getFirstPoly(), agent->npos, ref, snapped, polygonCount, reaches);
+    m_PathStatus = m_TargetOnMesh && reaches ? NavMeshPathStatus::Complete : NavMeshPathStatus::Partial;
 }
 
 void NavMeshAgent::NoteRoute(const dtCrowdAgent& crowdAgent) {

@@ -73,9 +73,8 @@ public:
 
     // Plans a route from where the agent stands to target; see NavigationMesh::CalculatePath.
     bool CalculatePath(const glm::vec3& target, NavMeshPath& path);
-    // The status of the route the crowd follows, kept current as the crowd plans it again. From
-    // SetDestination until the crowd has planned (the next frame), it tells only whether the target
-    // lies on the mesh.
+    // The status of the route the crowd follows, kept current as the crowd plans it again (from
+    // SetDestination until the crowd has planned, that of a route planned at once on the same mesh).
     NavMeshPathStatus pathStatus() const { return m_PathStatus; }
     // Distance along the route still to walk (0 with no destination). Measured through the next
     // corners of the crowd's corridor and then straight on to the destination.

@@ -142,6 +142,7 @@ TEST(NavMeshAgentTest, ATargetInsideAClosedPenIsPartialUntilThePenOpens) {
     engine::NavMeshObstacle& gate = world.Wall({6.5f, 1, 5}, {0.2f, 2, 3.4f});
     auto& agent = world.Agent({-5, 0, -5});
     ASSERT_TRUE(agent.SetDestination(target));
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::Partial) << "as soon as it is asked";
     engine::NavMeshPath planned;
     ASSERT_TRUE(agent.CalculatePath(target, planned));
     EXPECT_EQ(planned.status(), NavMeshPathStatus::Partial) << "the target is inside the pen";
