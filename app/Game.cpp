@@ -173,9 +173,7 @@ RunResult RunGame(const Options& options) {
     RegisterGameTypes(engine::TypeRegistry::Global());
     engine::AssetDatabase assets;
     assets.MakeCurrent();
-    engine::ContentReport report = assets.LoadDirectory(content);
-    for (const std::string& error : report.errors)
-        engine::Log::Error(error);
+    assets.LoadDirectory(content); // each problem is one log line already
 
     const bool headless = options.headless || !HasDisplay();
     engine::GraphicsDeviceOptions deviceOptions;

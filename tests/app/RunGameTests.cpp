@@ -1,8 +1,10 @@
-// A run that cannot save its progress says so: headless with one line and a non-zero exit status
-// at the end; in a window with a notice over the level that stays until the player dismisses it.
+// Runs of the game as the executable makes them. One that cannot save its progress says so:
+// headless with one line and a non-zero exit status at the end; in a window with a notice over the
+// level that stays until the player dismisses it.
 
 #include "app/Game.h"
 #include "app/SavingNotice.h"
+#include "engine/core/Log.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
 #include "engine/storage/FileFaults.h"
@@ -34,14 +36,15 @@ std::string ReadBytes(const std::filesystem::path& file) {
     return bytes.str();
 }
 
-app::RunResult RunHeadless(const std::filesystem::path& dataDir) {
+app::RunResult RunHeadless(const std::filesystem::path& dataDir,
+                           const std::filesystem::path& content = PLUMBROOK_CONTENT_DIR) {
     // No OpenGL: the run plays without drawing, as on a machine without a GPU.
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     app::Options options;
     options.headless = true;
     options.seconds = 0.25;
     options.dataDir = dataDir;
-    options.contentDir = PLUMBROOK_CONTENT_DIR;
+    options.contentDir = content;
     return app::RunGame(options);
 }
 
@@ -109,6 +112,21 @@ TEST(SavingProgress, AHeadlessRunThatCouldNotSaveEndsWithOneLineAndAFailureStatu
             EXPECT_EQ(engine::Storage(dir).Preferences().GetInt(kMoneyKey, 0), 777);
         }
     }
+}
+
+// A broken content file is one log line, however many parts hear of it.
+TEST(ContentProblems, ABrokenContentFileIsOneLogLine) {
+    test::TempDir dir("plumbrook-content");
+    std::filesystem::copy(PLUMBROOK_CONTENT_DIR, dir.Path() / "content",
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(dir.Path() / "content" / "broken.json") << "{ not json";
+    engine::LogCapture log;
+    const app::RunResult result = RunHeadless(dir.Path() / "data", dir.Path() / "content");
+    EXPECT_EQ(result.exitCode, 0) << result.message;
+    size_t lines = 0;
+    for (const engine::LogCapture::Line& line : log.Lines())
+        lines += line.text.find("broken.json") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
 }
 
 class SavingNoticeTest : public LevelFixture {
