@@ -5,6 +5,7 @@
 #include "core/ObjectHolder.h"
 #include "data/PreferenceAsset.h"
 #include "data/Variable.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputState.h"
@@ -69,6 +70,10 @@ protected:
     }
     static ToiletBudgetManager& Fees(ToiletRoom& room) {
         return *room.gameObject().GetComponent<ToiletBudgetManager>();
+    }
+    static engine::AudioSource& Sound(ToiletRoom& room) {
+        auto* grid = dynamic_cast<engine::Component*>(Fees(room).layoutGroup());
+        return *grid->gameObject().GetComponent<engine::AudioSource>();
     }
     static engine::GameObject& Area(ToiletRoom& room) {
         std::vector<engine::Transform*> all;
@@ -204,17 +209,223 @@ TEST_F(ToiletFeesTest, WalkingOntoThePileTakesTheWholeTotalAtOnceAndIconsFlyInto
     Pay(*room, 15);
     Frames(kBillFlightFrames);
     const int before = money->Get();
-    engine::AudioSource* sound = Fees(*room).gameObject().GetComponentInChildren<engine::AudioSource>(true);
 
     ASSERT_TRUE(WalkOnto(*room)) << "the player never reached the pile";
     EXPECT_EQ(money->Get(), before + 20) << "in the frame the player stepped on";
     EXPECT_TRUE(Fees(*room).moneyStack().empty());
-    EXPECT_EQ(FlyingIcons().size(), 60u) << "one icon per bill's mesh";
-    (void)sound;
+    EXPECT_TRUE(Sound(*room).isPlaying());
+    EXPECT_EQ(Sound(*room).clip(), assets->Find<engine::AudioClip>("sound_cash_clip"));
+    const std::vector<engine::GameObject*> icons = FlyingIcons();
+    ASSERT_EQ(icons.size(), 60u) << "an icon for each bill's mesh";
 
+    // Each icon starts where its bill is seen and ends on the display's money icon.
+    auto* rect = icons.front()->GetComponent<engine::RectTransform>();
+    const MoneyUI& display = *MoneyUI::Instance();
+    const glm::vec2 target = display.iconSpace().AnchoredPositionAt(*rect, display.moneyIconScreenPoint());
+    const float startDistance = glm::length(rect->anchoredPosition() - target);
+    EXPECT_GT(startDistance, 100.0f);
+    float closest = startDistance;
+    for (int frame = 0; frame < kIconFlightFrames && icons.front()->activeSelf(); ++frame) {
+        closest = std::min(closest, glm::length(rect->anchoredPosition() - target));
+        Frames(1);
+    }
+    EXPECT_LT(closest, 5.0f) << "the icon reached the money icon";
     Frames(kIconFlightFrames);
     EXPECT_TRUE(FlyingIcons().empty()) << "every icon went back to its pool";
     EXPECT_EQ(MoneyUI::Instance()->moneyText()->text(), std::to_string(before + 20));
+    EXPECT_EQ(MoneyUI::Instance()->moneyContainer()->transform().localScale(), glm::vec3(1.0f));
+}
+
+TEST_F(ToiletFeesTest, StandingOnThePileCollectsOnlyWhenThePlayerStepsOnAgain) {
+    ToiletRoom* room = RoomAt(2);
+    Reveal(*room);
+    Pay(*room, 5);
+    ASSERT_TRUE(WalkOnto(*room));
+    const int afterFirst = money->Get();
+
+    Pay(*room, 15);
+    Frames(120);
+    EXPECT_EQ(room->totalToiletFee(), 15)
+        << "a player standing on the pile does not collect what comes later";
+    EXPECT_EQ(money->Get(), afterFirst);
+
+    ASSERT_TRUE(StepOff(*room));
+    EXPECT_EQ(room->totalToiletFee(), 15);
+    ASSERT_TRUE(WalkOnto(*room));
+    EXPECT_EQ(money->Get(), afterFirst + 15);
+}
+
+TEST_F(ToiletFeesTest, AnEmptyPileCollectsNothingSilently) {
+    ToiletRoom* room = RoomAt(2);
+    Reveal(*room);
+    const int before = money->Get();
+    EXPECT_EQ(room->CollectToiletFee(*Player::Instance()), 0);
+    ASSERT_TRUE(WalkTo(Area(*room).transform().position()));
+    Frames(10);
+    EXPECT_EQ(money->Get(), before);
+    EXPECT_FALSE(Sound(*room).isPlaying());
+    EXPECT_TRUE(FlyingIcons().empty());
+}
+
+// A pile of one bill pulses the display once, for the whole of the punch.
+TEST_F(ToiletFeesTest, AOneBillPilePunchesTheDisplayOnce) {
+    ToiletRoom* room = RoomAt(2);
+    Reveal(*room);
+    room->SetTotalToiletFee(1);
+    Relaunch();
+    room = RoomAt(2);
+    Frames(kRevealFrames);
+    ASSERT_EQ(Fees(*room).moneyStack().size(), 1u);
+    engine::Transform& container = MoneyUI::Instance()->moneyContainer()->transform();
+
+    ASSERT_TRUE(WalkOnto(*room));
+    int pulsingFrames = 0;
+    int pulses = 0;
+    bool pulsing = false;
+    for (int frame = 0; frame < kIconFlightFrames + 20; ++frame) {
+        Frames(1);
+        const bool now = container.localScale() != glm::vec3(1.0f);
+        pulses += now && !pulsing;
+        pulsingFrames += now;
+        pulsing = now;
+    }
+    EXPECT_EQ(pulses, 1);
+    EXPECT_GE(pulsingFrames, 7) << "0.125 s at 64 frames a second: the punch was not cut short";
+    EXPECT_EQ(container.localScale(), glm::vec3(1.0f));
+}
+
+// Faults that the pile must not have.
+
+// Bills taken back while they still jump stop where they are: the pool hands them to the next
+// payment, and a jump left running would carry a bill off the next owner's pile.
+TEST_F(ToiletFeesTest, BillsCollectedInFlightStopAndServeTheNextPileCleanly) {
+    ToiletRoom* room = RoomAt(2);
+    ToiletRoom* other = RoomAt(6);
+    Reveal(*room);
+    Reveal(*other);
+    const glm::vec3 area = Area(*room).transform().position();
+    ASSERT_TRUE(WalkTo(area + glm::vec3(0.0f, 0.0f, 1.6f)));
+    Frames(20);
+    Pay(*room, 5);
+    std::vector<engine::GameObject*> bills;
+    for (const auto& bill : Fees(*room).moneyStack())
+        bills.push_back(bill.Get());
+    ASSERT_TRUE(WalkUntil(area, [&] { return room->totalToiletFee() == 0; }));
+    std::vector<glm::vec3> left;
+    for (engine::GameObject* bill : bills) {
+        EXPECT_FALSE(bill->activeSelf()) << "back in the pool";
+        left.push_back(bill->transform().position());
+    }
+    ASSERT_NE(left.front().y, Cell(Fees(*room), 14).y) << "collected before the bills landed";
+    Frames(kBillFlightFrames);
+    for (size_t i = 0; i < bills.size(); ++i)
+        EXPECT_EQ(bills[i]->transform().position(), left[i]) << "idle bill " << i << " kept moving";
+
+    Pay(*other, 5);
+    Frames(kBillFlightFrames);
+    ToiletBudgetManager& next = Fees(*other);
+    for (size_t i = 0; i < next.moneyStack().size(); ++i)
+        EXPECT_LT(glm::length(next.moneyStack()[i]->transform().position() - Cell(next, static_cast<int>(i))),
+                  1e-4f)
+            << "bill " << i;
+}
+
+// However often the fee manager is switched off and on, and the room's unlock raised, the pile
+// shows its total once, and the cell list stays one grid long.
+TEST_F(ToiletFeesTest, ThePileIsBuiltOnceAndListensOnlyWhileEnabled) {
+    ToiletRoom* room = RoomAt(2);
+    Reveal(*room);
+    ToiletBudgetManager& fees = Fees(*room);
+    room->SetTotalToiletFee(10);
+    fees.SetEnabled(false);
+    room->OnUnlockRoom.Invoke();
+    EXPECT_TRUE(fees.moneyStack().empty()) << "a disabled manager does not listen";
+    for (int i = 0; i < 3; ++i) {
+        fees.SetEnabled(false);
+        fees.SetEnabled(true);
+    }
+    room->OnUnlockRoom.Invoke();
+    EXPECT_EQ(fees.moneyStack().size(), 10u) << "one listener, whatever the switching";
+    room->OnUnlockRoom.Invoke();
+    EXPECT_EQ(fees.moneyStack().size(), 10u) << "a pile that shows is not built again";
+
+    ASSERT_TRUE(WalkOnto(*room));
+    room->OnUnlockRoom.Invoke();
+    for (int i = 0; i < 5; ++i)
+        Pay(*room, 5);
+    ASSERT_EQ(fees.moneyStack().size(), 75u);
+    Frames(kBillFlightFrames);
+    for (size_t i = 60; i < 75; ++i)
+        EXPECT_LT(glm::length(fees.moneyStack()[i]->transform().position() - Cell(fees, 59)), 1e-4f)
+            << "bill " << i << " beyond the grid";
+}
+
+TEST_F(ToiletFeesTest, AFeePaidBeforeTheRoomWasEverUnlockedFindsItsCells) {
+    ToiletRoom* room = RoomAt(-2);
+    ASSERT_FALSE(room->isUnlocked());
+    Pay(*room, 5);
+    ASSERT_EQ(Fees(*room).moneyStack().size(), 15u);
+    Frames(kBillFlightFrames);
+    EXPECT_LT(glm::length(Fees(*room).moneyStack().front()->transform().position() - Cell(Fees(*room), 0)),
+              1e-4f);
+    EXPECT_EQ(room->totalToiletFee(), 5);
+}
+
+TEST_F(ToiletFeesTest, ANegativeSavedFeeCountsAsNothingOnceSaid) {
+    ToiletRoom* room = RoomAt(2);
+    Reveal(*room);
+    room->SetTotalToiletFee(-40); // as a damaged save would hold it
+    const std::string file = room->FilePath();
+    engine::LogCapture log;
+    Relaunch();
+    room = RoomAt(2);
+    Frames(kRevealFrames);
+    EXPECT_EQ(room->totalToiletFee(), 0);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(file)) << "the line names the file";
+    EXPECT_TRUE(Fees(*room).moneyStack().empty());
+
+    Pay(*room, 5);
+    EXPECT_EQ(room->totalToiletFee(), 5) << "the next fee is not eaten by the debt";
+    const int before = money->Get();
+    ASSERT_TRUE(WalkOnto(*room));
+    EXPECT_EQ(money->Get(), before + 5);
+}
+
+TEST_F(ToiletFeesTest, AUnitOfNothingCountsAsOne) {
+    ToiletRoom* room = RoomAt(2);
+    Reveal(*room);
+    for (int value : {0, -3}) {
+        unit->SetValue(value);
+        const size_t before = Fees(*room).moneyStack().size();
+        Pay(*room, 5);
+        EXPECT_EQ(Fees(*room).moneyStack().size() - before, 15u) << "unit " << value;
+    }
+    EXPECT_EQ(room->totalToiletFee(), 10);
+}
+
+TEST_F(ToiletFeesTest, FeesAndMoneyStopAtTheLargestAmountAndSaySoOnce) {
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    ToiletRoom* room = RoomAt(2);
+    Reveal(*room);
+    engine::LogCapture log;
+    room->SetTotalToiletFee(kMost - 2);
+    Pay(*room, 5);
+    Pay(*room, 5);
+    EXPECT_EQ(room->totalToiletFee(), kMost);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+
+    money->Set(kMost - 1);
+    ASSERT_TRUE(WalkOnto(*room));
+    EXPECT_EQ(money->Get(), kMost);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u) << "the budget says so as well";
+
+    room->SetTotalToiletFee(kMost);
+    Relaunch();
+    room = RoomAt(2);
+    Frames(1);
+    EXPECT_EQ(Fees(*room).moneyStack().size(), ToiletBudgetManager::kMostBillsShown)
+        << "the pile of a fortune is a picture of it";
 }
 
 } // namespace
