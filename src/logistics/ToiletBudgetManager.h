@@ -63,6 +63,8 @@ private:
     void AddToTotal(int32_t amount);
 
     engine::Ref<ToiletRoom> m_ToiletRoom;
+    // Left unset by the room template, which cannot name the scene's display: the display's
+    // singleton stands in.
     engine::Ref<MoneyUI> m_MoneyUI;
     engine::Ref<Orvelle::Optimizations::SceneObjectPoolSO> m_MoneyPoolSO;
     engine::Ref<Orvelle::Optimizations::SceneObjectPoolSO> m_MoneyIconPoolSO;

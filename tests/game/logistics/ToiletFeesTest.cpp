@@ -233,7 +233,12 @@ TEST_F(ToiletFeesTest, WalkingOntoThePileTakesTheWholeTotalAtOnceAndIconsFlyInto
     Frames(kIconFlightFrames);
     EXPECT_TRUE(FlyingIcons().empty()) << "every icon went back to its pool";
     EXPECT_EQ(MoneyUI::Instance()->moneyText()->text(), std::to_string(before + 20));
-    EXPECT_EQ(MoneyUI::Instance()->moneyContainer()->transform().localScale(), glm::vec3(1.0f));
+    // The pulse, 60 loops long, stops with the last icon rather than running on.
+    engine::Transform& container = MoneyUI::Instance()->moneyContainer()->transform();
+    for (int frame = 0; frame < 16; ++frame) {
+        EXPECT_EQ(container.localScale(), glm::vec3(1.0f)) << "frame " << frame;
+        Frames(1);
+    }
 }
 
 TEST_F(ToiletFeesTest, StandingOnThePileCollectsOnlyWhenThePlayerStepsOnAgain) {
