@@ -1,7 +1,8 @@
 // Collecting a room's pile of 300 bills on the real level: the collection call and every frame of
 // the icons' flight into the money display, until the last icon is back in its pool. Reports the
 // worst frame (the collection's own, where 300 icons and their tweens are made), the collection
-// call alone within it, and the heap allocations per collection.
+// call alone within it, the collection's frame on average (steadier than a maximum on a shared
+// machine), and the heap allocations per collection.
 //
 // Collect300/plumbrook is the fee manager's collection: one sequence joining every icon's move and
 // scale, the display's pulse, the callbacks that return the icons. Collect300/plain moves the same
@@ -189,6 +190,7 @@ void MeasureCollections(benchmark::State& state, Fill fill, Collect collect) {
 
     double worstFrame = 0.0;
     double worstCall = 0.0;
+    double collectionFrames = 0.0;
     uint64_t allocations = 0;
     int64_t collections = 0;
     for (auto _ : state) {
@@ -204,8 +206,10 @@ void MeasureCollections(benchmark::State& state, Fill fill, Collect collect) {
         worstCall =
             std::max(worstCall, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         level.scene().Step(kFrameDelta);
-        worstFrame =
-            std::max(worstFrame, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        const double collectionFrame =
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        collectionFrames += collectionFrame;
+        worstFrame = std::max(worstFrame, collectionFrame);
         for (int frame = 0; frame < kMostFlightFrames && level.FlyingIcons() > 0; ++frame) {
             start = Clock::now();
             level.scene().Step(kFrameDelta);
@@ -221,6 +225,8 @@ void MeasureCollections(benchmark::State& state, Fill fill, Collect collect) {
     }
     state.counters["worst_frame_us"] = worstFrame;
     state.counters["worst_call_us"] = worstCall;
+    state.counters["collection_frame_us"] =
+        collections > 0 ? collectionFrames / static_cast<double>(collections) : 0.0;
     state.counters["allocs_per_collection"] =
         collections > 0 ? static_cast<double>(allocations) / static_cast<double>(collections) : 0.0;
 }
