@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "app/GameAudio.h"
+
 #include "GameTypes.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
@@ -214,6 +216,7 @@ RunResult RunGame(const Options& options) {
         windowInput.SetScreenSize({device->width(), device->height()});
         source = &windowInput;
     }
+    engine::ScopedAudio audio(MakeGameAudioBackend(windowed));
     auto ownedPlatform =
         std::make_unique<GamePlatform>(device.get(), windowed ? &windowInput : nullptr, *source);
     GamePlatform& platform = *ownedPlatform;
@@ -225,6 +228,7 @@ RunResult RunGame(const Options& options) {
     scene.MakeCurrent();
     scene.CreateSystem<engine::PhysicsWorld>(scene);
     scene.AddSystem(engine::FrameStage::FrameEnd, scene.CreateSystem<engine::StorageFlushSystem>());
+    scene.AddSystem(engine::FrameStage::PreRender, audio.system());
     if (renderer)
         scene.AddSystem(engine::FrameStage::Render, *renderer);
     engine::SceneLoader loader(scene, assets);
