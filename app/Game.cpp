@@ -1,8 +1,7 @@
 #include "app/Game.h"
 
-#include "app/GameAudio.h"
-
 #include "GameTypes.h"
+#include "app/GameAudio.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Host.h"
