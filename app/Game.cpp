@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "GameTypes.h"
+#include "app/FrameLimiter.h"
 #include "app/GameAudio.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
@@ -17,6 +18,7 @@
 #include "engine/services/RemoteSettings.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/Storage.h"
+#include "settings/GameSettings.h"
 
 #include <atomic>
 #include <chrono>
@@ -72,6 +74,8 @@ public:
     void Present() override {
         if (m_device)
             m_device->Present();
+        if (m_window)
+            m_limiter.Wait();
     }
     float FrameDelta() override {
         if (!m_window)
@@ -85,6 +89,7 @@ public:
     bool isInBackground() const override { return m_inBackground; }
 
     void StartRecording() { m_recording = true; }
+    void SetFrameCap(int framesPerSecond) { m_limiter.SetCap(framesPerSecond); }
     const engine::InputRecording& recording() const { return m_record; }
 
 private:
@@ -93,6 +98,7 @@ private:
     engine::SdlInputSource* m_window;
     engine::InputSource& m_source;
     engine::InputRecording m_record;
+    FrameLimiter m_limiter;
     Clock::time_point m_last = Clock::now();
     bool m_recording = false;
     bool m_inBackground = false;
@@ -234,9 +240,11 @@ RunResult RunGame(const Options& options) {
     if (!loader.LoadFile(content / kLevelScene, kLevelScene))
         return {1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
 
+    const GameSettings* settings = assets.Find<GameSettings>("game_settings");
     double gameSeconds = 0.0;
     for (;;) {
         engine::AppEventsSdk::Instance().Pump();
+        platform.SetFrameCap(settings ? settings->frameCap() : GameSettings::kDefaultFrameCap);
         const bool wasInBackground = host.inBackground();
         const bool goOn = host.Step(platform.FrameDelta());
         if (host.inBackground() != wasInBackground)

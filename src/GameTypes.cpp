@@ -13,6 +13,7 @@
 #include "player/PlayerJoystickTypes.h"
 #include "player/PlayerTypes.h"
 #include "rooms/RoomTypes.h"
+#include "settings/SettingsTypes.h"
 #include "ui/AnimatorTypes.h"
 #include "ui/UIKitTypes.h"
 #include "util/UtilTypes.h"
@@ -34,4 +35,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterPaintTypes(registry);
     RegisterPlayerJoystickTypes(registry);
     RegisterUIKitTypes(registry);
+    RegisterSettingsTypes(registry);
 }

@@ -1,0 +1,28 @@
+#include "app/FrameLimiter.h"
+
+#include <thread>
+
+namespace app {
+
+void FrameLimiter::SetCap(int framesPerSecond) {
+    const int cap = framesPerSecond > 0 ? framesPerSecond : 0;
+    if (cap == m_cap)
+        return;
+    m_cap = cap;
+    m_period = cap > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap))
+                       : Clock::duration{};
+    m_next = {};
+}
+
+void FrameLimiter::Wait() {
+    if (m_cap == 0)
+        return;
+    const Clock::time_point now = Clock::now();
+    if (m_next == Clock::time_point{} || now - m_next > m_period)
+        m_next = now;
+    else
+        std::this_thread::sleep_until(m_next);
+    m_next += m_period;
+}
+
+} // namespace app
