@@ -3,7 +3,6 @@
 
 #include "app/Game.h"
 #include "engine/core/Log.h"
-#include "engine/input/InputRecording.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
@@ -11,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -38,24 +36,6 @@ protected:
         engine::ScopedStorage storage(data.Path());
         engine::Preferences().SetInt("AudioPreference__BGM_ON", 0);
         ASSERT_TRUE(engine::FlushStorage());
-    }
-
-    // A drag from the player's start toward the purchase spot of the room at x = 2 (the camera
-    // looks along -z: screen up is -z, screen right is -x), held until the player stands on it.
-    std::filesystem::path WalkOntoTheSecondRoomsSpot() {
-        const glm::vec2 toSpot = glm::vec2(2.0f, 2.4f) - glm::vec2(0.0f, 7.0f);
-        const glm::vec2 start(640.0f, 300.0f);
-        const glm::vec2 held = start + glm::normalize(glm::vec2(-toSpot.x, -toSpot.y)) * 120.0f;
-        engine::InputRecording recording;
-        using engine::InputEvent;
-        using engine::InputEventKind;
-        recording.Add(61, InputEvent::Pointer(InputEventKind::PointerDown, 0, start));
-        for (uint64_t frame = 62; frame < 130; ++frame)
-            recording.Add(frame, InputEvent::Pointer(InputEventKind::PointerMove, 0, held));
-        recording.Add(130, InputEvent::Pointer(InputEventKind::PointerUp, 0, held));
-        const std::filesystem::path file = data.Path() / "walk.rec";
-        EXPECT_TRUE(recording.Save(file));
-        return file;
     }
 
     app::Options Headless(double seconds) {
@@ -97,8 +77,9 @@ protected:
 
 TEST_F(GameAudioTest, BuyingARoomIsHeardThroughTheDiskDriver) {
     MuteMusic();
-    app::Options options = Headless(5.0);
-    options.replay = WalkOntoTheSecondRoomsSpot();
+    app::Options options = Headless(6.0);
+    // The demo's walk onto a room's purchase spot, which the player can pay for at the start.
+    options.replay = std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "../scripts/demo/buy-a-room.rec";
     const std::filesystem::path capture = data.Path() / "sound.raw";
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", capture.string());
