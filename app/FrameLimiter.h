@@ -17,11 +17,19 @@ public:
     int cap() const { return m_cap; }
     // Sleeps until the next frame is due; called once a frame, after it was shown.
     void Wait();
+    // The seconds the last frame worked: from the end of one wait to the start of the next.
+    float lastWorkSeconds() const { return m_work; }
+    // Frames shown per second since the first one.
+    double framesPerSecond() const;
 
 private:
     int m_cap = 0;
     Clock::duration m_period{};
     Clock::time_point m_next{};
+    Clock::time_point m_frameStart{};
+    Clock::time_point m_firstFrame{};
+    float m_work = 0.0f;
+    long m_frames = 0;
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "GameTypes.h"
+#include "app/AutoQuality.h"
 #include "app/FrameLimiter.h"
 #include "app/GameAudio.h"
 #include "engine/content/AssetDatabase.h"
@@ -74,8 +75,7 @@ public:
     void Present() override {
         if (m_device)
             m_device->Present();
-        if (m_window)
-            m_limiter.Wait();
+        m_limiter.Wait();
     }
     float FrameDelta() override {
         if (!m_window)
@@ -90,6 +90,7 @@ public:
 
     void StartRecording() { m_recording = true; }
     void SetFrameCap(int framesPerSecond) { m_limiter.SetCap(framesPerSecond); }
+    const FrameLimiter& limiter() const { return m_limiter; }
     const engine::InputRecording& recording() const { return m_record; }
 
 private:
@@ -241,10 +242,16 @@ RunResult RunGame(const Options& options) {
         return {1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
 
     const GameSettings* settings = assets.Find<GameSettings>("game_settings");
+    QualityDriver qualityDriver;
     double gameSeconds = 0.0;
     for (;;) {
         engine::AppEventsSdk::Instance().Pump();
-        platform.SetFrameCap(settings ? settings->frameCap() : GameSettings::kDefaultFrameCap);
+        // A window holds the player's frame cap; a run without one goes as fast as it can.
+        const int cap = !windowed ? 0 : settings ? settings->frameCap() : GameSettings::kDefaultFrameCap;
+        platform.SetFrameCap(cap);
+        if (renderer)
+            qualityDriver.Frame(*renderer, settings ? settings->renderQuality() : renderer->quality().name,
+                                platform.limiter().lastWorkSeconds(), cap);
         const bool wasInBackground = host.inBackground();
         const bool goOn = host.Step(platform.FrameDelta());
         if (host.inBackground() != wasInBackground)
@@ -259,6 +266,8 @@ RunResult RunGame(const Options& options) {
     }
     host.SendApplicationQuit();
     engine::FlushStorage();
+    if (windowed)
+        engine::Log::Info("frames per second: " + std::to_string(platform.limiter().framesPerSecond()));
 
     RunResult result;
     if (options.screenshot && renderer) {

@@ -5,11 +5,9 @@
 #include "engine/core/Host.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputState.h"
-#include "engine/render/RenderSystem.h"
 
 void PauseMenu::Reflect(engine::TypeBuilder<PauseMenu>& t) {
-    t.Field("m_Settings", &PauseMenu::m_Settings)
-        .Field("m_PauseButton", &PauseMenu::m_PauseButton)
+    t.Field("m_PauseButton", &PauseMenu::m_PauseButton)
         .Field("m_ResumeButton", &PauseMenu::m_ResumeButton)
         .Field("m_QuitButton", &PauseMenu::m_QuitButton)
         .Field("m_Panel", &PauseMenu::m_Panel);
@@ -23,18 +21,12 @@ void PauseMenu::OnCreate() {
         button->onClick.AddListener(Handler::Of<&PauseMenu::Resume>(this));
     if (engine::Button* button = m_QuitButton.Get())
         button->onClick.AddListener(Handler::Of<&PauseMenu::Quit>(this));
-    if (GameSettings* settings = m_Settings.Get())
-        settings->onChanged.Subscribe<&PauseMenu::ApplyRenderQuality>(this);
     ShowPanel(false);
 }
 
 void PauseMenu::OnDestroy() {
     if (m_paused)
         scene().time().timeScale = m_timeScaleBefore;
-}
-
-void PauseMenu::OnStart() {
-    ApplyRenderQuality();
 }
 
 void PauseMenu::OnUpdate() {
@@ -79,13 +71,4 @@ void PauseMenu::ShowPanel(bool shown) {
         panel->SetActive(shown);
     if (engine::Button* button = m_PauseButton.Get())
         button->gameObject().SetActive(!shown);
-}
-
-void PauseMenu::ApplyRenderQuality() {
-    const GameSettings* settings = m_Settings.Get();
-    engine::RenderSystem* renderer = scene().FindSystem<engine::RenderSystem>();
-    if (!settings || !renderer || renderer->quality().name == settings->renderQuality())
-        return;
-    if (auto level = engine::RenderQuality::Level(settings->renderQuality()))
-        renderer->SetQuality(*level);
 }

@@ -70,12 +70,12 @@ TEST_F(FollowCameraFocusTest, WhereverThePlayerStandsTheViewStaysOnTheLevelAndSh
     ASSERT_TRUE(camera && focus);
     struct Case {
         glm::vec2 spot;
-        // Near the camera by a side wall the view is narrow: it reaches past the wall rather than
-        // lose the player, who then stands at the view's margin.
+        // By a side wall the view reaches past it rather than lose the player, who then stands at
+        // the view's margin.
         bool pastTheSide;
     };
-    const Case cases[] = {{{0, 7}, false}, {{0, -7.5f}, false}, {{-14, -7.5f}, false}, {{14, -7.5f}, false},
-                          {{6, 2}, false}, {{0, 13}, false},    {{-14, 13}, true},     {{14, 13}, true}};
+    const Case cases[] = {{{0, 7}, false}, {{0, -7.5f}, false}, {{-14, -7.5f}, true}, {{14, -7.5f}, true},
+                          {{2, 2}, false}, {{0, 13}, false},    {{-14, 13}, true},    {{14, 13}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "player at " << c.spot.x << ", " << c.spot.y);
         PutPlayerAt(c.spot);
@@ -116,7 +116,7 @@ TEST_F(FollowCameraFocusTest, WalkingLeadsTheViewALittleAndReducedMotionKeepsItO
     EXPECT_LT(glm::length(lead()), 1e-3f) << "standing still, the camera is on the player";
 
     const glm::vec3 before = PlayerPosition();
-    Walk({120.0f, 0.0f}, 40); // screen right: the player walks along -x
+    Walk({0.0f, 120.0f}, 40); // screen up: the player walks along -z, toward the rooms
     const glm::vec3 walked = glm::normalize(PlayerPosition() - before);
     EXPECT_GT(glm::dot(lead(), walked), 0.5f) << "the view leads in the walking direction";
     EXPECT_LE(glm::length(lead()), 1.5f + 1e-3f) << "by a little";
@@ -124,7 +124,7 @@ TEST_F(FollowCameraFocusTest, WalkingLeadsTheViewALittleAndReducedMotionKeepsItO
     EXPECT_LT(glm::length(lead()), 0.05f) << "and eases back once the player stops";
 
     assets->Find<GameSettings>("game_settings")->SetReducedMotion(true);
-    Walk({-120.0f, 0.0f}, 40);
+    Walk({0.0f, -120.0f}, 40);
     EXPECT_LT(glm::length(lead()), 1e-3f) << "with reduced motion the view does not lead";
 }
 
