@@ -153,25 +153,37 @@ void GameSettings::Step(Setting setting, int direction) {
     Changed();
 }
 
+bool GameSettings::IsOn(Setting setting) const {
+    const Tessmark::MixerVolumeControl* control = audio();
+    switch (setting) {
+    case Setting::Music:
+        return control && control->IsBGMEnabled();
+    case Setting::Sound:
+        return control && control->IsFXEnabled();
+    case Setting::ReducedMotion:
+        return m_reducedMotion;
+    case Setting::NextActionPointer:
+        return m_nextActionPointer;
+    default:
+        return false;
+    }
+}
+
 std::string GameSettings::Describe(Setting setting) const {
-    auto onOff = [](bool on) { return std::string(on ? "ON" : "OFF"); };
     auto percent = [](float volume) {
         return std::to_string(static_cast<int>(std::lround(volume * 100.0f))) + "%";
     };
     const Tessmark::MixerVolumeControl* control = audio();
     switch (setting) {
     case Setting::Music:
-        return onOff(control && control->IsBGMEnabled());
     case Setting::Sound:
-        return onOff(control && control->IsFXEnabled());
+    case Setting::ReducedMotion:
+    case Setting::NextActionPointer:
+        return IsOn(setting) ? "ON" : "OFF";
     case Setting::MusicVolume:
         return percent(control ? control->BGMVol() : 0.0f);
     case Setting::SoundVolume:
         return percent(control ? control->FXVol() : 0.0f);
-    case Setting::ReducedMotion:
-        return onOff(m_reducedMotion);
-    case Setting::NextActionPointer:
-        return onOff(m_nextActionPointer);
     case Setting::FrameCap:
         return std::to_string(m_frameCap) + " FPS";
     case Setting::RenderQuality:

@@ -67,6 +67,8 @@ public:
     void Step(Setting setting, int direction);
     // The value as the panel shows it: "ON" / "OFF", "80%", "60 FPS", "Medium".
     std::string Describe(Setting setting) const;
+    // Whether a switch is on; false for the settings that are not switches.
+    bool IsOn(Setting setting) const;
 
     // Raised after any setting changed, sound ones included.
     engine::Event<void()> onChanged;

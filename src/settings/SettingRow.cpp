@@ -7,7 +7,9 @@ void SettingRow::Reflect(engine::TypeBuilder<SettingRow>& t) {
         .Field("m_Setting", &SettingRow::m_Setting)
         .Field("m_Decrease", &SettingRow::m_Decrease)
         .Field("m_Increase", &SettingRow::m_Increase)
-        .Field("m_Value", &SettingRow::m_Value);
+        .Field("m_Value", &SettingRow::m_Value)
+        .Field("m_OnColor", &SettingRow::m_OnColor)
+        .Field("m_OffColor", &SettingRow::m_OffColor);
 }
 
 void SettingRow::OnCreate() {
@@ -32,6 +34,11 @@ void SettingRow::Increase() {
 
 void SettingRow::Refresh() {
     const GameSettings* settings = m_Settings.Get();
-    if (engine::Text* value = m_Value.Get(); settings && value)
+    if (!settings)
+        return;
+    if (engine::Text* value = m_Value.Get())
         value->SetText(settings->Describe(m_Setting));
+    const engine::Button* button = m_Increase.Get();
+    if (engine::Graphic* face = button ? button->targetGraphic() : nullptr; face && !m_Decrease)
+        face->SetColor(settings->IsOn(m_Setting) ? m_OnColor : m_OffColor);
 }

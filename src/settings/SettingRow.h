@@ -1,7 +1,8 @@
 #pragma once
 // One row of the settings panel: the value of a setting as text, and the buttons that change it.
 // A switch needs only m_Increase (pressing it flips the switch); a volume or a choice has both
-// m_Decrease and m_Increase. The text follows every change of the settings, wherever it came from.
+// m_Decrease and m_Increase. The text follows every change of the settings, wherever it came from;
+// a switch's button takes m_OnColor or m_OffColor with it.
 
 #include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
@@ -9,6 +10,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "settings/GameSettings.h"
+
+#include <glm/vec4.hpp>
 
 class SettingRow : public engine::Component {
 public:
@@ -29,4 +32,6 @@ private:
     engine::Ref<engine::Button> m_Decrease;
     engine::Ref<engine::Button> m_Increase;
     engine::Ref<engine::Text> m_Value;
+    glm::vec4 m_OnColor{0.36f, 0.78f, 0.33f, 1.0f};
+    glm::vec4 m_OffColor{0.62f, 0.64f, 0.68f, 1.0f};
 };

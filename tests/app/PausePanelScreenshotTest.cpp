@@ -42,10 +42,9 @@ TEST(PausePanelScreenshotTest, EscapeOpensThePanelOverTheDimmedLevelAndQuitEndsT
         glm::ivec3 color;
     };
     const Probe probes[] = {
-        {"the window", 580, 236, {250, 250, 250}},
-        {"the resume button", 420, 636, {92, 199, 84}},
-        {"the quit button", 840, 636, {250, 140, 51}},
-        {"a switch", 760, 152, {250, 140, 51}},
+        {"the window", 580, 236, {250, 250, 250}},           {"the resume button", 420, 636, {92, 199, 84}},
+        {"the quit button", 840, 636, {250, 140, 51}},       {"a switch that is on", 760, 152, {92, 199, 84}},
+        {"a switch that is off", 760, 376, {158, 163, 173}},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(near(at(p.x, p.y), p.color)) << p.what << " at " << p.x << "," << p.y;
