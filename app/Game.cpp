@@ -243,7 +243,7 @@ RunResult RunGame(const Options& options) {
 
     const GameSettings* settings = assets.Find<GameSettings>("game_settings");
     QualityDriver qualityDriver;
-    double gameSeconds = 0.0;
+    double runSeconds = 0.0;
     for (;;) {
         engine::AppEventsSdk::Instance().Pump();
         // A window holds the player's frame cap; a run without one goes as fast as it can.
@@ -258,8 +258,9 @@ RunResult RunGame(const Options& options) {
             engine::FlushStorage(); // going to the background writes what is saved, at once
         if (!goOn)
             break;
-        gameSeconds += scene.time().deltaTime;
-        if (options.seconds && gameSeconds >= *options.seconds)
+        // Paused time counts too, so a run that ends paused still ends.
+        runSeconds += scene.time().unscaledDeltaTime;
+        if (options.seconds && runSeconds >= *options.seconds)
             break;
         if (device && device->contextLost())
             return {4, "the OpenGL context was lost"};

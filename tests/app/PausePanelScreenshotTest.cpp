@@ -14,7 +14,7 @@ TEST(PausePanelScreenshotTest, EscapeOpensThePanelOverTheDimmedLevelAndQuitEndsT
     test::TempDir data("pause-panel");
     app::Options options;
     options.headless = true;
-    options.seconds = 30.0; // game time stands still while paused: only the Quit button ends the run
+    options.seconds = 30.0; // the panel's Quit button ends the run long before
     options.dataDir = data.Path();
     options.contentDir = PLUMBROOK_CONTENT_DIR;
     options.replay = std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "../scripts/demo/open-settings.rec";
