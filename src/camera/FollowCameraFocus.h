@@ -26,20 +26,18 @@
 
 class FollowCameraFocus : public engine::Component {
 public:
-    struct Range {
-        glm::vec2 min{0.0f}, max{0.0f}; // x and z of the focus
-    };
-    // Where the focus may stand for the virtual camera's rotation, lens and offset and the real
-    // camera's aspect, at the given height.
-    Range AllowedRange(float height) const;
-    const glm::vec3& lookAhead() const { return m_lookAhead; }
-
     void OnStart() override;
     void OnLateUpdate() override;
 
     static void Reflect(engine::TypeBuilder<FollowCameraFocus>& t);
 
 private:
+    struct Range {
+        glm::vec2 min{0.0f}, max{0.0f}; // x and z of the focus
+    };
+    // Where the bounds let the focus stand for the virtual camera's rotation, lens and offset and
+    // the real camera's aspect, at the given height.
+    Range AllowedRange(float height) const;
     // The directions of the view's corners (upper left, upper right, lower left, lower right),
     // `inset` of the view in from its edges.
     std::array<glm::vec3, 4> ViewCorners(float inset) const;

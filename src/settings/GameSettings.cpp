@@ -23,7 +23,8 @@ std::string Shown(const engine::StoredValue& value) {
 }
 
 // The stored value under the key when it is one `valid` accepts; a missing key is the default
-// silently, a damaged one the default with one log line, and the default is stored in its place.
+// silently, a damaged one the default with one log line, and the damaged entry is removed so the
+// default holds from then on.
 template <class T, class Valid>
 T ReadChecked(const std::string& key, T fallback, const std::string& fallbackShown, Valid valid) {
     engine::PreferenceStore& store = engine::Preferences();

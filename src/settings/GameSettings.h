@@ -7,7 +7,7 @@
 //
 // A stored value that is not one the game writes (another type, a frame cap other than 30 or 60,
 // an unknown quality level, a switch other than 0 or 1, a volume outside 0..1) falls back to its
-// default with one log line naming the key, and the default is stored in its place.
+// default with one log line naming the key, and the damaged entry is removed.
 
 #include "engine/content/EnumNames.h"
 #include "engine/content/Reflect.h"
