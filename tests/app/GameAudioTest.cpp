@@ -31,7 +31,6 @@ private:
 
 class GameAudioTest : public ::testing::Test {
 protected:
-    // Music off, so that only the game's effects can make a sound.
     void MuteMusic() {
         engine::ScopedStorage storage(data.Path());
         engine::Preferences().SetInt("AudioPreference__BGM_ON", 0);
@@ -75,21 +74,26 @@ protected:
     test::TempDir data{"game-audio"};
 };
 
-TEST_F(GameAudioTest, BuyingARoomIsHeardThroughTheDiskDriver) {
+TEST_F(GameAudioTest, BuyingARoomIsHeardThroughTheDiskDriverWellAboveTheMusic) {
+    const std::filesystem::path capture = data.Path() / "sound.raw";
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", capture.string());
+    ASSERT_EQ(app::RunGame(Headless(1.0)).exitCode, 0);
+    const int music = Loudest(capture);
+
+    // Music off, so that only the purchase can make a sound.
     MuteMusic();
     app::Options options = Headless(6.0);
     // The demo's walk onto a room's purchase spot, which the player can pay for at the start.
     options.replay = std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "../scripts/demo/buy-a-room.rec";
-    const std::filesystem::path capture = data.Path() / "sound.raw";
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnv file("SDL_DISKAUDIOFILE", capture.string());
-
     engine::LogCapture log;
     const app::RunResult result = app::RunGame(options);
     ASSERT_EQ(result.exitCode, 0) << result.message;
     EXPECT_FALSE(log.Contains("plays silently"));
     EXPECT_EQ(UnlockedRooms(), 1) << "the room was not bought";
-    EXPECT_GT(Loudest(capture), 1000) << "the purchase made no sound";
+    const int purchase = Loudest(capture);
+    EXPECT_GT(purchase, 1000) << "the purchase made no sound";
+    EXPECT_LT(music * 3, purchase) << "the music plays quietly under the effects";
 }
 
 TEST_F(GameAudioTest, TheMusicPlaysFromTheStartAndStopsWhenSwitchedOff) {
