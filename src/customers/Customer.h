@@ -84,6 +84,8 @@ public:
     float movingSpeed() const;
     const RangeVariableReference<float>& progress() const { return *m_Progress; }
     engine::Renderer* bodyRenderer() const { return m_Renderer.Get(); }
+    engine::Animator* animator() const { return m_Animator.Get(); }
+    CustomerUI* customerUI() const { return m_CustomerUI.Get(); }
     // Chooses the behaviour of the coming visit instead of drawing it (tests, scripted scenes).
     void SetNextBehaviour(CustomerBehaviour behaviour) { m_nextBehaviour = behaviour; }
 
