@@ -61,6 +61,16 @@ protected:
         });
     }
 
+    // A fresh launch with nothing watched or kept ready.
+    void Relaunch() {
+        SetUp();
+        journals.clear();
+        hooks.clear();
+        ready.clear();
+        onFrame = nullptr;
+        frame = 0;
+    }
+
     void SetVipFrequency(float frequency) {
         GameReference::Instance()->gameData()->vipFrequency->SetValue(frequency);
     }
