@@ -48,7 +48,8 @@ public:
     bool updatePosition() const { return m_UpdatePosition; }
     void SetUpdatePosition(bool update) { m_UpdatePosition = update; }
 
-    // Within this (horizontally) of its destination an agent no longer gives way to its neighbours.
+    // Within this (horizontally) of its destination an agent no longer gives way to its neighbours
+    // (they still give way to it), so crowding never holds it off its spot.
     static constexpr float kHoldCourseDistance = 1.0f;
 
     bool isNearDestination() const { return m_NearDestination; }

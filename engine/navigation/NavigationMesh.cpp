@@ -236,8 +236,9 @@ glm::vec3 NavigationMesh::OnFloor(const float* meshPosition) const {
             position.z};
 }
 
-// Neighbours keep pushing an agent that stands among them; near its destination it no longer
-// yields to them, so it comes to rest on the spot instead of beside it.
+// Neighbours keep pushing an agent that stands among them, and agents bound for one spot jostle
+// round it for ever; near its destination an agent no longer yields to them, so it comes to rest
+// on the spot instead of beside it.
 void NavigationMesh::SetSeparationNearDestinations() {
     detail::NavigationWorld& w = *m_world;
     const int count = static_cast<int>(w.agents.size());
