@@ -49,6 +49,14 @@ void Customer::OnEnable() {
 }
 
 void Customer::OnStart() {
+    StartUp();
+}
+
+// Also run by a visit that begins before the engine started the customer, so the visit always finds
+// its progress; the second call does nothing.
+void Customer::StartUp() {
+    if (m_Progress)
+        return;
     m_progressRange.SetMinValue(0.0f);
     m_progressRange.SetMaxValue(usingToiletDuration());
     m_Progress.emplace(m_progressRange.CreateRangeReference(0.0f));
@@ -156,6 +164,7 @@ engine::Routine Customer::PayToiletFee_CR(IToiletRoom& toiletRoom) {
 }
 
 void Customer::GoToToiletQueue(IToiletRoom& toiletRoom, engine::Transform* destination) {
+    StartUp();
     RaiseEventGoToQueue();
     m_Behaviour = m_nextBehaviour.value_or(static_cast<CustomerBehaviour>(
         Orvelle::Helpers::RandomHelper::RandomRange(0, kCustomerBehaviourCount)));

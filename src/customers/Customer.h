@@ -96,6 +96,7 @@ public:
     static void Reflect(engine::TypeBuilder<Customer>& t);
 
 private:
+    void StartUp();
     void RaiseEventGoToQueue() { m_onGoToQueue.Invoke(*this); }
     void RaiseEventGoToQueueCompleted() { m_onGoToQueueCompleted.Invoke(*this); }
     void RaiseEventGoIntoToilet() { m_onGoIntoToilet.Invoke(*this); }

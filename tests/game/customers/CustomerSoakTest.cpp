@@ -81,11 +81,11 @@ TEST_F(CustomerSoakTest, EveryRoomOpenForALongStretchOfPlay) {
                     visit.spawnedAt = frame;
             }
         }
-        // A VIP's badge moves to the object holder when the VIP starts, the frame after it is sent.
+        // A VIP's badge moves to the object holder when the VIP is sent.
         int liveVips = 0;
         for (const auto& [customer, visit] : visits)
-            liveVips += visit.customer && visit.spawnedAt >= 0 && visit.spawnedAt < frame &&
-                        visit.customer->customerType() == CustomerType::Vip;
+            liveVips +=
+                visit.customer && visit.spawnedAt >= 0 && visit.customer->customerType() == CustomerType::Vip;
         int badges = 0;
         for (engine::Transform* held : ObjectHolder::Instance()->transform().children())
             badges += held->gameObject().IsAlive() && held->gameObject().name() == "VipBadge";
