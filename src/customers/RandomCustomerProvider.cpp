@@ -98,7 +98,7 @@ void RandomCustomerProvider::ReturnCustomer(ICustomer& customer) {
     if (!own)
         return;
     own->gameObject().SetActive(false);
-    m_Customers.emplace_front(own);
+    m_Customers.emplace_back(own);
 }
 
 void RandomCustomerProvider::OnBackToSpawnPoint(ICustomer& customer) {
