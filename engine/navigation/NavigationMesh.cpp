@@ -225,7 +225,7 @@ void NavigationMesh::RunStage(FrameStage, Scene& scene) {
     // DetourCrowd divides by the step; a paused frame moves nothing.
     if (!(delta > 0.0f))
         return;
-    SetSeparationNearDestinations();
+    HoldCourseNearDestinations();
     m_world->crowd->update(delta, nullptr);
     MoveAgents();
 }
@@ -239,7 +239,7 @@ glm::vec3 NavigationMesh::OnFloor(const float* meshPosition) const {
 // Neighbours keep pushing an agent that stands among them, and agents bound for one spot jostle
 // round it for ever; near its destination an agent no longer yields to them, so it comes to rest
 // on the spot instead of beside it.
-void NavigationMesh::SetSeparationNearDestinations() {
+void NavigationMesh::HoldCourseNearDestinations() {
     detail::NavigationWorld& w = *m_world;
     const int count = static_cast<int>(w.agents.size());
     for (int slot = 0; slot < count; ++slot) {

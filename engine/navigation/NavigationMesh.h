@@ -91,7 +91,7 @@ private:
     int AddAgent(NavMeshAgent& agent, const glm::vec3& position);
     void RemoveAgent(int slot);
     void MoveAgents();
-    void SetSeparationNearDestinations();
+    void HoldCourseNearDestinations();
     // A crowd position on the authored floor rather than on the mesh.
     glm::vec3 OnFloor(const float* meshPosition) const;
 
