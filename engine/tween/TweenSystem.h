@@ -65,6 +65,9 @@ public:
     // Kills (or completes) every top-level tween whose target is `target`, and stops the steps of
     // running sequences that drive it. Returns how many were found.
     int KillTweensOf(const Object& target, bool complete = false);
+    // Kills every tween, sequence steps included, whose target is the object of `root` or of one of
+    // its descendants, or one of their components. Returns how many were found.
+    int KillTweensUnder(const Transform& root);
 
     // Wakes the routine once the tween has ended (see TweenAwait.h); at once when it already has.
     void Park(const Tween& tween, RoutineWaker waker);
@@ -157,6 +160,8 @@ private:
 
     void KillSlot(int32_t index);
     void CompleteSlot(int32_t index);
+    // Kills (or completes) the live tweens whose target passes `matches`.
+    template <class Matches> int KillMatching(Matches matches, bool complete);
     void Release(int32_t index);
 
     Scene& m_scene;
