@@ -97,14 +97,15 @@ TEST_F(CustomerFaultTest, ARefusedCustomerGoesBackToTheProvider) {
     EXPECT_EQ(manager->customersInQueue(), 0u);
 }
 
-// A second reveal of an open room starts no second chain: one customer walks to it, not two.
+// A second reveal completion of an open room starts no second chain: one customer walks to it, not
+// two, and none is refused.
 TEST_F(CustomerFaultTest, ASecondRevealStartsNoSecondChain) {
     WatchAll();
     engine::LogCapture log;
     Reveal({rooms[1]});
     Step(kRevealFrames);
-    Reveal({rooms[1]});
-    Step(kRevealFrames + 64 * 5);
+    rooms[1]->OnUnlockRoomCompleted.Invoke();
+    Step(64 * 5);
     int sent = 0;
     for (auto& [customer, journal] : journals)
         sent += journal.Has("GoToQueue");
