@@ -143,7 +143,7 @@ void BM_CustomerFramePlumbrook(benchmark::State& state) {
     }
     allocations.Report(state);
     state.counters["customers"] = customers;
-    // Spawning and destroying customers allocate; the frames between them do not.
+    // The frames that make, start or destroy a customer (and, early on, grow a shared pool).
     state.counters["allocating_frames%"] = 100.0 * allocatingFrames / kMeasuredFrames;
     bench::SetItemsPerIteration(state, customers);
 }

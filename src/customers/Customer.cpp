@@ -60,6 +60,9 @@ void Customer::StartUp() {
     m_progressRange.SetMinValue(0.0f);
     m_progressRange.SetMaxValue(usingToiletDuration());
     m_Progress.emplace(m_progressRange.CreateRangeReference(0.0f));
+    // The body's own material is made here, in the frame the customer comes, not later in its visit.
+    if (engine::Renderer* body = m_Renderer.Get())
+        body->material();
     if (CustomerUI* ui = m_CustomerUI.Get())
         ui->Initialize(*m_Progress);
     engine::GameObject* badge = m_VipCustomerCanvas.Get();
