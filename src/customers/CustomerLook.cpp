@@ -8,11 +8,11 @@ using Orvelle::Helpers::RandomHelper;
 
 void CustomerLook::OnCreate() {
     if (!m_ShirtColors.empty()) {
-        m_colorIndex = RandomHelper::RandomRange(0, static_cast<int>(m_ShirtColors.size()));
+        const int drawn = RandomHelper::RandomRange(0, static_cast<int>(m_ShirtColors.size()));
         for (const engine::Ref<engine::Renderer>& shirt : m_ShirtRenderers)
             if (engine::Renderer* renderer = shirt.Get())
                 renderer->propertyBlock().SetVector(Orvelle::Const::ShaderProperty::Main_Color_ID(),
-                                                    m_ShirtColors[size_t(m_colorIndex)]);
+                                                    m_ShirtColors[size_t(drawn)]);
     }
     m_size = RandomHelper::RandomRange(m_MinSize, m_MaxSize);
     if (engine::Transform* body = m_Body.Get())

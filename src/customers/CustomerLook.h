@@ -12,7 +12,6 @@
 
 class CustomerLook : public engine::Component {
 public:
-    int colorIndex() const { return m_colorIndex; }
     float size() const { return m_size; }
 
     void OnCreate() override;
@@ -25,6 +24,5 @@ private:
     engine::Ref<engine::Transform> m_Body;
     float m_MinSize = 1.0f;
     float m_MaxSize = 1.0f;
-    int m_colorIndex = -1;
     float m_size = 1.0f;
 };

@@ -27,9 +27,7 @@ public:
     void OnUnlockedCompleted(ToiletRoom& toiletRoom);
     void OnCustomerGoIntoToilet(ICustomer& customer);
 
-    double lastTimeSinceCustomerGone() const { return m_lastTimeSinceCustomerGone; }
     engine::Transform* customerSpawnTransform() const { return m_CustomerSpawnTransform.Get(); }
-    const std::vector<engine::Ref<ToiletRoom>>& toiletRooms() const { return m_ToiletRooms; }
     // Customers sent to a room and not yet gone in.
     size_t customersInQueue() const { return m_CustomerInQueue.size(); }
 
