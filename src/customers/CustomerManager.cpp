@@ -15,8 +15,9 @@ template <class T> bool Contains(const std::vector<engine::Ref<T>>& list, const 
     return std::any_of(list.begin(), list.end(), [&](const engine::Ref<T>& r) { return r.Get() == &item; });
 }
 
+// Matched on the manager when it is removed, so two managers never remove each other's.
 engine::Delegate<void()> RevealHandler(CustomerManager* manager, ToiletRoom* room) {
-    return engine::Delegate<void()>::Lambda(room, [manager, room] { manager->OnUnlockedCompleted(*room); });
+    return engine::Delegate<void()>::Lambda(manager, [manager, room] { manager->OnUnlockedCompleted(*room); });
 }
 
 } // namespace
