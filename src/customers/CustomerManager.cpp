@@ -17,7 +17,8 @@ template <class T> bool Contains(const std::vector<engine::Ref<T>>& list, const 
 
 // Matched on the manager when it is removed, so two managers never remove each other's.
 engine::Delegate<void()> RevealHandler(CustomerManager* manager, ToiletRoom* room) {
-    return engine::Delegate<void()>::Lambda(manager, [manager, room] { manager->OnUnlockedCompleted(*room); });
+    return engine::Delegate<void()>::Lambda(manager,
+                                            [manager, room] { manager->OnUnlockedCompleted(*room); });
 }
 
 } // namespace
