@@ -93,6 +93,14 @@ size_t Utf8Length(const std::string& text) {
     return count;
 }
 
+// Where a target sits in the hierarchy, looked up once when its tween is made.
+const Transform* TargetTransform(const Object* target) {
+    if (const auto* component = dynamic_cast<const Component*>(target))
+        return &component->transform();
+    const auto* object = dynamic_cast<const GameObject*>(target);
+    return object ? &object->transform() : nullptr;
+}
+
 constexpr size_t kPrefetchAhead = 32;
 } // namespace
 
@@ -266,6 +274,7 @@ void TweenSystem::Reserve(int tweens) {
     m_slots.reserve(count);
     m_values.reserve(count);
     m_cold.reserve(count);
+    m_targetTransforms.reserve(count);
     m_free.reserve(count);
     m_running.reserve(count);
     m_floatRuns.reserve(count);
@@ -304,6 +313,7 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float du
         m_slots.emplace_back();
         m_values.emplace_back();
         m_cold.emplace_back();
+        m_targetTransforms.emplace_back();
         // Every list the step touches holds at most one entry per slot; growing them with the
         // pool keeps the step itself from allocating.
         Reserve(static_cast<int>(m_slots.capacity()));
@@ -322,6 +332,7 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float du
     slot.startInParent = 0.0f;
     slot.floatFrom = slot.floatTo = 0.0f;
     m_values[static_cast<size_t>(index)] = detail::TweenValues();
+    m_targetTransforms[static_cast<size_t>(index)] = TargetTransform(target);
     ++m_liveCount;
     const Entry entry{index, slot.generation};
     m_pending.push_back(entry);
@@ -950,8 +961,12 @@ template <class Matches> int TweenSystem::KillMatching(Matches matches, bool com
     int found = 0;
     const size_t count = m_slots.size();
     for (size_t i = 0; i < count; ++i) {
+        // The match first: it may rule a slot out from an array beside the slots, without
+        // loading the slot's line.
+        if (!matches(i))
+            continue;
         Slot& slot = m_slots[i];
-        if (!(slot.flags & kAlive) || (slot.flags & (kKilled | kFinished)) || !matches(slot.target))
+        if (!(slot.flags & kAlive) || (slot.flags & (kKilled | kFinished)))
             continue;
         ++found;
         if (complete && !(slot.flags & kNested))
@@ -965,18 +980,27 @@ template <class Matches> int TweenSystem::KillMatching(Matches matches, bool com
 
 int TweenSystem::KillTweensOf(const Object& target, bool complete) {
     const Ref<Object> key(const_cast<Object*>(&target));
-    return KillMatching([&key](const Ref<Object>& slotTarget) { return slotTarget == key; }, complete);
+    return KillMatching([this, &key](size_t i) { return m_slots[i].target == key; }, complete);
 }
 
+// Called for every pooled object given back, mostly with no tween under it while hundreds of
+// others run: a slot costs a binary search of the subtree's few transforms for the one recorded
+// when its tween was made, and only a match reads the target. The recorded pointer of a target
+// since destroyed may equal a new transform of the subtree; the target's Ref tells them apart.
 int TweenSystem::KillTweensUnder(const Transform& root) {
-    const auto under = [&root](const Ref<Object>& slotTarget) {
-        const Object* target = slotTarget.Get();
-        if (!target)
-            return false;
-        if (const auto* component = dynamic_cast<const Component*>(target))
-            return component->transform().IsChildOf(root);
-        const auto* object = dynamic_cast<const GameObject*>(target);
-        return object && object->transform().IsChildOf(root);
+    if (m_liveCount == 0)
+        return 0;
+    m_underRoot.clear();
+    m_underRoot.push_back(&root);
+    for (size_t i = 0; i < m_underRoot.size(); ++i)
+        for (const Transform* child : m_underRoot[i]->children())
+            m_underRoot.push_back(child);
+    std::sort(m_underRoot.begin(), m_underRoot.end(), std::less<>());
+    const auto under = [this](size_t i) {
+        const Transform* transform = m_targetTransforms[i];
+        return transform &&
+               std::binary_search(m_underRoot.begin(), m_underRoot.end(), transform, std::less<>()) &&
+               m_slots[i].target;
     };
     return KillMatching(under, false);
 }

@@ -163,7 +163,7 @@ private:
 
     void KillSlot(int32_t index);
     void CompleteSlot(int32_t index);
-    // Kills (or completes) the live tweens whose target passes `matches`.
+    // Kills (or completes) the live tweens whose slot index passes `matches`.
     template <class Matches> int KillMatching(Matches matches, bool complete);
     void Release(int32_t index);
 
@@ -171,6 +171,10 @@ private:
     std::vector<Slot> m_slots;
     std::vector<detail::TweenValues> m_values;
     std::vector<detail::TweenColdSlot> m_cold;
+    // Beside m_slots: the transform of the slot's target (its own, or its object's), or nullptr
+    // for a target that has none; read only while the target is alive.
+    std::vector<const Transform*> m_targetTransforms;
+    std::vector<const Transform*> m_underRoot; // KillTweensUnder's subtree, sorted
     std::vector<int32_t> m_free;
     std::vector<detail::FloatRun> m_floatRuns;
     std::vector<float> m_runElapsed; // beside m_floatRuns
