@@ -77,6 +77,7 @@ TEST_F(TweenTest, KillTweensUnderStopsTheTweensOfTheSubtreeAsItStandsAtTheKill) 
     engine::Transform& outside = MakeObject("outside");
 
     tweens.Scale(root, {2, 2, 2}, 0.5f);
+    tweens.MoveLocal(root, {0, 1, 0}, 0.5f).Kill();
     tweens.Float<&Gauge::SetLevel>(gauge, 0.0f, 1.0f, 0.5f);
     tweens.MoveLocal(movedIn, {1, 0, 0}, 0.5f);
     tweens.MoveLocal(movedOut, {1, 0, 0}, 0.5f);
@@ -85,6 +86,9 @@ TEST_F(TweenTest, KillTweensUnderStopsTheTweensOfTheSubtreeAsItStandsAtTheKill) 
     engine::Sequence s = tweens.MakeSequence();
     s.Append(tweens.RotateLocal(child, {0, 90, 0}, 0.5f));
     s.Join(tweens.Scale(outside, {3, 3, 3}, 0.5f));
+    // Enough more to grow the pool several times over.
+    for (int i = 0; i < 300; ++i)
+        tweens.Float<&Gauge::SetLevel>(outside.gameObject().AddComponent<Gauge>(), 0.0f, 1.0f, 0.5f);
     Frames(FramesFor(0.25f));
     movedIn.SetParent(&grandchild, false);
     movedOut.SetParent(nullptr, false);
