@@ -163,7 +163,9 @@ private:
 
     void KillSlot(int32_t index);
     void CompleteSlot(int32_t index);
-    // Kills (or completes) the live tweens whose target passes `matches`.
+    uint32_t& TransformCount(const Transform* transform);
+    void ReserveTransformCounts(size_t slots);
+    // Kills (or completes) the live tweens whose slot index passes `matches`.
     template <class Matches> int KillMatching(Matches matches, bool complete);
     void Release(int32_t index);
 
@@ -171,6 +173,14 @@ private:
     std::vector<Slot> m_slots;
     std::vector<detail::TweenValues> m_values;
     std::vector<detail::TweenColdSlot> m_cold;
+    // Beside m_slots: the transform of the slot's target (its own, or its object's), or nullptr
+    // for a free slot or a target that has none; read only while the target is alive.
+    std::vector<const Transform*> m_targetTransforms;
+    // How many live slots record a transform, counted by a hash of its address (collisions share
+    // a count): a subtree whose transforms all count zero has no tween, so KillTweensUnder need not
+    // scan. Eight counts or more per slot of the pool keep collisions rare.
+    std::vector<uint32_t> m_transformCounts;
+    std::vector<const Transform*> m_underRoot; // KillTweensUnder's subtree, sorted
     std::vector<int32_t> m_free;
     std::vector<detail::FloatRun> m_floatRuns;
     std::vector<float> m_runElapsed; // beside m_floatRuns
