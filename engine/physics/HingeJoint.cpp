@@ -40,6 +40,13 @@ void HingeJoint::SetConnectedAnchor(const glm::vec3& anchor) {
     Relink();
 }
 
+void HingeJoint::Connect(Rigidbody* body, const glm::vec3& connectedAnchor) {
+    m_ConnectedBody = body;
+    m_ConnectedAnchor = connectedAnchor;
+    m_AutoConfigureConnectedAnchor = false;
+    Relink();
+}
+
 void HingeJoint::SetAutoConfigureConnectedAnchor(bool automatic) {
     m_AutoConfigureConnectedAnchor = automatic;
     Relink();

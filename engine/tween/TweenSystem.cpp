@@ -931,13 +931,17 @@ void TweenSystem::CompleteSlot(int32_t index) {
         Release(index);
 }
 
+bool TweenSystem::IsLiveTweenOf(const Slot& slot, const Ref<Object>& target) {
+    return (slot.flags & kAlive) && !(slot.flags & (kKilled | kFinished)) && slot.target == target;
+}
+
 int TweenSystem::KillTweensOf(const Object& target, bool complete) {
     const Ref<Object> key(const_cast<Object*>(&target));
     int found = 0;
     const size_t count = m_slots.size();
     for (size_t i = 0; i < count; ++i) {
         Slot& slot = m_slots[i];
-        if (!(slot.flags & kAlive) || (slot.flags & (kKilled | kFinished)) || !(slot.target == key))
+        if (!IsLiveTweenOf(slot, key))
             continue;
         ++found;
         if (complete && !(slot.flags & kNested))
@@ -946,6 +950,15 @@ int TweenSystem::KillTweensOf(const Object& target, bool complete) {
             KillSlot(static_cast<int32_t>(i));
     }
     WakeEnded();
+    return found;
+}
+
+int TweenSystem::CountTweensOf(const Object& target) const {
+    const Ref<Object> key(const_cast<Object*>(&target));
+    int found = 0;
+    for (const Slot& slot : m_slots)
+        if (IsLiveTweenOf(slot, key))
+            ++found;
     return found;
 }
 

@@ -65,6 +65,8 @@ public:
     // Kills (or completes) every top-level tween whose target is `target`, and stops the steps of
     // running sequences that drive it. Returns how many were found.
     int KillTweensOf(const Object& target, bool complete = false);
+    // How many live tweens (sequence steps included) have `target` as their target.
+    int CountTweensOf(const Object& target) const;
 
     // Wakes the routine once the tween has ended (see TweenAwait.h); at once when it already has.
     void Park(const Tween& tween, RoutineWaker waker);
@@ -156,6 +158,7 @@ private:
     void WakeEnded();
 
     void KillSlot(int32_t index);
+    static bool IsLiveTweenOf(const Slot& slot, const Ref<Object>& target);
     void CompleteSlot(int32_t index);
     void Release(int32_t index);
 

@@ -21,6 +21,9 @@ public:
     // Seconds; a negative or NaN duration counts as 0.
     float duration = 0.5f;
 
+    // The duration a tween plays for: 0 for a negative or NaN one.
+    float playDuration() const { return duration > 0.0f ? duration : 0.0f; }
+
     static void Reflect(engine::TypeBuilder<AnimationConfig>& t);
 };
 
