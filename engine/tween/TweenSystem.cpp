@@ -1,5 +1,6 @@
 #include "engine/tween/TweenSystem.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MaterialPropertyBlock.h"
@@ -931,17 +932,16 @@ void TweenSystem::CompleteSlot(int32_t index) {
         Release(index);
 }
 
-bool TweenSystem::IsLiveTweenOf(const Slot& slot, const Ref<Object>& target) {
-    return (slot.flags & kAlive) && !(slot.flags & (kKilled | kFinished)) && slot.target == target;
+bool TweenSystem::IsLive(const Slot& slot) {
+    return (slot.flags & kAlive) && !(slot.flags & (kKilled | kFinished));
 }
 
-int TweenSystem::KillTweensOf(const Object& target, bool complete) {
-    const Ref<Object> key(const_cast<Object*>(&target));
+template <class Matches> int TweenSystem::KillMatching(Matches matches, bool complete) {
     int found = 0;
     const size_t count = m_slots.size();
     for (size_t i = 0; i < count; ++i) {
         Slot& slot = m_slots[i];
-        if (!IsLiveTweenOf(slot, key))
+        if (!IsLive(slot) || !matches(slot.target))
             continue;
         ++found;
         if (complete && !(slot.flags & kNested))
@@ -953,13 +953,29 @@ int TweenSystem::KillTweensOf(const Object& target, bool complete) {
     return found;
 }
 
+int TweenSystem::KillTweensOf(const Object& target, bool complete) {
+    const Ref<Object> key(const_cast<Object*>(&target));
+    return KillMatching([&key](const Ref<Object>& slotTarget) { return slotTarget == key; }, complete);
+}
+
 int TweenSystem::CountTweensOf(const Object& target) const {
     const Ref<Object> key(const_cast<Object*>(&target));
-    int found = 0;
-    for (const Slot& slot : m_slots)
-        if (IsLiveTweenOf(slot, key))
-            ++found;
-    return found;
+    return static_cast<int>(std::count_if(m_slots.begin(), m_slots.end(), [&key](const Slot& slot) {
+        return IsLive(slot) && slot.target == key;
+    }));
+}
+
+int TweenSystem::KillTweensUnder(const Transform& root) {
+    const auto under = [&root](const Ref<Object>& slotTarget) {
+        const Object* target = slotTarget.Get();
+        if (!target)
+            return false;
+        if (const auto* component = dynamic_cast<const Component*>(target))
+            return component->transform().IsChildOf(root);
+        const auto* object = dynamic_cast<const GameObject*>(target);
+        return object && object->transform().IsChildOf(root);
+    };
+    return KillMatching(under, false);
 }
 
 void TweenSystem::Release(int32_t index) {

@@ -65,6 +65,9 @@ public:
     // Kills (or completes) every top-level tween whose target is `target`, and stops the steps of
     // running sequences that drive it. Returns how many were found.
     int KillTweensOf(const Object& target, bool complete = false);
+    // Kills every tween, sequence steps included, whose target is the object of `root` or of one of
+    // its descendants, or one of their components. Returns how many were found.
+    int KillTweensUnder(const Transform& root);
     // How many live tweens (sequence steps included) have `target` as their target.
     int CountTweensOf(const Object& target) const;
 
@@ -158,8 +161,11 @@ private:
     void WakeEnded();
 
     void KillSlot(int32_t index);
-    static bool IsLiveTweenOf(const Slot& slot, const Ref<Object>& target);
+    // Created and neither finished nor killed.
+    static bool IsLive(const Slot& slot);
     void CompleteSlot(int32_t index);
+    // Kills (or completes) the live tweens whose target passes `matches`.
+    template <class Matches> int KillMatching(Matches matches, bool complete);
     void Release(int32_t index);
 
     Scene& m_scene;

@@ -108,6 +108,13 @@ void ToiletRoom::PayToiletFee(ICustomer& customer) {
 }
 
 void ToiletRoom::UnlockRoom() {
+    // A second reveal would start the room's customers, paper and fee pile twice.
+    if (m_RevealStarted) {
+        engine::Log::Warning("toilet room '" + gameObject().name() +
+                             "': UnlockRoom was called again while the room is already open; ignored");
+        return;
+    }
+    m_RevealStarted = true;
     m_IsUnlocked = true;
     OnUnlockRoom.Invoke();
     engine::TweenSystem& tweens = engine::Tweens(scene());

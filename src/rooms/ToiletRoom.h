@@ -59,7 +59,7 @@ public:
 
     // Makes the room unlocked and plays the reveal: the purchase bar hides, then every wall shows
     // at once, then every piece of furnishing at once; OnUnlockRoomCompleted follows the last.
-    // Does not check whether the room already is unlocked.
+    // Plays once: a later call, during the reveal or after it, only logs a warning.
     void UnlockRoom();
 
     void Load(const std::string& filePath) override;
@@ -96,5 +96,7 @@ private:
     int32_t m_PaidMoney = 0;
     int32_t m_ToiletPaper = 0;
     int32_t m_TotalToiletFee = 0;
+    // Set by the first UnlockRoom; unlike m_IsUnlocked, not set by loading a save.
+    bool m_RevealStarted = false;
     mutable uint8_t m_reportedMissing = 0;
 };

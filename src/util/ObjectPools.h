@@ -217,9 +217,13 @@ private:
 
 // Copies of templateObject, made as children of the pool's parent (or at the root of the current
 // scene without one). New items pass through the return callback, so callers deactivate them there.
+// Releasing an item kills every tween on it and its children before the return callback runs: an
+// idle item stays where it was put, and its next taker starts from a still object.
 class SceneObjectPoolSO : public ObjectPoolSO<engine::Ref<engine::GameObject>> {
 public:
     engine::Ref<engine::Template> templateObject;
+
+    void Release(engine::Ref<engine::GameObject> item) override;
 
     static void Reflect(engine::TypeBuilder<SceneObjectPoolSO>& t);
 

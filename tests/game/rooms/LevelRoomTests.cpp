@@ -65,6 +65,33 @@ TEST_F(LevelRoomTest, BoughtRoomIsSavedOnPauseAndRevealedAgainAfterARestart) {
     }
 }
 
+// A kill while the last bills of a purchase fly leaves a room paid in full but still locked: the
+// purchase side opens it when the room's load completes, and the room's own load must not open it
+// a second time.
+TEST_F(LevelRoomTest, ARoomSavedPaidInFullButLockedIsRevealedOnce) {
+    Frames(1);
+    ToiletRoom* room = RoomNamed(All<ToiletRoom>(), "ToiletRoom 3");
+    ASSERT_NE(room, nullptr);
+    room->SetPaidMoney(room->roomPrice()->Value());
+    scene->SendApplicationPause(true);
+
+    StartGame();
+    room = RoomNamed(All<ToiletRoom>(), "ToiletRoom 3");
+    ASSERT_NE(room, nullptr);
+    std::vector<std::string> order;
+    auto* journal = &order;
+    room->OnUnlockRoom.AddListener(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
+    room->OnUnlockRoomCompleted.AddListener(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("revealed"); }));
+    engine::LogCapture log;
+    Frames(kRevealFrames + 10);
+    EXPECT_EQ(order, (std::vector<std::string>{"unlock", "revealed"}));
+    EXPECT_TRUE(room->isUnlocked());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.Contains("'ToiletRoom 3': UnlockRoom was called again"));
+}
+
 TEST_F(LevelRoomTest, ResumingTheAppDoesNotSave) {
     Frames(1);
     ToiletRoom* room = All<ToiletRoom>().front();
