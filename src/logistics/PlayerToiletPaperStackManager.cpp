@@ -201,8 +201,6 @@ engine::GameObject* PlayerToiletPaperStackManager::OnGetToiletPaper() {
     m_ToiletPaperStack.pop_back();
     engine::Ref<engine::GameObject> plain;
     if (ToiletPaper* paper = top.paper.Get()) {
-        top.jump.Kill();
-        engine::Tweens(scene()).KillTweensOf(paper->transform());
         const glm::vec3 at = paper->transform().position();
         if (Pool* plainPool = m_ToiletPaperWithoutHingeJointPool.Get()) {
             PLUMBROOK_ASSERT(plainPool->isInitialized(), "the paper stack takes from a pool nobody bound");
@@ -210,6 +208,7 @@ engine::GameObject* PlayerToiletPaperStackManager::OnGetToiletPaper() {
             if (plain)
                 plain->transform().SetPositionAndRotation(at, kIdentity);
         }
+        // The release kills the roll's jump, so a roll taken in flight never lands.
         if (Pool* pool = m_ToiletPaperPool.Get())
             pool->Release(engine::Ref<engine::GameObject>(&paper->gameObject()));
         // Released, the roll's joint is out of the world; unhooked now, it will not link to a roll

@@ -176,12 +176,9 @@ void ToiletRoomPaperManager::OnAddToiletPaper(const engine::Ref<engine::GameObje
 void ToiletRoomPaperManager::OnConsumeToiletPaper() {
     if (m_ToiletPapers.empty())
         return;
-    engine::Ref<engine::GameObject> top = m_ToiletPapers.back();
+    // The release kills a jump still running, so the roll does not land after it went back.
+    Orvelle::Optimizations::SceneObjectPoolSO* pool = m_ToiletPaperPool.Get();
+    if (pool && m_ToiletPapers.back())
+        pool->Release(m_ToiletPapers.back());
     m_ToiletPapers.pop_back();
-    if (!top)
-        return;
-    // A roll still jumping to its slot must not land after it went back to the pool.
-    engine::Tweens(scene()).KillTweensOf(top->transform());
-    if (Orvelle::Optimizations::SceneObjectPoolSO* pool = m_ToiletPaperPool.Get())
-        pool->Release(top);
 }

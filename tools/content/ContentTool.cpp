@@ -6,6 +6,7 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFileWrite.h"
+#include "rooms/ToiletRoomPaperManager.h"
 
 #include <map>
 #include <memory>
@@ -186,6 +187,32 @@ int ReportDuplicateAssetIds(const Workspace& workspace) {
     return problems;
 }
 
+bool TemplateHasComponent(const engine::Template& original, std::string_view type) {
+    for (const Json& component : original.root().value("components", Json::array()))
+        if (component.value("type", std::string()) == type)
+            return true;
+    return false;
+}
+
+// A room stocked from the carried-roll pool sends hinged rolls back into it and later plain ones
+// to the stack; rooms must take the desk's plain pool.
+int ReportRoomsOnHingedPaperPools(const Workspace& workspace) {
+    int problems = 0;
+    for (const auto& loaded : workspace.scenes)
+        for (const auto& origin : loaded->loader->provenance()) {
+            const auto* paper = dynamic_cast<const ToiletRoomPaperManager*>(origin.component);
+            const auto* pool = paper ? paper->toiletPaperPool() : nullptr;
+            const engine::Template* rolls = pool ? pool->templateObject.Get() : nullptr;
+            if (!rolls || !TemplateHasComponent(*rolls, "HingeJoint"))
+                continue;
+            engine::Log::Error(loaded->label + ": " + origin.component->gameObject().contentId() +
+                               ": the room's paper pool makes rolls with a hinge joint (" + rolls->file() +
+                               "); a room takes the desk's plain rolls");
+            ++problems;
+        }
+    return problems;
+}
+
 } // namespace
 
 int Validate(const Options& options) {
@@ -197,7 +224,7 @@ int Validate(const Options& options) {
             RecordChanges(*loaded, origin, before);
         }
     WriteBack(workspace, options.write);
-    return workspace.problems + ReportDuplicateAssetIds(workspace);
+    return workspace.problems + ReportDuplicateAssetIds(workspace) + ReportRoomsOnHingedPaperPools(workspace);
 }
 
 int ChangeAssetId(const Options& options, const std::string& objectId, IdAction action) {
