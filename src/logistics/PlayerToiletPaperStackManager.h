@@ -36,6 +36,8 @@ public:
     engine::Transform* holder() const { return m_ToiletPaperHolder.Get(); }
     engine::Transform* temporaryHolder() const { return m_ToiletPaperHolderTemporary.Get(); }
     glm::vec3 spacing() const;
+    // Game time of the last handover attempt in a filling area, taken or not.
+    double lastFillAttempt() const { return previousTimeSinceFillPaper; }
 
     void OnCleanToilet();
     void OnCleanToiletCompleted();
