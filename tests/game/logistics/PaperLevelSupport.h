@@ -144,6 +144,8 @@ protected:
     }
 
     void CheckInvariants() {
+        if (!checkPools)
+            return;
         int shownInRooms = 0;
         for (ToiletRoom* room : All<ToiletRoom>()) {
             ToiletRoomPaperManager* paper = Paper(room);
@@ -197,6 +199,8 @@ protected:
     PlayerToiletPaperStackManager* stack = nullptr;
     ToiletPaperDesk* desk = nullptr;
     int frame = 0;
+    // Off only where a test mixes the pools on purpose.
+    bool checkPools = true;
     // Hinged rolls handed to staff other than the player.
     std::vector<engine::GameObject*> heldElsewhere;
 };

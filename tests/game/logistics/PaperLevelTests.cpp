@@ -224,9 +224,9 @@ TEST_F(PaperLevelTest, ASavedRoomShowsItsRollsAndEmptiesFromTheTop) {
 }
 
 TEST_F(PaperLevelTest, CarryingSwitchesThePoseAndACleaningShrinksTheStackAwayAndBack) {
-    engine::Animator* animator = player->animator();
-    ASSERT_NE(animator, nullptr);
-    auto state = [animator] {
+    ASSERT_NE(player->animator(), nullptr);
+    auto state = [this] {
+        const engine::Animator* animator = player->animator(); // the current launch's
         // The arms layer holds the carrying pose.
         const auto next = animator->GetNextAnimatorStateInfo(1);
         return std::string(next.name.empty() ? animator->GetCurrentAnimatorStateInfo(1).name : next.name);
