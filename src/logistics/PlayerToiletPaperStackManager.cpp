@@ -168,7 +168,7 @@ void PlayerToiletPaperStackManager::OnAddToiletPaper(engine::GameObject* toiletP
             .Jump(roll, target, 1.0f, 1, config->playDuration())
             .SetEase(config->ease)
             .OnComplete(*this, engine::TweenCallback::Lambda(this, [this, paper] { OnRollLanded(paper); }));
-    m_ToiletPaperStack.push_back({engine::Ref<ToiletPaper>(paper), jump});
+    m_ToiletPaperStack.push_back({engine::Ref<ToiletPaper>(paper), jump, false});
 }
 
 void PlayerToiletPaperStackManager::OnRollLanded(ToiletPaper* paper) {
@@ -178,6 +178,7 @@ void PlayerToiletPaperStackManager::OnRollLanded(ToiletPaper* paper) {
     // A roll that left the stack in flight lands nowhere.
     if (k == m_ToiletPaperStack.size())
         return;
+    m_ToiletPaperStack[k].landed = true;
     engine::Transform& roll = paper->transform();
     roll.SetParent(m_ToiletPaperHolder.Get(), true);
     const ToiletPaper* below = k > 0 ? m_ToiletPaperStack[k - 1].paper.Get() : nullptr;
@@ -230,7 +231,7 @@ void PlayerToiletPaperStackManager::RecalculateHingeJointConnectedBody() {
     engine::Rigidbody* previous = m_ToiletPaperAnchoredRb.Get();
     for (size_t k = 0; k < n; ++k) {
         ToiletPaper* paper = m_ToiletPaperStack[k].paper.Get();
-        if (!paper)
+        if (!paper || !m_ToiletPaperStack[k].landed)
             continue;
         engine::HingeJoint* joint = paper->hingeJoint();
         if (!joint) {

@@ -46,8 +46,8 @@ public:
     void OnEnterToiletPaperDesk(engine::Collider& collider);
     void OnExitToiletPaperDesk(engine::Collider& collider);
     void OnStayToiletRoomFillingArea(engine::Collider& collider);
-    // Hangs every roll on the one below (the lowest on the anchor), the lowest free to swing
-    // through the whole rotate range and each roll above through a smaller share.
+    // Hangs every landed roll on the landed one below (the lowest on the anchor), the lowest free
+    // to swing through the whole rotate range and each roll above through a smaller share.
     void RecalculateHingeJointConnectedBody();
 
     void OnCreate() override;
@@ -61,6 +61,8 @@ private:
     struct Carried {
         engine::Ref<ToiletPaper> paper;
         engine::Tween jump;
+        // Hinged only once landed: a kinematic roll in the air would drag the one below along.
+        bool landed = false;
     };
 
     void OnRollLanded(ToiletPaper* paper);

@@ -52,6 +52,34 @@ TEST_F(PaperStackTest, EachRollAboveSwingsThroughASmallerShareOfTheRange) {
     }
 }
 
+// A minute at full speed with 20 rolls, turning at the level's corners: each roll stays within
+// one spacing of its resting place on the roll below (the joints give under hard turns, they do
+// not come apart), and nothing turns NaN.
+TEST_F(PaperStackTest, TwentyRollsHoldTogetherThroughAMinuteOfRunning) {
+    GiveRolls(20);
+    // Clear of the desk's volume, so the stack stays at 20.
+    const std::vector<glm::vec3> corners = {{-5, 0, 10}, {9, 0, 10}, {9, 0, 4}, {-5, 0, 4}};
+    const float spacing = glm::length(stack->spacing());
+    WalkTo(corners[0]); // onto the loop, which then turns by right angles
+    size_t next = 1;
+    const int frames = static_cast<int>(60.0f / kFrame);
+    for (int i = 0; i < frames; ++i) {
+        if (Near(corners[next]))
+            next = (next + 1) % corners.size();
+        Frame(&corners[next]);
+        const engine::Transform* below = &stack->anchoredBody()->transform();
+        for (int k = 0; k < stack->count(); ++k) {
+            const engine::Transform& roll = stack->rollAt(k)->transform();
+            const glm::vec3 at = roll.position();
+            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << "roll " << k;
+            const glm::vec3 rest = below->TransformPoint(stack->rollAt(k)->hingeJoint()->connectedAnchor());
+            ASSERT_LE(glm::distance(at, rest), spacing) << "roll " << k << " at frame " << i;
+            below = &roll;
+        }
+    }
+    EXPECT_EQ(stack->count(), 20);
+}
+
 TEST_F(PaperStackTest, ALoadedCountOutsideTheSlotsIsConfinedOnceAndWrittenBack) {
     struct Case {
         int saved, kept;
