@@ -40,9 +40,10 @@ void HingeJoint::SetConnectedAnchor(const glm::vec3& anchor) {
     Relink();
 }
 
-void HingeJoint::Connect(Rigidbody* body, const glm::vec3& connectedAnchor) {
+void HingeJoint::Connect(Rigidbody* body, const glm::vec3& connectedAnchor, const JointLimits& limits) {
     m_ConnectedBody = body;
     m_ConnectedAnchor = connectedAnchor;
+    m_Limits = limits;
     m_AutoConfigureConnectedAnchor = false;
     Relink();
 }

@@ -40,8 +40,8 @@ public:
     const glm::vec3& connectedAnchor() const { return m_ConnectedAnchor; }
     // Also switches autoConfigureConnectedAnchor off, as setting it by hand means it.
     void SetConnectedAnchor(const glm::vec3& anchor);
-    // A new connected body and connected anchor in one re-link (the two setters re-link once each).
-    void Connect(Rigidbody* body, const glm::vec3& connectedAnchor);
+    // A new connected body, connected anchor and limits in one re-link (the setters re-link once each).
+    void Connect(Rigidbody* body, const glm::vec3& connectedAnchor, const JointLimits& limits);
     bool autoConfigureConnectedAnchor() const { return m_AutoConfigureConnectedAnchor; }
     void SetAutoConfigureConnectedAnchor(bool automatic);
     const glm::vec3& axis() const { return m_Axis; }

@@ -245,8 +245,8 @@ void PlayerToiletPaperStackManager::RecalculateHingeJointConnectedBody() {
         limits.min = f * low;
         limits.max = f * high;
         joint->Connect(previous,
-                       previous == m_ToiletPaperAnchoredRb.Get() ? kLowestConnectedAnchor : kConnectedAnchor);
-        joint->SetLimits(limits);
+                       previous == m_ToiletPaperAnchoredRb.Get() ? kLowestConnectedAnchor : kConnectedAnchor,
+                       limits);
         previous = paper->rigidbody();
     }
 }
