@@ -184,29 +184,6 @@ void HandoverBullet(benchmark::State& state) {
     bench::SetItemsPerIteration(state, 1);
 }
 
-void RelinkPlumbrook(benchmark::State& state) {
-    PaperLevel level(static_cast<int>(state.range(0)));
-    if (!level.loaded()) {
-        state.SkipWithError("the level did not load");
-        return;
-    }
-    bench::AllocationMeter meter;
-    for (auto _ : state)
-        level.stack->RecalculateHingeJointConnectedBody();
-    meter.Report(state);
-    bench::SetItemsPerIteration(state, 1);
-}
-
-void RelinkBullet(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    BareChain chain(n);
-    bench::AllocationMeter meter;
-    for (auto _ : state)
-        chain.Relink(n);
-    meter.Report(state);
-    bench::SetItemsPerIteration(state, 1);
-}
-
 void StackFrame(benchmark::State& state) {
     PaperLevel level(static_cast<int>(state.range(0)));
     if (!level.loaded()) {
@@ -228,8 +205,6 @@ BENCHMARK(HandoverPlumbrook)
     ->Arg(200)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(HandoverBullet)->Name("Handover/bullet")->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RelinkPlumbrook)->Name("Relink/plumbrook")->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RelinkBullet)->Name("Relink/bullet")->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StackFrame)->Name("StackFrame")->Arg(0)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -237,5 +212,5 @@ BENCHMARK(StackFrame)->Name("StackFrame")->Arg(0)->Arg(50)->Unit(benchmark::kMic
 int main(int argc, char** argv) {
     engine::InstallPhysicsAllocator();
     RegisterGameTypes(engine::TypeRegistry::Global());
-    return bench::RunBenchmarks(argc, argv, {{"Handover/plumbrook", "Handover/bullet", 1.3}, {"Relink/plumbrook", "Relink/bullet", 0.0}});
+    return bench::RunBenchmarks(argc, argv, {{"Handover/plumbrook", "Handover/bullet", 1.3}});
 }

@@ -767,6 +767,8 @@ bool PhysicsWorld::Impl::Link(JointSlot& slot, bool atStep) {
             other != kNone ? pivotB / SafeScale(bodies[other].owner->transform()) : pivotB;
     slot.constraint = std::make_unique<btHingeConstraint>(*a.body, *bodyB, ToBt(pivotA), ToBt(pivotB),
                                                           ToBt(axis), ToBt(axisB));
+    if (joint.solverIterations() > 0)
+        slot.constraint->setOverrideNumSolverIterations(joint.solverIterations());
     slot.bodyA = own;
     slot.bodyB = other;
     ApplyJointLimits(slot);

@@ -20,8 +20,7 @@ constexpr glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
 void SetCarried(engine::Rigidbody* body, bool kinematic) {
     if (!body)
         return;
-    body->SetIsKinematic(kinematic);
-    body->SetCollisionDetectionMode(kinematic ? engine::CollisionDetectionMode::ContinuousSpeculative
+    body->SetIsKinematic(kinematic, kinematic ? engine::CollisionDetectionMode::ContinuousSpeculative
                                               : engine::CollisionDetectionMode::Discrete);
 }
 } // namespace
@@ -159,14 +158,11 @@ void PlayerToiletPaperStackManager::OnAddToiletPaper(engine::GameObject* toiletP
     SetCarried(paper->rigidbody(), true);
     engine::Transform& roll = toiletPaper->transform();
     roll.SetParent(&anchor->transform(), true);
-    const IdleArcade::AnimationConfig* config = m_TakingToiletPaperAnimationConfig.Get();
-    const IdleArcade::AnimationConfig defaults;
-    if (!config)
-        config = &defaults;
+    const auto timing = IdleArcade::AnimationTiming::Of(m_TakingToiletPaperAnimationConfig.Get());
     engine::Tween jump =
         engine::Tweens(scene())
-            .Jump(roll, target, 1.0f, 1, config->playDuration())
-            .SetEase(config->ease)
+            .Jump(roll, target, 1.0f, 1, timing.duration)
+            .SetEase(timing.ease)
             .OnComplete(*this, engine::TweenCallback::Lambda(this, [this, paper] { OnRollLanded(paper); }));
     m_ToiletPaperStack.push_back({engine::Ref<ToiletPaper>(paper), jump, false});
 }
@@ -255,14 +251,11 @@ void PlayerToiletPaperStackManager::ScaleTemporaryHolder(float to, const engine:
     engine::Transform* temporary = m_ToiletPaperHolderTemporary.Get();
     if (!temporary)
         return;
-    const auto* config = dynamic_cast<const IdleArcade::AnimationConfig*>(asset);
-    const IdleArcade::AnimationConfig defaults;
-    if (!config)
-        config = &defaults;
+    const auto timing =
+        IdleArcade::AnimationTiming::Of(dynamic_cast<const IdleArcade::AnimationConfig*>(asset));
     m_scaleTween.Kill();
-    m_scaleTween = engine::Tweens(scene())
-                       .Scale(*temporary, glm::vec3(to), config->playDuration())
-                       .SetEase(config->ease);
+    m_scaleTween =
+        engine::Tweens(scene()).Scale(*temporary, glm::vec3(to), timing.duration).SetEase(timing.ease);
     if (to > 0.0f)
         m_scaleTween.OnComplete<&PlayerToiletPaperStackManager::OnStackGrown>(this);
 }

@@ -143,13 +143,10 @@ void ToiletRoomPaperManager::FillToiletPaper(IStaff& staff) {
     if (!roll)
         return;
     const LayoutElementData slot = GetLayoutElement(shownCount());
-    const IdleArcade::AnimationConfig* config = m_FillingToiletPaperAnimationConfig.Get();
-    const IdleArcade::AnimationConfig defaults;
-    if (!config)
-        config = &defaults;
+    const auto timing = IdleArcade::AnimationTiming::Of(m_FillingToiletPaperAnimationConfig.Get());
     engine::Tweens(scene())
-        .Jump(roll->transform(), slot.position, 1.0f, 1, config->playDuration())
-        .SetEase(config->ease);
+        .Jump(roll->transform(), slot.position, 1.0f, 1, timing.duration)
+        .SetEase(timing.ease);
     m_ToiletPaperProgress->SetValue(m_ToiletPaperProgress->value() + 1);
     OnAddToiletPaper(engine::Ref<engine::GameObject>(roll));
 }
