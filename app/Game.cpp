@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "GameTypes.h"
+#include "app/SavingNotice.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Host.h"
@@ -172,9 +173,7 @@ RunResult RunGame(const Options& options) {
     RegisterGameTypes(engine::TypeRegistry::Global());
     engine::AssetDatabase assets;
     assets.MakeCurrent();
-    engine::ContentReport report = assets.LoadDirectory(content);
-    for (const std::string& error : report.errors)
-        engine::Log::Error(error);
+    assets.LoadDirectory(content); // each problem is one log line already
 
     const bool headless = options.headless || !HasDisplay();
     engine::GraphicsDeviceOptions deviceOptions;
@@ -231,6 +230,8 @@ RunResult RunGame(const Options& options) {
     if (!loader.LoadFile(content / kLevelScene, kLevelScene))
         return {1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
 
+    engine::Storage& stores = storage.storage();
+    SavingNotice notice(scene, assets);
     double gameSeconds = 0.0;
     for (;;) {
         engine::AppEventsSdk::Instance().Pump();
@@ -240,6 +241,10 @@ RunResult RunGame(const Options& options) {
             engine::FlushStorage(); // going to the background writes what is saved, at once
         if (!goOn)
             break;
+        // Save files are opened as the level starts, so this is asked after every frame.
+        if (windowed && !notice.shown() && !stores.SavesEverything())
+            if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
+                notice.Show(problem->reason, problem->otherInstance);
         gameSeconds += scene.time().deltaTime;
         if (options.seconds && gameSeconds >= *options.seconds)
             break;
@@ -247,7 +252,7 @@ RunResult RunGame(const Options& options) {
             return {4, "the OpenGL context was lost"};
     }
     host.SendApplicationQuit();
-    engine::FlushStorage();
+    const bool flushed = engine::FlushStorage();
 
     RunResult result;
     if (options.screenshot && renderer) {
@@ -258,6 +263,13 @@ RunResult RunGame(const Options& options) {
     }
     if (options.record && !platform.recording().Save(*options.record))
         result = {1, "cannot write the recording " + options.record->string()};
+    if (result.exitCode == 0) {
+        if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
+            result = {kNotSavedExitCode, "progress of this run was not saved: " + problem->reason};
+        else if (!flushed)
+            result = {kNotSavedExitCode,
+                      "the last progress of this run could not be written (see the lines above)"};
+    }
     if (renderer)
         scene.RemoveSystem(*renderer);
     engine::InstallAnalyticsSink(std::move(previousSink));

@@ -130,8 +130,26 @@ void NavMeshAgent::RequestTarget() {
     }
     if (!w.crowd->requestMoveTarget(m_Slot, ref, snapped))
         return;
-    m_PathStatus = NavigationMesh::IsOnTarget(snapped, m_Destination) ? NavMeshPathStatus::Complete
-                                                                      : NavMeshPathStatus::Partial;
+    m_TargetOnMesh = NavigationMesh::IsOnTarget(snapped, m_Destination);
+    // The crowd plans over the next frames; until its route is in place, a route planned now on
+    // the same mesh tells whether the target can be reached.
+    const dtCrowdAgent* agent = w.crowd->getAgent(m_Slot);
+    int polygonCount = 0;
+    bool reaches = false;
+    detail::PlanPolygons(w, agent->corridor.getFirstPoly(), agent->npos, ref, snapped, polygonCount, reaches);
+    m_PathStatus = m_TargetOnMesh && reaches ? NavMeshPathStatus::Complete : NavMeshPathStatus::Partial;
+}
+
+void NavMeshAgent::NoteRoute(const dtCrowdAgent& crowdAgent) {
+    if (!m_HasDestination || m_PathStatus == NavMeshPathStatus::Invalid)
+        return;
+    if (crowdAgent.targetState == DT_CROWDAGENT_TARGET_FAILED)
+        m_PathStatus = NavMeshPathStatus::Invalid;
+    else if (crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID)
+        // A route cut off short of the target ends on another polygon than the target's.
+        m_PathStatus = m_TargetOnMesh && crowdAgent.corridor.getLastPoly() == crowdAgent.targetRef
+                           ? NavMeshPathStatus::Complete
+                           : NavMeshPathStatus::Partial;
 }
 
 void NavMeshAgent::Stop() {

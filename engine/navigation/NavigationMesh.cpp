@@ -164,6 +164,17 @@ bool NavigationMesh::SamplePosition(const glm::vec3& position, float maxDistance
     return true;
 }
 
+bool detail::PlanPolygons(NavigationWorld& w, dtPolyRef startRef, const float* start, dtPolyRef endRef,
+                          const float* end, int& polygonCount, bool& reaches) {
+    polygonCount = 0;
+    const dtStatus found = w.query->findPath(startRef, endRef, start, end, &w.filter, w.polygons,
+                                             &polygonCount, NavigationWorld::kMaxPathPolygons);
+    if (dtStatusFailed(found) || polygonCount == 0)
+        return false;
+    reaches = w.polygons[polygonCount - 1] == endRef && !dtStatusDetail(found, DT_PARTIAL_RESULT);
+    return true;
+}
+
 bool NavigationMesh::CalculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) {
     path.ClearCorners();
     if (!EnsureBuilt())
@@ -178,12 +189,10 @@ bool NavigationMesh::CalculatePath(const glm::vec3& from, const glm::vec3& to, N
     if (dtStatusFailed(w.query->findNearestPoly(&to.x, &extents.x, &w.filter, &endRef, end)) || !endRef)
         return false;
     int polygonCount = 0;
-    const dtStatus found = w.query->findPath(startRef, endRef, start, end, &w.filter, w.polygons,
-                                             &polygonCount, detail::NavigationWorld::kMaxPathPolygons);
-    if (dtStatusFailed(found) || polygonCount == 0)
+    bool reaches = false;
+    if (!detail::PlanPolygons(w, startRef, start, endRef, end, polygonCount, reaches))
         return false;
-    bool complete = w.polygons[polygonCount - 1] == endRef && !dtStatusDetail(found, DT_PARTIAL_RESULT) &&
-                    IsOnTarget(end, to);
+    bool complete = reaches && IsOnTarget(end, to);
     if (w.polygons[polygonCount - 1] != endRef)
         w.query->closestPointOnPoly(w.polygons[polygonCount - 1], end, end, nullptr);
     int cornerCount = 0;
@@ -239,6 +248,7 @@ void NavigationMesh::MoveAgents() {
         const dtCrowdAgent* crowdAgent = w.crowd->getAgent(slot);
         if (crowdAgent->state == DT_CROWDAGENT_STATE_INVALID)
             continue;
+        agent->NoteRoute(*crowdAgent);
         if (agent->m_HasDestination && !agent->m_IsStopped && agent->m_StoppingDistance > 0.0f &&
             crowdAgent->targetState != DT_CROWDAGENT_TARGET_NONE) {
             // Braking starts early enough to come to rest at the stopping distance.

@@ -113,12 +113,15 @@ std::string DurableJsonFile::Seal(const StoredEntries& entries) const {
     return SealDocument(m_format, EncodeEntries(entries));
 }
 
-bool DurableJsonFile::Write(std::string_view sealed) {
+bool DurableJsonFile::Write(std::string_view sealed, std::string_view journal) {
     if (!m_writable)
         return false;
     std::string failure;
     std::optional<StorageFolder> folder = StorageFolder::Open(m_root, m_folder, true, failure);
-    if (!folder || !ReplaceFileDurably(*folder, m_name, sealed, Generations::KeepPrevious, failure)) {
+    if (!folder && !journal.empty())
+        failure += "; " + NextStartFinishes(journal);
+    if (!folder ||
+        !ReplaceFileDurably(*folder, m_name, sealed, Generations::KeepPrevious, failure, journal)) {
         m_failures->Failed(File(), failure);
         return false;
     }

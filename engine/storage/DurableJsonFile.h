@@ -29,8 +29,9 @@ public:
     std::string Seal(const StoredEntries& entries) const;
 
     // Replaces the whole file with sealed text; on failure the old content stays and the reason
-    // is logged once per failing streak.
-    bool Write(std::string_view sealed);
+    // is logged once per failing streak. `journal` names the commit journal in place that holds
+    // the same text, if any (see ReplaceFileDurably).
+    bool Write(std::string_view sealed, std::string_view journal = {});
 
     // Whether the newest generation on disk holds exactly this text.
     bool Holds(std::string_view sealed) const;
