@@ -264,8 +264,8 @@ void PlayerToiletPaperStackManager::OnCleanToilet() {
     if (m_ToiletPaperStack.empty())
         return;
     // Rolls still in the air land first, so every roll shrinks away from its place on the stack.
-    for (size_t k = 0; k < m_ToiletPaperStack.size(); ++k)
-        m_ToiletPaperStack[k].jump.Complete();
+    for (Carried& carried : m_ToiletPaperStack)
+        carried.jump.Complete();
     for (const Carried& carried : m_ToiletPaperStack)
         if (ToiletPaper* paper = carried.paper.Get()) {
             SetCarried(paper->rigidbody(), true);
