@@ -208,10 +208,12 @@ engine::GameObject* PlayerToiletPaperStackManager::OnGetToiletPaper() {
         // The release kills the roll's jump, so a roll taken in flight never lands.
         if (Pool* pool = m_ToiletPaperPool.Get())
             pool->Release(engine::Ref<engine::GameObject>(&paper->gameObject()));
-        // Released, the roll's joint is out of the world; unhooked now, it will not link to a roll
-        // of the stack when it is taken again.
+        // Released, the roll is out of the world: unhooked now, its joint will not link to a roll of
+        // the stack when it is taken again, and made kinematic now, it joins the world as it will be
+        // carried instead of switching there.
         if (engine::HingeJoint* joint = paper->hingeJoint())
             joint->SetConnectedBody(nullptr);
+        SetCarried(paper->rigidbody(), true);
     }
     RecalculateHingeJointConnectedBody();
     if (m_ToiletPaperStack.empty())
