@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsTypes.h"
 #include "camera/CameraTypes.h"
+#include "cleaning/CleaningTypes.h"
 #include "core/CoreTypes.h"
 #include "customers/CustomerTypes.h"
 #include "data/DataTypes.h"
@@ -28,6 +29,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterAnimatorTypes(registry);
     RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterCleaningTypes(registry);
     RegisterCustomerTypes(registry);
     RegisterPlayerTypes(registry);
     RegisterCameraTypes(registry);

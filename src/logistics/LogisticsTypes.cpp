@@ -4,6 +4,7 @@
 #include "logistics/GridAssemblyLayoutGroup.h"
 #include "logistics/PlayerBudgetManager.h"
 #include "logistics/PlayerToiletPaperStackManager.h"
+#include "logistics/ToiletBudgetManager.h"
 #include "logistics/ToiletPaper.h"
 #include "logistics/ToiletPaperDesk.h"
 #include "logistics/ToiletPurchasable.h"
@@ -22,4 +23,5 @@ void RegisterLogisticsTypes(engine::TypeRegistry& registry) {
     registry.Register<ToiletPaper>("ToiletPaper");
     registry.Register<ToiletPaperDesk>("ToiletPaperDesk");
     registry.Register<PlayerToiletPaperStackManager>("PlayerToiletPaperStackManager");
+    registry.Register<ToiletBudgetManager>("ToiletBudgetManager");
 }

@@ -152,6 +152,12 @@ void ToiletRoom::Load(const std::string& filePath) {
     m_PaidMoney = file.GetInt(PaidMoney_Key, 0);
     m_ToiletPaper = file.GetInt(ToiletPaper_Key, 0);
     m_TotalToiletFee = file.GetInt(TotalToiletFee_Key, 0);
+    if (m_TotalToiletFee < 0) {
+        // A damaged save: a debt on the pile would swallow the next fees paid onto it.
+        engine::Log::Error(filePath + ": the uncollected fee " + std::to_string(m_TotalToiletFee) +
+                           " is negative; it counts as 0");
+        m_TotalToiletFee = 0;
+    }
     RaiseLoadCompletedEvent();
     if (m_IsUnlocked)
         UnlockRoom();
