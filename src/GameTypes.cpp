@@ -14,6 +14,7 @@
 #include "player/PlayerJoystickTypes.h"
 #include "player/PlayerTypes.h"
 #include "rooms/RoomTypes.h"
+#include "settings/SettingsTypes.h"
 #include "ui/AnimatorTypes.h"
 #include "ui/UIKitTypes.h"
 #include "util/UtilTypes.h"
@@ -36,4 +37,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterPaintTypes(registry);
     RegisterPlayerJoystickTypes(registry);
     RegisterUIKitTypes(registry);
+    RegisterSettingsTypes(registry);
 }
