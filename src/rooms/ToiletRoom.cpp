@@ -74,6 +74,11 @@ int ToiletRoom::CollectToiletFee(IStaff& staff) {
     return fees ? fees->CollectToiletFee(staff) : 0;
 }
 
+int32_t ToiletRoom::paperCapacity() const {
+    auto* paper = dynamic_cast<const IRoomPaperSupply*>(m_ToiletRoomPaperManager.Get());
+    return paper ? paper->paperCapacity() : -1;
+}
+
 bool ToiletRoom::IsAvailableForCustomer(const ICustomer& customer) const {
     if (m_IsMessed)
         return false;

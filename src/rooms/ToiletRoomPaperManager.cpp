@@ -27,6 +27,11 @@ IAssemblyLayoutGroup* ToiletRoomPaperManager::layoutGroup() const {
     return dynamic_cast<IAssemblyLayoutGroup*>(m_GridLayoutGroup.Get());
 }
 
+int32_t ToiletRoomPaperManager::paperCapacity() const {
+    const RangeIntVariable* range = m_ToiletPaperProgressRange.Get();
+    return range ? std::max<int32_t>(range->maxValue(), 0) : -1;
+}
+
 bool ToiletRoomPaperManager::isFullSlot() const {
     return m_ToiletPaperProgress && m_ToiletPaperProgress->value() >= m_ToiletPaperProgress->maxValue();
 }
@@ -75,7 +80,7 @@ void ToiletRoomPaperManager::OnUnlockRoomCompleted() {
 int32_t ToiletRoomPaperManager::ConfinedLoadedCount() const {
     ToiletRoom* room = m_ToiletRoom.Get();
     const int32_t loaded = room->toiletPaper();
-    const int32_t capacity = std::max<int32_t>(m_ToiletPaperProgressRange->maxValue(), 0);
+    const int32_t capacity = paperCapacity();
     const int32_t confined = std::clamp<int32_t>(loaded, 0, capacity);
     if (confined != loaded) {
         engine::Log::Error("toilet room '" + room->gameObject().name() + "': " + std::to_string(loaded) +

@@ -44,6 +44,8 @@ public:
     // Refused while the room is locked or revealing, and when it is full, without asking the staff.
     void FillToiletPaper(IStaff& staff) override;
     void ConsumeToiletPaper(ICustomer& customer) override;
+    // The paper range's maximum: the slots laid out for rolls.
+    int32_t paperCapacity() const override;
 
     void OnUnlockRoomCompleted();
 

@@ -37,6 +37,13 @@ protected:
         ASSERT_TRUE(engine::FlushStorage());
     }
 
+    // A returning player sees every room at once, so the demo's walk meets no first-time guidance.
+    void ReturningPlayer() {
+        engine::ScopedStorage storage(data.Path());
+        engine::Preferences().SetInt("FTUE_IS_FIRST_TIME_USER", 0);
+        ASSERT_TRUE(engine::FlushStorage());
+    }
+
     app::Options Headless(double seconds) {
         app::Options options;
         options.headless = true;
@@ -83,6 +90,7 @@ TEST_F(GameAudioTest, BuyingARoomIsHeardThroughTheDiskDriverWellAboveTheMusic) {
 
     // Music off, so that only the purchase can make a sound.
     MuteMusic();
+    ReturningPlayer();
     app::Options options = Headless(6.0);
     // The demo's walk onto a room's purchase spot, which the player can pay for at the start.
     options.replay = std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "../scripts/demo/buy-a-room.rec";

@@ -71,8 +71,15 @@ protected:
         LevelFixture::SetUp();
         Started();
     }
+    // The level's own customers stay away: these tests queue a customer of their own.
+    void NoLevelCustomers() {
+        auto* customers = dynamic_cast<engine::GameObject*>(scene->FindByContentId("customers"));
+        ASSERT_NE(customers, nullptr);
+        customers->SetActive(false);
+    }
     // After every launch: the finger and the counters of the control lock.
     void Started() {
+        NoLevelCustomers();
         scene->AddSystem(engine::FrameStage::Input, feed);
         Frames(2);
         Find();
