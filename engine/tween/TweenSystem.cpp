@@ -971,6 +971,10 @@ void TweenSystem::CompleteSlot(int32_t index) {
         Release(index);
 }
 
+bool TweenSystem::IsLive(const Slot& slot) {
+    return (slot.flags & kAlive) && !(slot.flags & (kKilled | kFinished));
+}
+
 template <class Matches> int TweenSystem::KillMatching(Matches matches, bool complete) {
     int found = 0;
     const size_t count = m_slots.size();
@@ -980,7 +984,7 @@ template <class Matches> int TweenSystem::KillMatching(Matches matches, bool com
         if (!matches(i))
             continue;
         Slot& slot = m_slots[i];
-        if (!(slot.flags & kAlive) || (slot.flags & (kKilled | kFinished)))
+        if (!IsLive(slot))
             continue;
         ++found;
         if (complete && !(slot.flags & kNested))
@@ -995,6 +999,13 @@ template <class Matches> int TweenSystem::KillMatching(Matches matches, bool com
 int TweenSystem::KillTweensOf(const Object& target, bool complete) {
     const Ref<Object> key(const_cast<Object*>(&target));
     return KillMatching([this, &key](size_t i) { return m_slots[i].target == key; }, complete);
+}
+
+int TweenSystem::CountTweensOf(const Object& target) const {
+    const Ref<Object> key(const_cast<Object*>(&target));
+    return static_cast<int>(std::count_if(m_slots.begin(), m_slots.end(), [&key](const Slot& slot) {
+        return IsLive(slot) && slot.target == key;
+    }));
 }
 
 uint32_t& TweenSystem::TransformCount(const Transform* transform) {

@@ -71,6 +71,8 @@ public:
     // Kills every tween, sequence steps included, whose target is the object of `root` or of one of
     // its descendants, or one of their components. Returns how many were found.
     int KillTweensUnder(const Transform& root);
+    // How many live tweens (sequence steps included) have `target` as their target.
+    int CountTweensOf(const Object& target) const;
 
     // Wakes the routine once the tween has ended (see TweenAwait.h); at once when it already has.
     void Park(const Tween& tween, RoutineWaker waker);
@@ -162,6 +164,8 @@ private:
     void WakeEnded();
 
     void KillSlot(int32_t index);
+    // Created and neither finished nor killed.
+    static bool IsLive(const Slot& slot);
     void CompleteSlot(int32_t index);
     uint32_t& TransformCount(const Transform* transform);
     void ReserveTransformCounts(size_t slots);
