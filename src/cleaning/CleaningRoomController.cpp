@@ -21,6 +21,7 @@ namespace {
 constexpr float kArrivalDistance = 0.2f;
 constexpr const char* kMessTrigger = "Mess";
 constexpr const char* kCleanTrigger = "Clean";
+constexpr std::string_view kPlayerTag = "Player";
 } // namespace
 
 void CleaningSession::Reflect(engine::TypeBuilder<CleaningSession>& t) {
@@ -209,13 +210,17 @@ float CleaningRoomController::CleaningDuration(IStaff& staff) {
 }
 
 void CleaningRoomController::FocusCamera() const {
+    if (!m_StaffIsPlayer)
+        return;
     VirtualCameraManager* cameras = VirtualCameraManager::Instance();
     auto* provider = dynamic_cast<const ICameraTargetProvider*>(cameraTargetProvider.Get());
     if (cameras)
         cameras->FocusAt(provider);
 }
 
-void CleaningRoomController::ResetCamera() {
+void CleaningRoomController::ResetCamera() const {
+    if (!m_StaffIsPlayer)
+        return;
     if (VirtualCameraManager* cameras = VirtualCameraManager::Instance())
         cameras->ResetToMainCam();
 }
@@ -253,6 +258,7 @@ engine::Routine CleaningRoomController::CR_CleanRoom(engine::Ref<IStaff> staffRe
         co_return;
     }
     engine::Transform& staffTransform = *staffRef->staffTransform();
+    m_StaffIsPlayer = staffTransform.gameObject().CompareTag(kPlayerTag);
     m_StaffPosition = staffTransform.position();
     m_StaffRotation = staffTransform.rotation();
     cleanerRef->transform().SetPositionAndRotation(m_StaffPosition, m_StaffRotation);

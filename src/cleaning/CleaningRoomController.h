@@ -54,6 +54,8 @@ public:
     void SetIsMessy(bool messy);
     bool isCleaning() const { return m_IsCleaning; }
     void SetIsCleaning(bool cleaning) { m_IsCleaning = cleaning; }
+    // Who the cleaning in progress serves; null when none runs.
+    const IStaff* cleaningStaff() const { return m_Staff.Get(); }
     const std::vector<engine::Ref<IdleArcade::AbstractTweeningAnimator>>& roomTrashes() const {
         return m_RoomTrashes;
     }
@@ -92,8 +94,10 @@ private:
     // The staff member's cleaning time, read afresh each time; a damaged value is reported once
     // per cleaning and replaced by kMinimumCleaningDuration.
     float CleaningDuration(IStaff& staff);
+    // The camera frames the room only for the player's own cleaning; a hired worker's cleaning
+    // leaves the camera on the player.
     void FocusCamera() const;
-    static void ResetCamera();
+    void ResetCamera() const;
     // Puts the staff member back at the remembered pose (its body first when it has one).
     void RestoreStaffPose(IStaff& staff) const;
     // What a cleaning that did not reach its end leaves undone, so the staff member is never lost.
@@ -132,6 +136,7 @@ private:
     glm::vec3 m_StaffPosition{0.0f};
     glm::quat m_StaffRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool m_StaffHidden = false;
+    bool m_StaffIsPlayer = false;
     bool m_ReportedDuration = false;
     bool m_ReportedNoCleaner = false;
 };

@@ -10,6 +10,7 @@ void GameData::Reflect(engine::TypeBuilder<GameData>& t) {
         .Field("gravityScaler", &GameData::gravityScaler)
         .Field("isSaveProgress", &GameData::isSaveProgress)
         .Field("isInstructionOn", &GameData::isInstructionOn)
+        .Field("isStaffHiringOn", &GameData::isStaffHiringOn)
         .Field("playerCleaningDuration", &GameData::playerCleaningDuration)
         .Field("waitingForToiletPaperDuration", &GameData::waitingForToiletPaperDuration)
         .Field("takingToiletPaperAnimationConfig", &GameData::takingToiletPaperAnimationConfig)

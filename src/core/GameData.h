@@ -22,6 +22,8 @@ public:
     float gravityScaler = 1.0f;
     bool isSaveProgress = false;
     bool isInstructionOn = true;
+    // Workers can be hired at the level's hire spots; off, the level is the player's business alone.
+    bool isStaffHiringOn = false;
 
     // Player Settings
     engine::Ref<PPrefFloat> playerCleaningDuration;

@@ -3,12 +3,14 @@
 #include "engine/content/TypeRegistry.h"
 #include "rooms/InstructionManager.h"
 #include "rooms/PlumbrookAnalyticsEmitter.h"
-#include "rooms/StaffManager.h"
 #include "rooms/ToiletDoor.h"
 #include "rooms/ToiletRoom.h"
 #include "rooms/ToiletRoomCustomerManager.h"
 #include "rooms/ToiletRoomPaperManager.h"
 #include "rooms/ToiletRoomUI.h"
+#include "staff/HireSpot.h"
+#include "staff/StaffManager.h"
+#include "staff/StaffMember.h"
 
 void RegisterRoomTypes(engine::TypeRegistry& registry) {
     registry.Register<ToiletRoomCustomerManager>("ToiletRoomCustomerManager");
@@ -16,6 +18,8 @@ void RegisterRoomTypes(engine::TypeRegistry& registry) {
     registry.Register<ToiletRoomUI>("ToiletRoomUI");
     registry.Register<ToiletDoor>("ToiletDoor");
     registry.Register<StaffManager>("StaffManager");
+    registry.Register<StaffMember>("StaffMember");
+    registry.Register<HireSpot, SaveableBehaviour>("HireSpot");
     registry.Register<ToiletRoomPaperManager>("ToiletRoomPaperManager");
     registry.Register<InstructionManager>("InstructionManager");
     registry.Register<PlumbrookAnalyticsEmitter>("PlumbrookAnalyticsEmitter");

@@ -1,9 +1,9 @@
 // Plays the real level on a data folder until it is killed, moving money through it each frame: a
 // customer pays a fee onto the pile of every open room through the room's fee manager, the player
 // collects every pile every second frame through its budget manager, as walking onto the pile
-// does, and pays for the first locked room every third, bill by bill, so bills are often in flight
-// when the kill comes. The customer stands in for the visits not in the level yet; it pays the way
-// they will.
+// does, pays for the first locked room every third frame and for the first worker not hired yet
+// on the frame after, bill by bill, so bills are often in flight when the kill comes. The customer stands in
+// for the visits not in the level yet; it pays the way they will.
 //
 // Reports, straight to the pipe:
 //   "frame <n> <total> <fees> <collected>"  at the end of frame n, before its flush: the frame number
@@ -11,7 +11,8 @@
 //                        them, and the fees customers paid and the player collected in this run up
 //                        to then;
 //   "done <n>"           once frame n's flush has returned;
-//   "room <file> <paid> <price> <open>"  for every room after the first frame of the run;
+//   "room <file> <paid> <price> <open>"  for every room and every hire spot (open: hired) after
+//                        the first frame of the run;
 //   "ready"              after the room lines.
 
 #include "CrashProcess.h"
@@ -28,6 +29,7 @@
 #include "logistics/ToiletPurchasable.h"
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
+#include "staff/HireSpot.h"
 
 #include <cstdio>
 #include <string>
@@ -41,6 +43,7 @@ constexpr std::string_view kFrameKey = "crash_frame";
 struct Business {
     PPrefInt* money = nullptr;
     std::vector<ToiletRoom*> rooms;
+    std::vector<HireSpot*> hires;
     // Each room's collecting area, the volume the player steps into.
     std::vector<engine::Collider*> areas;
     int64_t feesPaid = 0;
@@ -50,6 +53,8 @@ struct Business {
         int64_t total = money->Get();
         for (const ToiletRoom* room : rooms)
             total += int64_t{room->paidMoney()} + room->totalToiletFee();
+        for (const HireSpot* hire : hires)
+            total += hire->paidMoney();
         return total;
     }
 };
@@ -103,6 +108,12 @@ void Play(Business& business, FakeCustomer& customer, PlayerBudgetManager& budge
                     budget.Purchase(*spot);
                 break;
             }
+    if (frame % 3 == 1)
+        for (HireSpot* hire : business.hires)
+            if (!hire->isHired()) {
+                budget.Purchase(*hire);
+                break;
+            }
 }
 
 } // namespace
@@ -137,6 +148,7 @@ int main(int argc, char** argv) {
     if (!loader.LoadFile(content / "scenes/level.json", "level.json") || !loader.errors().empty())
         return 1;
     scene.FindObjectsOfType(business.rooms, true);
+    scene.FindObjectsOfType(business.hires, true);
     auto* budget = scene.FindObjectOfType<PlayerBudgetManager>(true);
     std::vector<engine::Collider*> colliders;
     scene.FindObjectsOfType(colliders, true);
@@ -144,9 +156,9 @@ int main(int argc, char** argv) {
         if (collider->gameObject().CompareTag("ToiletCollectingMoneyArea"))
             business.areas.push_back(collider);
     if (!business.money || !budget || !Player::Instance() || business.rooms.empty() ||
-        business.areas.size() != business.rooms.size()) {
-        engine::Log::Error(
-            "level crash writer: the level has no budget, money, player, rooms or collecting areas");
+        business.hires.empty() || business.areas.size() != business.rooms.size()) {
+        engine::Log::Error("level crash writer: the level has no budget, money, player, rooms, hire spots or "
+                           "collecting areas");
         return 1;
     }
     auto& customer = scene.CreateGameObject("customer").AddComponent<FakeCustomer>();
@@ -156,6 +168,12 @@ int main(int argc, char** argv) {
         const int32_t price = room->roomPrice() ? room->roomPrice()->Value() : 0;
         if (!crash::Report("room " + room->FilePath() + " " + std::to_string(room->paidMoney()) + " " +
                            std::to_string(price) + " " + (room->isUnlocked() ? "1" : "0") + "\n"))
+            return 1;
+    }
+    for (const HireSpot* hire : business.hires) {
+        const int32_t price = hire->paidMoney() + hire->price();
+        if (!crash::Report("room " + hire->FilePath() + " " + std::to_string(hire->paidMoney()) + " " +
+                           std::to_string(price) + " " + (hire->isHired() ? "1" : "0") + "\n"))
             return 1;
     }
     if (!crash::Report("ready\n"))

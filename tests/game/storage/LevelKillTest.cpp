@@ -2,9 +2,10 @@
 // by bill, customers' fees paid onto the rooms' piles, the piles collected by the player), then
 // started again on the same data folder. The ledger holds at every frame end, before and after
 // each kill: money plus every room's paid price plus every room's uncollected fees, less the fees
-// customers paid in the run, is what the last kill left on disk. A fee collected twice, or paid
-// into the money and still on its pile, breaks it; so does anything paid and lost. A room paid in
-// full is open after the restart.
+// customers paid in the run, is what the last kill left on disk; the money paid into hire spots
+// counts with the rooms'. A fee collected twice, or paid into the money and still on its pile,
+// breaks it; so does anything paid and lost. A room or a worker paid in full is open, or hired,
+// after the restart.
 
 #include "engine/core/Log.h"
 #include "engine/storage/Storage.h"
@@ -39,8 +40,10 @@ constexpr std::string_view kMoneyKey = "PLAYER_MONEY";
 constexpr std::string_view kFrameKey = "crash_frame";
 constexpr std::string_view kPaidKey = "Purchase";
 constexpr std::string_view kFeeKey = "TotalToiletFee";
-// Enough for two rooms and part of a third, so fees start flowing before the money runs out.
-constexpr int32_t kStartingMoney = 120;
+constexpr std::string_view kHireSpotFolder = "HireSpot/";
+// Enough for two rooms, the first worker and a little more, so fees start flowing before the
+// money runs out.
+constexpr int32_t kStartingMoney = 180;
 
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -195,6 +198,7 @@ TEST(LevelKill, KillsAtRandomFramesNeverLoseOrRepeatMoneyAndPaidRoomsOpen) {
     StartFresh(dir.Path());
     Saved last{0, kStartingMoney};
     int roomsOpened = 0;
+    int workersHired = 0;
     int64_t feesPaid = 0;
     int64_t collected = 0;
     const int kills = crash::KillsToRun("PLUMBROOK_LEVEL_CRASH_KILLS", kDefaultKills);
@@ -204,7 +208,11 @@ TEST(LevelKill, KillsAtRandomFramesNeverLoseOrRepeatMoneyAndPaidRoomsOpen) {
             << "kill " << kill;
         const auto open =
             std::count_if(run.rooms.begin(), run.rooms.end(), [](const Room& r) { return r.open; });
-        roomsOpened = std::max(roomsOpened, static_cast<int>(open));
+        const auto hired = std::count_if(run.rooms.begin(), run.rooms.end(), [](const Room& r) {
+            return r.open && r.file.starts_with(kHireSpotFolder);
+        });
+        roomsOpened = std::max(roomsOpened, static_cast<int>(open - hired));
+        workersHired = std::max(workersHired, static_cast<int>(hired));
         feesPaid += run.announced.rbegin()->second.feesPaid;
         collected += run.announced.rbegin()->second.collected;
         // Once everything is bought there is nothing left to pay for: begin a new business.
@@ -213,7 +221,8 @@ TEST(LevelKill, KillsAtRandomFramesNeverLoseOrRepeatMoneyAndPaidRoomsOpen) {
             last = {0, kStartingMoney};
         }
     }
-    EXPECT_GE(roomsOpened, 2) << "the starting money buys two rooms";
+    EXPECT_GE(roomsOpened, 2) << "the starting money buys two rooms and a worker";
+    EXPECT_GE(workersHired, 1) << "the fees paid for a worker, bill by bill";
     EXPECT_GT(feesPaid, 0) << "customers paid into the open rooms";
     EXPECT_GT(collected, 0) << "the player collected the piles";
     const std::string writerLines = ReadText(writerLog);
