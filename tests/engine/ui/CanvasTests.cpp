@@ -1,3 +1,4 @@
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/Button.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -36,6 +38,12 @@ public:
     }
     void OnEndDrag(const engine::PointerEventData&) override { log += "end "; }
     std::string log;
+};
+
+// Fails on every press.
+class FaultyPress final : public engine::Component, public engine::IPointerDownHandler {
+public:
+    void OnPointerDown(const engine::PointerEventData&) override { throw std::runtime_error("press broke"); }
 };
 
 class CanvasTest : public ::testing::Test {
@@ -178,6 +186,23 @@ TEST_F(CanvasTest, DragsBeginPastTheThresholdAndEndOnRelease) {
     Frame({InputEvent::Pointer(InputEventKind::PointerUp, 0, {580, 960})});
     EXPECT_EQ(probe.log, "enter down begin drag(15) drag(20) up click end ")
         << "a drag taken by the pressed object itself still clicks";
+}
+
+// A throwing handler is logged with its component; the other handlers of the object and the rest of
+// the gesture still run, and the next tap is handled whole.
+TEST_F(CanvasTest, AThrowingHandlerIsLoggedAndTheEventsGoOn) {
+    engine::RectTransform& rt = Element("button", canvas->transform(), {0.5f, 0.5f}, {200, 100});
+    Graphic(rt);
+    rt.gameObject().AddComponent<FaultyPress>();
+    auto& probe = rt.gameObject().AddComponent<Probe>();
+    engine::LogCapture log;
+    Tap({540, 960});
+    EXPECT_TRUE(log.Contains("'button' FaultyPress.OnPointerDown failed: press broke"));
+    EXPECT_EQ(probe.log, "enter down up click ");
+    EXPECT_FALSE(log.Contains("EventSystem.OnUpdate")) << "the event system's own update did not fail";
+    Tap({540, 960});
+    EXPECT_EQ(probe.log, "enter down up click down up click ");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
 }
 
 TEST_F(CanvasTest, LayoutGroupsPlaceChildrenInOrder) {
