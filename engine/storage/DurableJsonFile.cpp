@@ -113,17 +113,20 @@ std::string DurableJsonFile::Seal(const StoredEntries& entries) const {
     return SealDocument(m_format, EncodeEntries(entries));
 }
 
-bool DurableJsonFile::Write(std::string_view sealed) {
-    if (!m_writable)
-        return false;
-    std::string failure;
-    std::optional<StorageFolder> folder = StorageFolder::Open(m_root, m_folder, true, failure);
-    if (!folder || !ReplaceFileDurably(*folder, m_name, sealed, Generations::KeepPrevious, failure)) {
-        m_failures->Failed(File(), failure);
+bool DurableJsonFile::Write(std::string_view sealed, std::string& failure) const {
+    if (!m_writable) {
+        failure = "its content could not be read in this run";
         return false;
     }
-    m_failures->Succeeded(File());
-    return true;
+    std::optional<StorageFolder> folder = StorageFolder::Open(m_root, m_folder, true, failure);
+    return folder && ReplaceFileDurably(*folder, m_name, sealed, Generations::KeepPrevious, failure);
+}
+
+void DurableJsonFile::ReportWrite(bool written, std::string_view failure) {
+    if (written)
+        m_failures->Succeeded(File());
+    else
+        m_failures->Failed(File(), failure);
 }
 
 bool DurableJsonFile::Holds(std::string_view sealed) const {

@@ -45,8 +45,8 @@ struct Business {
     }
 };
 
-// Around the storage flush at the end of the frame: announces the frame before it is written and
-// confirms it once written.
+// Around the storage flush at the end of the frame: announces the frame before it is handed to the
+// writer thread and confirms it once the writer has put it on disk.
 class FrameReport final : public engine::FrameSystem {
 public:
     enum class When { BeforeFlush, AfterFlush };
@@ -59,6 +59,7 @@ public:
             m_ok = crash::Report("frame " + std::to_string(m_frame) + " " +
                                  std::to_string(m_business.Total()) + "\n");
         } else {
+            engine::CurrentStorage().WaitForWrites();
             m_ok = crash::Report("done " + std::to_string(m_frame) + "\n");
         }
     }
