@@ -128,10 +128,7 @@ void Storage::Opened::FinishInterruptedCommit(const StorageFolder& root) {
 
 Storage::Storage(std::filesystem::path dataDirectory, StorageWrites writes)
     : m_opened(std::move(dataDirectory)), m_failures(std::make_shared<WriteFailureLog>()),
-      m_preferences(m_opened.directory), m_saves(m_opened.directory, *this) {
-    if (writes == StorageWrites::OnWriterThread && m_opened.writable)
-        m_writer = std::thread([this] { RunWriter(); });
-}
+      m_preferences(m_opened.directory), m_saves(m_opened.directory, *this), m_writes(writes) {}
 
 Storage::~Storage() {
     Flush();
@@ -196,7 +193,7 @@ bool Storage::CollectChanges() {
 void Storage::HandOver() {
     if (m_pending.empty())
         return;
-    if (!m_writer.joinable()) {
+    if (m_writes == StorageWrites::OnCallingThread) {
         Commit(m_pending, m_outcomes);
         m_outcomesWaiting.store(true, std::memory_order_release);
         return;
@@ -215,7 +212,12 @@ void Storage::HandOver() {
         }
     }
     m_pending.clear();
-    m_workArrived.notify_one();
+    // Started with the first commit: a storage that only reads never has a thread (nor does a
+    // process that forks before it saves anything).
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { RunWriter(); });
+    else
+        m_workArrived.notify_one();
 }
 
 bool Storage::ReportOutcomes() {

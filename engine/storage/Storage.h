@@ -132,7 +132,8 @@ private:
     bool m_writing = false;
     bool m_stopping = false;
     std::atomic<bool> m_outcomesWaiting{false};
-    std::thread m_writer; // last: started once everything it reads exists
+    StorageWrites m_writes;
+    std::thread m_writer; // started with the first commit handed over
 };
 
 // The stores of the installed Storage; until one is installed, those of the default data directory.
