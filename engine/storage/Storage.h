@@ -3,7 +3,7 @@
 // per-object save files. Values live in memory and are written behind: at the end of every frame
 // (register a StorageFlushSystem at FrameStage::FrameEnd) FlushBehind hands what changed, sealed,
 // to the writer thread, which writes it as one commit while the next frames run; Flush writes and
-// waits (explicit saves, and the host after sending pause and quit). A process killed at any
+// waits (explicit saves, and the executable after sending pause and quit). A process killed at any
 // instant therefore comes back, preferences and save files alike, to the state of the end of one
 // frame: frames handed over while the writer is busy are merged, and their commit holds the last.
 //
