@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 using file_faults::Call;
 
 constexpr const char* kPreferencesTemporary = "preferences.json.tmp";
+// The writer thread, whatever the build writes with by default.
+constexpr engine::StorageWrites kThreaded = engine::StorageWrites::OnWriterThread;
 
 struct Seen {
     int money;
@@ -43,7 +45,7 @@ TEST(WriterThread, FramesGoOnWhileTheDiskWorksAndTheirCommitsMerge) {
     test::TempDir dir;
     test::TempDir killed("plumbrook-killed");
     {
-        engine::Storage storage(dir.Path());
+        engine::Storage storage(dir.Path(), kThreaded);
         PayingFrame(storage, 100, 0);
         ASSERT_TRUE(storage.WaitForWrites());
 
@@ -69,7 +71,7 @@ TEST(WriterThread, FramesGoOnWhileTheDiskWorksAndTheirCommitsMerge) {
 TEST(WriterThread, FlushAndTheEndOfTheStorageWaitForTheDisk) {
     test::TempDir dir;
     {
-        engine::Storage storage(dir.Path());
+        engine::Storage storage(dir.Path(), kThreaded);
         PayingFrame(storage, 50, 50);
         storage.Preferences().SetInt("money", 40);
         EXPECT_TRUE(storage.Flush());
@@ -82,7 +84,7 @@ TEST(WriterThread, FlushAndTheEndOfTheStorageWaitForTheDisk) {
 
 TEST(WriterThread, AFailureBehindIsLoggedOnceAndWrittenAgain) {
     test::TempDir dir;
-    engine::Storage storage(dir.Path());
+    engine::Storage storage(dir.Path(), kThreaded);
     engine::LogCapture log;
     {
         file_faults::ScopedFault fault(Call::Fsync, kPreferencesTemporary, EIO, 1);
