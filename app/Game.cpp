@@ -1,6 +1,10 @@
 #include "app/Game.h"
 
 #include "GameTypes.h"
+#include "app/AutoQuality.h"
+#include "app/FrameLimiter.h"
+#include "app/GameAudio.h"
+#include "app/SavingNotice.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Host.h"
@@ -16,6 +20,7 @@
 #include "engine/services/RemoteSettings.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/Storage.h"
+#include "settings/GameSettings.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +76,7 @@ public:
     void Present() override {
         if (m_device)
             m_device->Present();
+        m_limiter.Wait();
     }
     float FrameDelta() override {
         if (!m_window)
@@ -84,6 +90,8 @@ public:
     bool isInBackground() const override { return m_inBackground; }
 
     void StartRecording() { m_recording = true; }
+    void SetFrameCap(int framesPerSecond) { m_limiter.SetCap(framesPerSecond); }
+    const FrameLimiter& limiter() const { return m_limiter; }
     const engine::InputRecording& recording() const { return m_record; }
 
 private:
@@ -92,6 +100,7 @@ private:
     engine::SdlInputSource* m_window;
     engine::InputSource& m_source;
     engine::InputRecording m_record;
+    FrameLimiter m_limiter;
     Clock::time_point m_last = Clock::now();
     bool m_recording = false;
     bool m_inBackground = false;
@@ -172,9 +181,7 @@ RunResult RunGame(const Options& options) {
     RegisterGameTypes(engine::TypeRegistry::Global());
     engine::AssetDatabase assets;
     assets.MakeCurrent();
-    engine::ContentReport report = assets.LoadDirectory(content);
-    for (const std::string& error : report.errors)
-        engine::Log::Error(error);
+    assets.LoadDirectory(content); // each problem is one log line already
 
     const bool headless = options.headless || !HasDisplay();
     engine::GraphicsDeviceOptions deviceOptions;
@@ -214,6 +221,7 @@ RunResult RunGame(const Options& options) {
         windowInput.SetScreenSize({device->width(), device->height()});
         source = &windowInput;
     }
+    engine::ScopedAudio audio(MakeGameAudioBackend(windowed));
     auto ownedPlatform =
         std::make_unique<GamePlatform>(device.get(), windowed ? &windowInput : nullptr, *source);
     GamePlatform& platform = *ownedPlatform;
@@ -225,29 +233,47 @@ RunResult RunGame(const Options& options) {
     scene.MakeCurrent();
     scene.CreateSystem<engine::PhysicsWorld>(scene);
     scene.AddSystem(engine::FrameStage::FrameEnd, scene.CreateSystem<engine::StorageFlushSystem>());
+    scene.AddSystem(engine::FrameStage::PreRender, audio.system());
     if (renderer)
         scene.AddSystem(engine::FrameStage::Render, *renderer);
     engine::SceneLoader loader(scene, assets);
     if (!loader.LoadFile(content / kLevelScene, kLevelScene))
         return {1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
 
-    double gameSeconds = 0.0;
+    engine::Storage& stores = storage.storage();
+    SavingNotice notice(scene, assets);
+    const GameSettings* settings = assets.Find<GameSettings>("game_settings");
+    QualityDriver qualityDriver;
+    double runSeconds = 0.0;
     for (;;) {
         engine::AppEventsSdk::Instance().Pump();
+        // A window holds the player's frame cap; a run without one goes as fast as it can.
+        const int cap = !windowed ? 0 : settings ? settings->frameCap() : GameSettings::kDefaultFrameCap;
+        platform.SetFrameCap(cap);
+        if (renderer)
+            qualityDriver.Frame(*renderer, settings ? settings->renderQuality() : renderer->quality().name,
+                                platform.limiter().lastWorkSeconds(), cap);
         const bool wasInBackground = host.inBackground();
         const bool goOn = host.Step(platform.FrameDelta());
         if (host.inBackground() != wasInBackground)
             engine::FlushStorage(); // going to the background writes what is saved, at once
         if (!goOn)
             break;
-        gameSeconds += scene.time().deltaTime;
-        if (options.seconds && gameSeconds >= *options.seconds)
+        // Save files are opened as the level starts, so this is asked after every frame.
+        if (windowed && !notice.shown() && !stores.SavesEverything())
+            if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
+                notice.Show(problem->reason, problem->otherInstance);
+        // Paused time counts too, so a run that ends paused still ends.
+        runSeconds += scene.time().unscaledDeltaTime;
+        if (options.seconds && runSeconds >= *options.seconds)
             break;
         if (device && device->contextLost())
             return {4, "the OpenGL context was lost"};
     }
     host.SendApplicationQuit();
-    engine::FlushStorage();
+    const bool flushed = engine::FlushStorage();
+    if (windowed)
+        engine::Log::Info("frames per second: " + std::to_string(platform.limiter().framesPerSecond()));
 
     RunResult result;
     if (options.screenshot && renderer) {
@@ -258,6 +284,13 @@ RunResult RunGame(const Options& options) {
     }
     if (options.record && !platform.recording().Save(*options.record))
         result = {1, "cannot write the recording " + options.record->string()};
+    if (result.exitCode == 0) {
+        if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
+            result = {kNotSavedExitCode, "progress of this run was not saved: " + problem->reason};
+        else if (!flushed)
+            result = {kNotSavedExitCode,
+                      "the last progress of this run could not be written (see the lines above)"};
+    }
     if (renderer)
         scene.RemoveSystem(*renderer);
     engine::InstallAnalyticsSink(std::move(previousSink));

@@ -8,6 +8,9 @@
 
 namespace app {
 
+// A run that ended normally but could not save all its progress.
+inline constexpr int kNotSavedExitCode = 5;
+
 struct RunResult {
     int exitCode = 0;
     std::string message; // one line for the user; empty when there is nothing to say

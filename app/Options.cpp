@@ -125,7 +125,7 @@ std::string UsageText() {
            "Runs the game in a window where there is a display, otherwise headless.\n"
            "\n"
            "  --headless          run without a window, stepping a fixed frame as fast as possible\n"
-           "  --seconds N         run N seconds of game time, then quit (saves are written)\n"
+           "  --seconds N         run N seconds (paused ones too), then quit (saves are written)\n"
            "  --screenshot F.png  write the last frame to F.png\n"
            "  --replay FILE       play back recorded input\n"
            "  --record FILE       record this run's input\n"
@@ -134,7 +134,10 @@ std::string UsageText() {
            "  --fresh             start without saved progress (saved files are left alone)\n"
            "  --width N, --height N   window or frame size in pixels (default 1280 x 720)\n"
            "  --help              show this text\n"
-           "  --version           show the version\n";
+           "  --version           show the version\n"
+           "\n"
+           "Exits with status 5 when the run could not save its progress (the data folder is in use,\n"
+           "cannot be written, or saved progress could not be read); a window also says so on screen.\n";
 }
 
 std::string VersionText() {

@@ -9,6 +9,7 @@ packages=(
   libbullet-dev librecast-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl1-mesa-dri
   libstb-dev libtweeny-dev fonts-dejavu-core
+  xvfb xdotool
 )
 
 missing=()

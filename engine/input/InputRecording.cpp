@@ -1,16 +1,19 @@
 #include "engine/input/InputRecording.h"
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace engine {
 
 namespace {
 constexpr std::string_view kHeader = "plumbrook.input 1";
+// A written line is under 128 characters; 16 MiB holds two hours of a finger dragging every frame
+// at 60 frames a second. Larger files, or longer lines, are not recordings.
+constexpr TextLimits kRecordingLimits{16u << 20, 4u << 10};
 
 // Splits on spaces and tabs; at most six fields are ever needed.
 size_t SplitFields(std::string_view line, std::string_view (&fields)[6]) {
@@ -148,14 +151,13 @@ bool InputRecording::Save(const std::filesystem::path& file) const {
 }
 
 std::optional<InputRecording> InputRecording::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error(file.string() + ": cannot open the input recording");
+    JsonError error;
+    std::optional<std::string> text = ReadTextFile(file, error, kRecordingLimits);
+    if (!text) {
+        Log::Error(file.string() + ": " + error.message + "; the input recording is not replayed");
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return FromText(buffer.str(), file.string());
+    return FromText(*text, file.string());
 }
 
 } // namespace engine

@@ -34,7 +34,8 @@ public:
     std::string ToText() const;
     // A malformed text is one log line naming the source and the line; the result is then empty.
     static std::optional<InputRecording> FromText(std::string_view text, std::string_view sourceName);
-    // Write failures and unreadable or malformed files are logged; Save returns false, Load nothing.
+    // Write failures and unreadable, malformed or oversized files (over 16 MiB, or a line over 4096
+    // characters) are logged; Save returns false, Load nothing.
     bool Save(const std::filesystem::path& file) const;
     static std::optional<InputRecording> Load(const std::filesystem::path& file);
 

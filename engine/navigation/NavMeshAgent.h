@@ -6,7 +6,8 @@
 // object's position (isOnNavMesh() is false when there is no mesh near). Warp moves it at once.
 //
 // Destinations off the mesh never fail hard: SetDestination returns false and pathStatus() is
-// Invalid when no mesh is near the target, and Partial when it walks to the nearest reachable point.
+// Invalid when no mesh is near the target, and Partial when it walks to the nearest reachable point
+// (the target beside the mesh, or on floor its route cannot reach).
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -15,6 +16,8 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
+
+struct dtCrowdAgent;
 
 namespace engine {
 
@@ -48,8 +51,14 @@ public:
     bool updatePosition() const { return m_UpdatePosition; }
     void SetUpdatePosition(bool update) { m_UpdatePosition = update; }
 
+    // Within this (horizontally) of its destination an agent no longer gives way to its neighbours
+    // (they still give way to it), so crowding never holds it off its spot.
+    static constexpr float kHoldCourseDistance = 1.0f;
+
+    bool isNearDestination() const { return m_NearDestination; }
+
     bool isOnNavMesh() const;
-    // Where the agent stands on the mesh (its object's position when it is off the mesh).
+    // Where the agent stands, on the authored floor (its object's position when it is off the mesh).
     glm::vec3 nextPosition() const;
     glm::vec3 velocity() const;
 
@@ -70,6 +79,8 @@ public:
 
     // Plans a route from where the agent stands to target; see NavigationMesh::CalculatePath.
     bool CalculatePath(const glm::vec3& target, NavMeshPath& path);
+    // The status of the route the crowd follows, kept current as the crowd plans it again (from
+    // SetDestination until the crowd has planned, that of a route planned at once on the same mesh).
     NavMeshPathStatus pathStatus() const { return m_PathStatus; }
     // Distance along the route still to walk (0 with no destination). Measured through the next
     // corners of the crowd's corridor and then straight on to the destination.
@@ -88,13 +99,18 @@ private:
     void Unplace();
     void RequestTarget();
     void PushParameters();
+    // Takes the status from the crowd's route once it has one.
+    void NoteRoute(const dtCrowdAgent& crowdAgent);
 
     Ref<NavigationMesh> m_Mesh;
     glm::vec3 m_Destination{0.0f};
     NavMeshPathStatus m_PathStatus = NavMeshPathStatus::Invalid;
+    // The requested target lies on the mesh (rather than beside it).
+    bool m_TargetOnMesh = false;
     int m_Slot = -1;
     bool m_HasDestination = false;
     bool m_IsStopped = false;
+    bool m_NearDestination = false;
     bool m_ReportedNoMesh = false;
 };
 

@@ -116,6 +116,7 @@ bool NavigationMesh::Build() {
     std::string error;
     const detail::NavMeshGeometry geometry = detail::CollectSources(scene());
     world->mesh = detail::BuildNavMesh(geometry, m_Settings, error);
+    world->floor = detail::FloorTriangles(geometry);
     if (world->mesh) {
         const int maxAgents = std::max(1, m_Settings.maxAgents);
         if (!world->query || !world->crowd ||
@@ -164,6 +165,17 @@ bool NavigationMesh::SamplePosition(const glm::vec3& position, float maxDistance
     return true;
 }
 
+bool detail::PlanPolygons(NavigationWorld& w, dtPolyRef startRef, const float* start, dtPolyRef endRef,
+                          const float* end, int& polygonCount, bool& reaches) {
+    polygonCount = 0;
+    const dtStatus found = w.query->findPath(startRef, endRef, start, end, &w.filter, w.polygons,
+                                             &polygonCount, NavigationWorld::kMaxPathPolygons);
+    if (dtStatusFailed(found) || polygonCount == 0)
+        return false;
+    reaches = w.polygons[polygonCount - 1] == endRef && !dtStatusDetail(found, DT_PARTIAL_RESULT);
+    return true;
+}
+
 bool NavigationMesh::CalculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) {
     path.ClearCorners();
     if (!EnsureBuilt())
@@ -178,12 +190,10 @@ bool NavigationMesh::CalculatePath(const glm::vec3& from, const glm::vec3& to, N
     if (dtStatusFailed(w.query->findNearestPoly(&to.x, &extents.x, &w.filter, &endRef, end)) || !endRef)
         return false;
     int polygonCount = 0;
-    const dtStatus found = w.query->findPath(startRef, endRef, start, end, &w.filter, w.polygons,
-                                             &polygonCount, detail::NavigationWorld::kMaxPathPolygons);
-    if (dtStatusFailed(found) || polygonCount == 0)
+    bool reaches = false;
+    if (!detail::PlanPolygons(w, startRef, start, endRef, end, polygonCount, reaches))
         return false;
-    bool complete = w.polygons[polygonCount - 1] == endRef && !dtStatusDetail(found, DT_PARTIAL_RESULT) &&
-                    IsOnTarget(end, to);
+    bool complete = reaches && IsOnTarget(end, to);
     if (w.polygons[polygonCount - 1] != endRef)
         w.query->closestPointOnPoly(w.polygons[polygonCount - 1], end, end, nullptr);
     int cornerCount = 0;
@@ -224,8 +234,37 @@ void NavigationMesh::RunStage(FrameStage, Scene& scene) {
     // DetourCrowd divides by the step; a paused frame moves nothing.
     if (!(delta > 0.0f))
         return;
+    HoldCourseNearDestinations();
     m_world->crowd->update(delta, nullptr);
     MoveAgents();
+}
+
+glm::vec3 NavigationMesh::OnFloor(const float* meshPosition) const {
+    const glm::vec3 position(meshPosition[0], meshPosition[1], meshPosition[2]);
+    return {position.x, detail::FloorHeightAt(m_world->floor, position, m_Settings.agentMaxClimb),
+            position.z};
+}
+
+// Neighbours keep pushing an agent that stands among them, and agents bound for one spot jostle
+// round it for ever; near its destination an agent no longer yields to them, so it comes to rest
+// on the spot instead of beside it.
+void NavigationMesh::HoldCourseNearDestinations() {
+    detail::NavigationWorld& w = *m_world;
+    const int count = static_cast<int>(w.agents.size());
+    for (int slot = 0; slot < count; ++slot) {
+        NavMeshAgent* agent = w.agents[size_t(slot)];
+        if (!agent || !agent->IsAlive())
+            continue;
+        const dtCrowdAgent* crowdAgent = w.crowd->getAgent(slot);
+        const bool near =
+            agent->m_HasDestination && !agent->m_IsStopped &&
+            HorizontalDistance(crowdAgent->npos, agent->m_Destination) < NavMeshAgent::kHoldCourseDistance;
+        if (near == agent->m_NearDestination)
+            continue;
+        agent->m_NearDestination = near;
+        const dtCrowdAgentParams params = detail::CrowdParameters(*agent);
+        w.crowd->updateAgentParameters(slot, &params);
+    }
 }
 
 void NavigationMesh::MoveAgents() {
@@ -239,6 +278,7 @@ void NavigationMesh::MoveAgents() {
         const dtCrowdAgent* crowdAgent = w.crowd->getAgent(slot);
         if (crowdAgent->state == DT_CROWDAGENT_STATE_INVALID)
             continue;
+        agent->NoteRoute(*crowdAgent);
         if (agent->m_HasDestination && !agent->m_IsStopped && agent->m_StoppingDistance > 0.0f &&
             crowdAgent->targetState != DT_CROWDAGENT_TARGET_NONE) {
             // Braking starts early enough to come to rest at the stopping distance.
@@ -250,7 +290,7 @@ void NavigationMesh::MoveAgents() {
         }
         Transform& transform = agent->transform();
         if (agent->m_UpdatePosition)
-            transform.SetPosition({crowdAgent->npos[0], crowdAgent->npos[1], crowdAgent->npos[2]});
+            transform.SetPosition(OnFloor(crowdAgent->npos));
         const float vx = crowdAgent->vel[0], vz = crowdAgent->vel[2];
         if (agent->m_UpdateRotation && vx * vx + vz * vz > 1e-4f) {
             const glm::quat heading = glm::angleAxis(std::atan2(vx, vz), glm::vec3(0.0f, 1.0f, 0.0f));

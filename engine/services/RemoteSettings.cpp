@@ -9,6 +9,11 @@
 
 namespace engine {
 
+namespace {
+// A published object holds tens of tuning values, a few kilobytes even on one line.
+constexpr TextLimits kRemoteSettingsLimits{256u << 10, 64u << 10};
+} // namespace
+
 struct RemoteSettings::Values {
     Json object = Json::object();
 };
@@ -42,7 +47,7 @@ void RemoteSettings::RequestUpdate() {
         Completed.Invoke(false, changed, 404);
         return;
     }
-    std::optional<Json> loaded = LoadJsonFile(m_source, error);
+    std::optional<Json> loaded = LoadJsonFile(m_source, error, kDefaultJsonDepth, kRemoteSettingsLimits);
     if (!loaded || !loaded->is_object()) {
         Log::Error(m_source.string() + ": " +
                    (loaded ? std::string("expected an object of settings") : error.message) +

@@ -1,5 +1,7 @@
 #include "engine/storage/AtomicFileWrite.h"
 
+#include "engine/core/Json.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -66,7 +68,9 @@ bool WriteSyncedTemporary(const StorageFolder& folder, const std::string& tempor
     return ok;
 }
 
-std::string KeepsItsContent(std::string_view name) {
+std::string KeepsItsContent(std::string_view name, std::string_view journal) {
+    if (!journal.empty())
+        return "; " + std::string(name) + " keeps its old content for now, but " + NextStartFinishes(journal);
     return "; " + std::string(name) + " keeps its content";
 }
 
@@ -176,9 +180,10 @@ FileRead ReadStoredFile(const StorageFolder& folder, std::string_view name) {
         result.problem = "it is not a regular file";
     } else if (static_cast<uintmax_t>(info.st_size) > kMaxStoredFileSize) {
         result.status = ReadStatus::NotAFile;
-        result.problem = "it is larger than " + std::to_string(kMaxStoredFileSize) + " bytes";
+        result.problem = LargerThan(kMaxStoredFileSize);
     } else {
         result.status = ReadStatus::Read;
+        LineLengthCheck lines(kMaxStoredLineLength);
         char chunk[16384];
         for (;;) {
             const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -195,7 +200,13 @@ FileRead ReadStoredFile(const StorageFolder& folder, std::string_view name) {
             result.text.append(chunk, static_cast<size_t>(got));
             if (result.text.size() > kMaxStoredFileSize) {
                 result.status = ReadStatus::NotAFile;
-                result.problem = "it is larger than " + std::to_string(kMaxStoredFileSize) + " bytes";
+                result.problem = LargerThan(kMaxStoredFileSize);
+                result.text.clear();
+                break;
+            }
+            if (!lines.Take(std::string_view(chunk, static_cast<size_t>(got)), result.problem)) {
+                result.status = ReadStatus::NotAFile;
+                result.problem = "its " + result.problem;
                 result.text.clear();
                 break;
             }
@@ -205,14 +216,18 @@ FileRead ReadStoredFile(const StorageFolder& folder, std::string_view name) {
     return result;
 }
 
+std::string NextStartFinishes(std::string_view journal) {
+    return "the next start finishes the commit from " + std::string(journal) + " and reads the new content";
+}
+
 bool ReplaceFileDurably(const StorageFolder& folder, std::string_view name, std::string_view contents,
-                        Generations generations, std::string& failure) {
+                        Generations generations, std::string& failure, std::string_view journal) {
     const int dir = folder.Descriptor();
     const std::string file(name);
     const std::string temporary = TemporaryNameOf(name);
     if (!WriteSyncedTemporary(folder, temporary, contents, failure)) {
         ::unlinkat(dir, temporary.c_str(), 0);
-        failure += KeepsItsContent(name);
+        failure += KeepsItsContent(name, journal);
         return false;
     }
     // The current content gets a second name before the new one takes its place, and becomes the
@@ -225,14 +240,15 @@ bool ReplaceFileDurably(const StorageFolder& folder, std::string_view name, std:
         ::unlinkat(dir, linkedPrevious.c_str(), 0);
         linked = ::linkat(dir, file.c_str(), dir, linkedPrevious.c_str(), 0) == 0;
         if (!linked && errno != ENOENT) {
-            failure =
-                Describe("cannot keep the previous generation of", folder, file) + KeepsItsContent(name);
+            failure = Describe("cannot keep the previous generation of", folder, file) +
+                      KeepsItsContent(name, journal);
             ::unlinkat(dir, temporary.c_str(), 0);
             return false;
         }
     }
     if (::renameat(dir, temporary.c_str(), dir, file.c_str()) != 0) {
-        failure = Describe("cannot rename the new content over", folder, file) + KeepsItsContent(name);
+        failure =
+            Describe("cannot rename the new content over", folder, file) + KeepsItsContent(name, journal);
         ::unlinkat(dir, temporary.c_str(), 0);
         if (linked)
             ::unlinkat(dir, linkedPrevious.c_str(), 0);

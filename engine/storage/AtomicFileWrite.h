@@ -58,6 +58,8 @@ struct FileRead {
 
 // Stored files are small; anything larger than this is damage, and reading it would stall the game.
 inline constexpr size_t kMaxStoredFileSize = 4u << 20;
+// Stored documents are written one value a line, so a line holds one value at most.
+inline constexpr size_t kMaxStoredLineLength = 1u << 20;
 
 FileRead ReadStoredFile(const StorageFolder& folder, std::string_view name);
 
@@ -66,9 +68,14 @@ enum class Generations { KeepPrevious, ReplaceOnly };
 // Writes and syncs the temporary (created exclusively, never through a link), keeps the current
 // content as the previous generation when asked, renames the temporary into place and syncs the
 // folder. A failure never costs an existing generation. On failure returns false with a one-line
-// reason that says what is on disk.
+// reason that says what is on disk, and what the next start reads when `journal` names a commit
+// journal in place that holds the same contents.
 bool ReplaceFileDurably(const StorageFolder& folder, std::string_view name, std::string_view contents,
-                        Generations generations, std::string& failure);
+                        Generations generations, std::string& failure, std::string_view journal = {});
+
+// What the reason of a failed write inside a journaled commit adds: the next start finishes the
+// commit, so it reads the new content whatever the file holds now.
+std::string NextStartFinishes(std::string_view journal);
 
 // Removes the file and syncs the folder; a missing file counts as removed.
 bool RemoveFileDurably(const StorageFolder& folder, std::string_view name, std::string& failure);

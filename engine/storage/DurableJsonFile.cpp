@@ -113,13 +113,18 @@ std::string DurableJsonFile::Seal(const StoredEntries& entries) const {
     return SealDocument(m_format, EncodeEntries(entries));
 }
 
-bool DurableJsonFile::Write(std::string_view sealed, std::string& failure) const {
+bool DurableJsonFile::Write(std::string_view sealed, std::string& failure, std::string_view journal) const {
     if (!m_writable) {
         failure = "its content could not be read in this run";
         return false;
     }
     std::optional<StorageFolder> folder = StorageFolder::Open(m_root, m_folder, true, failure);
-    return folder && ReplaceFileDurably(*folder, m_name, sealed, Generations::KeepPrevious, failure);
+    if (!folder) {
+        if (!journal.empty())
+            failure += "; " + NextStartFinishes(journal);
+        return false;
+    }
+    return ReplaceFileDurably(*folder, m_name, sealed, Generations::KeepPrevious, failure, journal);
 }
 
 void DurableJsonFile::ReportWrite(bool written, std::string_view failure) {

@@ -49,6 +49,7 @@ Storage::Opened::Opened(std::filesystem::path dataDirectory) : directory(std::mo
     if (!root) {
         Log::Error("data directory " + failure + "; nothing is saved in this run");
         writable = false;
+        notWritable = "the data folder " + directory.string() + " cannot be used";
         return;
     }
     lock = ::openat(root->Descriptor(), std::string(kLockFileName).c_str(),
@@ -56,12 +57,17 @@ Storage::Opened::Opened(std::filesystem::path dataDirectory) : directory(std::mo
     if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         writable = false;
-        if (error == EWOULDBLOCK)
+        inUse = error == EWOULDBLOCK;
+        if (inUse) {
             Log::Error(directory.string() + " is in use by another running instance of the game; this one " +
                        "reads it but saves nothing");
-        else
+            notWritable = "another running game is using the data folder " + directory.string();
+        } else {
             Log::Error("cannot lock " + (directory / kLockFileName).string() + ": " +
                        std::generic_category().message(error) + "; nothing is saved in this run");
+            notWritable = "the data folder " + directory.string() + " cannot be written (" +
+                          std::generic_category().message(error) + ")";
+        }
         return;
     }
     FinishInterruptedCommit(*root);
@@ -81,6 +87,7 @@ void Storage::Opened::FinishInterruptedCommit(const StorageFolder& root) {
         Log::Error(journal + " " + problem +
                    "; nothing is saved in this run, so the next start can try again");
         writable = false;
+        notWritable = "the last save in " + directory.string() + " could not be finished";
     };
     if (read.status == ReadStatus::Failed)
         return refuse("cannot be read (" + read.problem + ")");
@@ -142,6 +149,30 @@ Storage::~Storage() {
     }
     for (auto& [path, document] : m_saves.m_documents)
         document->owner = nullptr;
+}
+
+const DurableJsonFile* Storage::UnreadFile() const {
+    if (!m_preferences.m_file.IsWritable())
+        return &m_preferences.m_file;
+    for (const auto& [path, document] : m_saves.m_documents)
+        if (!document->file.IsWritable())
+            return &document->file;
+    return nullptr;
+}
+
+bool Storage::SavesEverything() const {
+    return m_opened.writable && !UnreadFile();
+}
+
+std::optional<Storage::SavingProblem> Storage::savingProblem() const {
+    if (!m_opened.writable)
+        return SavingProblem{m_opened.notWritable, m_opened.inUse};
+    const DurableJsonFile* unread = UnreadFile();
+    if (!unread)
+        return std::nullopt;
+    return SavingProblem{"the saved progress in " + unread->File().string() +
+                             " could not be read; it is left as it is and this run does not save over it",
+                         false};
 }
 
 bool Storage::Flush() {
@@ -276,7 +307,9 @@ void Storage::Commit(std::vector<PendingWrite>& writes, std::vector<WriteOutcome
     bool written = journalWritten;
     for (PendingWrite& pending : writes) {
         failure.clear();
-        const bool fileWritten = journalWritten && pending.file->Write(pending.sealed, failure);
+        const bool fileWritten =
+            journalWritten &&
+            pending.file->Write(pending.sealed, failure, journaled ? kCommitJournalName : std::string_view());
         // A file the failed journal kept from being written is not a failure of its own.
         outcomes.push_back(
             {pending.file, pending.changed, fileWritten, journalWritten ? failure : std::string()});

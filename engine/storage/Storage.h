@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -62,6 +63,16 @@ public:
     // False when another instance holds the directory, or it could not be opened or recovered.
     bool IsWritable() const { return m_opened.writable; }
 
+    // Why some progress of this run is not saved: the directory is unwritable (or in use by
+    // another instance), or a stored file that exists could not be read and is left alone.
+    struct SavingProblem {
+        std::string reason; // one line for the player
+        bool otherInstance = false;
+    };
+    // True while every store can be saved; allocation-free, so the frame loop may ask every frame.
+    bool SavesEverything() const;
+    std::optional<SavingProblem> savingProblem() const;
+
     // Writes every changed file durably as one commit, after what was handed over before, and
     // returns once it is on disk. True when nothing is left pending; failures are logged once per
     // failing streak and the changes stay pending for the next flush.
@@ -98,6 +109,8 @@ private:
 
         std::filesystem::path directory;
         bool writable = true;
+        bool inUse = false;      // by another instance
+        std::string notWritable; // why, when not writable
         int lock = -1;
     };
 
@@ -112,6 +125,8 @@ private:
     void Commit(std::vector<PendingWrite>& writes, std::vector<WriteOutcome>& outcomes);
     bool WriteJournal(const std::vector<PendingWrite>& writes, std::string& failure);
     void RunWriter();
+    // A stored file that exists but could not be read, and so is not saved over; null when none.
+    const DurableJsonFile* UnreadFile() const;
 
     Opened m_opened;
     std::shared_ptr<WriteFailureLog> m_failures;

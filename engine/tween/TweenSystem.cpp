@@ -1,15 +1,18 @@
 #include "engine/tween/TweenSystem.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ScopedChange.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/tween/TweenAwait.h"
 #include "engine/tween/detail/EaseFormulas.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/quaternion.hpp>
@@ -91,6 +94,23 @@ size_t Utf8Length(const std::string& text) {
     for (const char c : text)
         count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
     return count;
+}
+
+uint64_t TransformHash(const Transform* transform) {
+    return (reinterpret_cast<uintptr_t>(transform) >> 4) * 0x9E3779B97F4A7C15ull;
+}
+
+// One of 64 bits, from the hash's top bits.
+uint64_t TransformBit(const Transform* transform) {
+    return uint64_t{1} << (TransformHash(transform) >> 58);
+}
+
+// Where a target sits in the hierarchy, looked up once when its tween is made.
+const Transform* TargetTransform(const Object* target) {
+    if (const auto* component = dynamic_cast<const Component*>(target))
+        return &component->transform();
+    const auto* object = dynamic_cast<const GameObject*>(target);
+    return object ? &object->transform() : nullptr;
 }
 
 constexpr size_t kPrefetchAhead = 32;
@@ -266,6 +286,8 @@ void TweenSystem::Reserve(int tweens) {
     m_slots.reserve(count);
     m_values.reserve(count);
     m_cold.reserve(count);
+    m_targetTransforms.reserve(count);
+    ReserveTransformCounts(count);
     m_free.reserve(count);
     m_running.reserve(count);
     m_floatRuns.reserve(count);
@@ -304,6 +326,7 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float du
         m_slots.emplace_back();
         m_values.emplace_back();
         m_cold.emplace_back();
+        m_targetTransforms.emplace_back();
         // Every list the step touches holds at most one entry per slot; growing them with the
         // pool keeps the step itself from allocating.
         Reserve(static_cast<int>(m_slots.capacity()));
@@ -322,6 +345,10 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float du
     slot.startInParent = 0.0f;
     slot.floatFrom = slot.floatTo = 0.0f;
     m_values[static_cast<size_t>(index)] = detail::TweenValues();
+    if (const Transform* transform = TargetTransform(target)) {
+        m_targetTransforms[static_cast<size_t>(index)] = transform;
+        ++TransformCount(transform);
+    }
     ++m_liveCount;
     const Entry entry{index, slot.generation};
     m_pending.push_back(entry);
@@ -378,6 +405,12 @@ Tween TweenSystem::PunchScale(Transform& target, const glm::vec3& punch, float d
 Tween TweenSystem::RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration) {
     const Entry e = Acquire(TweenKind::LocalRotation, &target, duration);
     Store(m_values[static_cast<size_t>(e.index)].to, EulerDegreesToQuat(eulerDegrees));
+    return Tween(this, e.index, e.generation);
+}
+
+Tween TweenSystem::MoveAnchored(RectTransform& target, const glm::vec2& to, float duration) {
+    const Entry e = Acquire(TweenKind::AnchoredPosition, &target, duration);
+    Store(m_values[static_cast<size_t>(e.index)].to, glm::vec3(to, 0.0f));
     return Tween(this, e.index, e.generation);
 }
 
@@ -790,6 +823,9 @@ void TweenSystem::Capture(int32_t index, Object* target) {
         Store(values.to, to);
         break;
     }
+    case TweenKind::AnchoredPosition:
+        Store(values.from, glm::vec3(static_cast<RectTransform*>(target)->anchoredPosition(), 0.0f));
+        break;
     case TweenKind::MaterialFloat:
         values.from[0] =
             static_cast<IMaterialPropertyTarget*>(slot.link.raw)->CurrentFloat(values.param, values.to[0]);
@@ -843,6 +879,10 @@ void TweenSystem::Apply(int32_t index, Object* target, float progress) {
         break;
     case TweenKind::LocalRotation:
         transform()->SetLocalRotation(glm::normalize(glm::slerp(Quat(values.from), Quat(values.to), eased)));
+        break;
+    case TweenKind::AnchoredPosition:
+        static_cast<RectTransform*>(target)->SetAnchoredPosition(
+            glm::vec2(glm::mix(Vec3(values.from), Vec3(values.to), eased)));
         break;
     case TweenKind::MaterialFloat:
         static_cast<IMaterialPropertyTarget*>(slot.link.raw)
@@ -957,13 +997,20 @@ void TweenSystem::CompleteSlot(int32_t index) {
         Release(index);
 }
 
-int TweenSystem::KillTweensOf(const Object& target, bool complete) {
-    const Ref<Object> key(const_cast<Object*>(&target));
+bool TweenSystem::IsLive(const Slot& slot) {
+    return (slot.flags & kAlive) && !(slot.flags & (kKilled | kFinished));
+}
+
+template <class Matches> int TweenSystem::KillMatching(Matches matches, bool complete) {
     int found = 0;
     const size_t count = m_slots.size();
     for (size_t i = 0; i < count; ++i) {
+        // The match first: it may rule a slot out from an array beside the slots, without
+        // loading the slot's line.
+        if (!matches(i))
+            continue;
         Slot& slot = m_slots[i];
-        if (!(slot.flags & kAlive) || (slot.flags & (kKilled | kFinished)) || !(slot.target == key))
+        if (!IsLive(slot))
             continue;
         ++found;
         if (complete && !(slot.flags & kNested))
@@ -973,6 +1020,63 @@ int TweenSystem::KillTweensOf(const Object& target, bool complete) {
     }
     WakeEnded();
     return found;
+}
+
+int TweenSystem::KillTweensOf(const Object& target, bool complete) {
+    const Ref<Object> key(const_cast<Object*>(&target));
+    return KillMatching([this, &key](size_t i) { return m_slots[i].target == key; }, complete);
+}
+
+int TweenSystem::CountTweensOf(const Object& target) const {
+    const Ref<Object> key(const_cast<Object*>(&target));
+    return static_cast<int>(std::count_if(m_slots.begin(), m_slots.end(), [&key](const Slot& slot) {
+        return IsLive(slot) && slot.target == key;
+    }));
+}
+
+uint32_t& TweenSystem::TransformCount(const Transform* transform) {
+    return m_transformCounts[static_cast<size_t>(TransformHash(transform) >> 32) &
+                             (m_transformCounts.size() - 1)];
+}
+
+void TweenSystem::ReserveTransformCounts(size_t slots) {
+    constexpr size_t kTransformCountsPerSlot = 8;
+    if (m_transformCounts.size() >= slots * kTransformCountsPerSlot)
+        return;
+    m_transformCounts.assign(std::bit_ceil(slots * kTransformCountsPerSlot), 0u);
+    for (size_t i = 0; i < m_targetTransforms.size(); ++i)
+        if (m_targetTransforms[i])
+            ++TransformCount(m_targetTransforms[i]);
+}
+
+// Called for every pooled object given back, mostly with no tween under it while hundreds of
+// others run, so the counts answer that case without a scan. When it scans, the subtree's few
+// transforms are one bit each of a 64-bit mask, which rules out nearly every slot from the
+// transform recorded when its tween was made; the rest are searched for among the subtree's, and
+// only a match reads the target. The recorded pointer of a target since destroyed may equal a new
+// transform of the subtree; the target's Ref tells them apart.
+int TweenSystem::KillTweensUnder(const Transform& root) {
+    if (m_liveCount == 0)
+        return 0;
+    m_underRoot.clear();
+    m_underRoot.push_back(&root);
+    for (size_t i = 0; i < m_underRoot.size(); ++i)
+        for (const Transform* child : m_underRoot[i]->children())
+            m_underRoot.push_back(child);
+    if (std::none_of(m_underRoot.begin(), m_underRoot.end(),
+                     [this](const Transform* transform) { return TransformCount(transform) != 0; }))
+        return 0;
+    std::sort(m_underRoot.begin(), m_underRoot.end(), std::less<>());
+    uint64_t mask = 0;
+    for (const Transform* transform : m_underRoot)
+        mask |= TransformBit(transform);
+    const auto under = [this, mask](size_t i) {
+        const Transform* transform = m_targetTransforms[i];
+        return (TransformBit(transform) & mask) &&
+               std::binary_search(m_underRoot.begin(), m_underRoot.end(), transform, std::less<>()) &&
+               m_slots[i].target;
+    };
+    return KillMatching(under, false);
 }
 
 void TweenSystem::Release(int32_t index) {
@@ -989,6 +1093,10 @@ void TweenSystem::Release(int32_t index) {
     if (slot.flags & kSequenceRun)
         m_sequenceCells[static_cast<size_t>(cold.runIndex)].header.slot = -1;
     cold.runIndex = -1;
+    if (const Transform* transform = m_targetTransforms[static_cast<size_t>(index)]) {
+        --TransformCount(transform);
+        m_targetTransforms[static_cast<size_t>(index)] = nullptr;
+    }
     slot.target = nullptr;
     slot.link = {};
     slot.flags = 0;

@@ -8,6 +8,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/detail/TweenSlot.h"
 
+#include <glm/vec2.hpp>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,8 @@ public:
                      float elasticity = 1.0f);
     // Local rotation to Euler angles in degrees, turning the shorter way.
     Tween RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration);
+    // The anchored position of a UI element (where its canvas lays it out), in its parent's units.
+    Tween MoveAnchored(RectTransform& target, const glm::vec2& to, float duration);
 
     // A named float of the target's material property block; the start is the value shown
     // (IMaterialPropertyTarget::CurrentFloat), or `to` when there is none. T is an Object that implements
@@ -65,6 +68,11 @@ public:
     // Kills (or completes) every top-level tween whose target is `target`, and stops the steps of
     // running sequences that drive it. Returns how many were found.
     int KillTweensOf(const Object& target, bool complete = false);
+    // Kills every tween, sequence steps included, whose target is the object of `root` or of one of
+    // its descendants, or one of their components. Returns how many were found.
+    int KillTweensUnder(const Transform& root);
+    // How many live tweens (sequence steps included) have `target` as their target.
+    int CountTweensOf(const Object& target) const;
 
     // Wakes the routine once the tween has ended (see TweenAwait.h); at once when it already has.
     void Park(const Tween& tween, RoutineWaker waker);
@@ -162,13 +170,27 @@ private:
     void WakeEnded();
 
     void KillSlot(int32_t index);
+    // Created and neither finished nor killed.
+    static bool IsLive(const Slot& slot);
     void CompleteSlot(int32_t index);
+    uint32_t& TransformCount(const Transform* transform);
+    void ReserveTransformCounts(size_t slots);
+    // Kills (or completes) the live tweens whose slot index passes `matches`.
+    template <class Matches> int KillMatching(Matches matches, bool complete);
     void Release(int32_t index);
 
     Scene& m_scene;
     std::vector<Slot> m_slots;
     std::vector<detail::TweenValues> m_values;
     std::vector<detail::TweenColdSlot> m_cold;
+    // Beside m_slots: the transform of the slot's target (its own, or its object's), or nullptr
+    // for a free slot or a target that has none; read only while the target is alive.
+    std::vector<const Transform*> m_targetTransforms;
+    // How many live slots record a transform, counted by a hash of its address (collisions share
+    // a count): a subtree whose transforms all count zero has no tween, so KillTweensUnder need not
+    // scan. Eight counts or more per slot of the pool keep collisions rare.
+    std::vector<uint32_t> m_transformCounts;
+    std::vector<const Transform*> m_underRoot; // KillTweensUnder's subtree, sorted
     std::vector<int32_t> m_free;
     std::vector<detail::FloatRun> m_floatRuns;
     std::vector<float> m_runElapsed; // beside m_floatRuns

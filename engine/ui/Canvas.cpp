@@ -159,8 +159,10 @@ bool Canvas::TreeAsLaidOut(const Transform& node, size_t& next) const {
 }
 
 void Canvas::Layout() {
-    // Nodes that left the canvas keep their entry until the map has grown well past the tree.
-    if (m_parts.size() > 2 * m_elements.size() + 16)
+    // Nodes that left the canvas keep their entry until the map has grown well past the largest
+    // tree laid out, so elements that come and go in bursts (flying icons) find theirs again.
+    m_mostElements = std::max(m_mostElements, m_elements.size());
+    if (m_parts.size() > 2 * m_mostElements + 16)
         m_parts.clear();
     m_elements.clear();
     m_plainNodes = false;

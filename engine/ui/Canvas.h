@@ -121,6 +121,7 @@ private:
     int m_SortingOrder = 0;
     bool m_FaceCamera = false;
     std::vector<Element> m_elements;
+    size_t m_mostElements = 0;
     std::unordered_map<const Transform*, NodeParts> m_parts;
     UIMesh m_mesh;
     // What the last layout saw; m_laidOut is false until there was one.

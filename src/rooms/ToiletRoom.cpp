@@ -74,6 +74,11 @@ int ToiletRoom::CollectToiletFee(IStaff& staff) {
     return fees ? fees->CollectToiletFee(staff) : 0;
 }
 
+int32_t ToiletRoom::paperCapacity() const {
+    auto* paper = dynamic_cast<const IRoomPaperSupply*>(m_ToiletRoomPaperManager.Get());
+    return paper ? paper->paperCapacity() : -1;
+}
+
 bool ToiletRoom::IsAvailableForCustomer(const ICustomer& customer) const {
     if (m_IsMessed)
         return false;
@@ -108,6 +113,13 @@ void ToiletRoom::PayToiletFee(ICustomer& customer) {
 }
 
 void ToiletRoom::UnlockRoom() {
+    // A second reveal would start the room's customers, paper and fee pile twice.
+    if (m_RevealStarted) {
+        engine::Log::Warning("toilet room '" + gameObject().name() +
+                             "': UnlockRoom was called again while the room is already open; ignored");
+        return;
+    }
+    m_RevealStarted = true;
     m_IsUnlocked = true;
     OnUnlockRoom.Invoke();
     engine::TweenSystem& tweens = engine::Tweens(scene());
@@ -145,6 +157,12 @@ void ToiletRoom::Load(const std::string& filePath) {
     m_PaidMoney = file.GetInt(PaidMoney_Key, 0);
     m_ToiletPaper = file.GetInt(ToiletPaper_Key, 0);
     m_TotalToiletFee = file.GetInt(TotalToiletFee_Key, 0);
+    if (m_TotalToiletFee < 0) {
+        // A damaged save: a debt on the pile would swallow the next fees paid onto it.
+        engine::Log::Error(filePath + ": the uncollected fee " + std::to_string(m_TotalToiletFee) +
+                           " is negative; it counts as 0");
+        m_TotalToiletFee = 0;
+    }
     RaiseLoadCompletedEvent();
     if (m_IsUnlocked)
         UnlockRoom();

@@ -41,6 +41,8 @@ public:
     void SetTotalToiletFee(int32_t fee) { m_TotalToiletFee = fee; }
     IntVariable* roomPrice() const { return m_RoomPrice.Get(); }
     ToiletRoomCustomerManager* customerManager() const { return m_ToiletRoomCustomerManager.Get(); }
+    // The most rolls the room can hold, from its paper sibling; below 0 when that is not known.
+    int32_t paperCapacity() const;
 
     engine::Transform* toiletTransform() override { return &transform(); }
     engine::Transform* customerDestinationEnterTransform() override;
@@ -59,7 +61,7 @@ public:
 
     // Makes the room unlocked and plays the reveal: the purchase bar hides, then every wall shows
     // at once, then every piece of furnishing at once; OnUnlockRoomCompleted follows the last.
-    // Does not check whether the room already is unlocked.
+    // Plays once: a later call, during the reveal or after it, only logs a warning.
     void UnlockRoom();
 
     void Load(const std::string& filePath) override;
@@ -96,5 +98,7 @@ private:
     int32_t m_PaidMoney = 0;
     int32_t m_ToiletPaper = 0;
     int32_t m_TotalToiletFee = 0;
+    // Set by the first UnlockRoom; unlike m_IsUnlocked, not set by loading a save.
+    bool m_RevealStarted = false;
     mutable uint8_t m_reportedMissing = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/tween/TweenSystem.h"
 
 namespace Orvelle::Optimizations {
 
@@ -16,6 +17,12 @@ engine::Ref<engine::GameObject> SceneObjectPoolSO::InstantiateMethod() {
         return {};
     }
     return engine::Ref<engine::GameObject>(engine::Instantiate(*templateObject, anchoredTransform.Get()));
+}
+
+void SceneObjectPoolSO::Release(engine::Ref<engine::GameObject> item) {
+    if (item)
+        engine::Tweens(item->scene()).KillTweensUnder(item->transform());
+    ObjectPoolSO::Release(item);
 }
 
 void SceneObjectPoolSO::DestroyMethod(const engine::Ref<engine::GameObject>& item) {

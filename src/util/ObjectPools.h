@@ -161,8 +161,12 @@ public:
                                  Callback onReturn, Callback onDestroy) {
         m_PoolingStack.clear();
         Core::Bind(anchored, onCreate, onTake, onReturn, onDestroy);
+        m_initialized = true;
         RefillPool();
     }
+
+    // Whether InitializedPool ran: takers that rely on its callbacks assert it before use.
+    bool isInitialized() const { return m_initialized; }
 
     // Idle items that can still be handed out.
     int Count() const override { return Core::CountUsable(m_PoolingStack, Usable()); }
@@ -207,13 +211,19 @@ private:
     auto Usable() const {
         return [this](const T& item) { return IsUsable(item); };
     }
+
+    bool m_initialized = false;
 };
 
 // Copies of templateObject, made as children of the pool's parent (or at the root of the current
 // scene without one). New items pass through the return callback, so callers deactivate them there.
+// Releasing an item kills every tween on it and its children before the return callback runs: an
+// idle item stays where it was put, and its next taker starts from a still object.
 class SceneObjectPoolSO : public ObjectPoolSO<engine::Ref<engine::GameObject>> {
 public:
     engine::Ref<engine::Template> templateObject;
+
+    void Release(engine::Ref<engine::GameObject> item) override;
 
     static void Reflect(engine::TypeBuilder<SceneObjectPoolSO>& t);
 

@@ -33,11 +33,17 @@ struct NavigationWorld {
     dtPolyRef polygons[kMaxPathPolygons];
     float straight[NavMeshPath::kMaxCorners * 3];
     std::vector<NavMeshAgent*> agents; // by crowd slot; null where free
+    std::vector<glm::vec3> floor;      // see FloorTriangles
     int polygonCount = 0;
 };
 
 // The steering quality every crowd of the engine uses (obstacle avoidance configuration 0).
 void ConfigureAvoidance(dtCrowd& crowd);
+
+// Plans the polygons from start to end into w.polygons; false when there is no route at all.
+// `reaches`: the route ends on the end's polygon rather than short of it.
+bool PlanPolygons(NavigationWorld& w, dtPolyRef startRef, const float* start, dtPolyRef endRef,
+                  const float* end, int& polygonCount, bool& reaches);
 
 // The crowd's view of an agent's authored movement.
 dtCrowdAgentParams CrowdParameters(const NavMeshAgent& agent);

@@ -130,7 +130,8 @@ TEST(InputRecordingTest, MalformedFileIsOneLineNamingTheLine) {
 TEST(InputRecordingTest, MissingFileIsReported) {
     engine::LogCapture log;
     EXPECT_FALSE(engine::InputRecording::Load("/nonexistent/input.rec"));
-    EXPECT_TRUE(log.Contains("cannot open the input recording"));
+    EXPECT_TRUE(
+        log.Contains("/nonexistent/input.rec: cannot be opened; the input recording is not replayed"));
 }
 
 // A source that hands out a fixed script, as a live platform would.

@@ -129,3 +129,37 @@ TEST(NavMeshAgentTest, StoppingDistanceEndsTheWalkShortOfTheTarget) {
 }
 
 } // namespace
+
+// A target on floor fenced in by walls lies on the mesh, but no route reaches it: the agent walks
+// to the nearest point it can reach and says the route is partial, before and after it stopped
+// there, as planning the same route says. Opening the fence makes its route complete.
+TEST(NavMeshAgentTest, ATargetInsideAClosedPenIsPartialUntilThePenOpens) {
+    TestScene world;
+    const glm::vec3 target{5, 0, 5};
+    world.Wall({5, 1, 3.5f}, {3.4f, 2, 0.2f});
+    world.Wall({5, 1, 6.5f}, {3.4f, 2, 0.2f});
+    world.Wall({3.5f, 1, 5}, {0.2f, 2, 3.4f});
+    engine::NavMeshObstacle& gate = world.Wall({6.5f, 1, 5}, {0.2f, 2, 3.4f});
+    auto& agent = world.Agent({-5, 0, -5});
+    ASSERT_TRUE(agent.SetDestination(target));
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::Partial) << "as soon as it is asked";
+    engine::NavMeshPath planned;
+    ASSERT_TRUE(agent.CalculatePath(target, planned));
+    EXPECT_EQ(planned.status(), NavMeshPathStatus::Partial) << "the target is inside the pen";
+    world.Frames(1);
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::Partial) << "once the crowd has planned";
+    world.Frames(600);
+    const float fromTarget = Horizontal(agent.transform().position(), target);
+    EXPECT_GT(fromTarget, 1.4f) << "outside the fence";
+    EXPECT_LT(fromTarget, 2.5f) << "at the fence";
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::Partial);
+
+    world.scene.Destroy(gate.gameObject());
+    world.Frames(1);
+    ASSERT_TRUE(world.mesh->Build());
+    world.Frames(1);
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::Complete);
+    world.Frames(600);
+    EXPECT_LT(Horizontal(agent.transform().position(), target), 0.1f);
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::Complete);
+}

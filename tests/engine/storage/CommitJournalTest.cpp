@@ -36,22 +36,34 @@ void Snapshot(const fs::path& from, const fs::path& to) {
 }
 
 // A commit that stops after some of its files were replaced is finished by the next start, so
-// the files never disagree about which frame they belong to.
+// the files never disagree about which frame they belong to; the failure's log line says what that
+// start will read.
 TEST(CommitJournal, AnInterruptedCommitIsFinishedAtTheNextStart) {
     struct Case {
         const char* label;
         Call call;
         const char* name;
-        Seen expected; // what the next start sees
+        Seen expected;    // what the next start sees
+        const char* said; // by the failed commit's log line
     };
+    const char* const kFinished = "keeps its old content for now, but the next start finishes the commit "
+                                  "from commit.journal and reads the new content";
     const Case cases[] = {
         // The journal is not in place yet: the files still hold the frame before.
-        {"writing the journal", Call::Fsync, "commit.journal.tmp", {100, 0}},
+        {"writing the journal",
+         Call::Fsync,
+         "commit.journal.tmp",
+         {100, 0},
+         "no file of this commit was written"},
         // The journal is whole; the first or the second file did not get its new content.
-        {"replacing the preferences", Call::Rename, "preferences.json", {70, 30}},
-        {"replacing the room", Call::Rename, "3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e.json", {70, 30}},
+        {"replacing the preferences", Call::Rename, "preferences.json", {70, 30}, kFinished},
+        {"replacing the room",
+         Call::Rename,
+         "3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e.json",
+         {70, 30},
+         kFinished},
         // The journal is in place, but its folder sync failed, so nothing else was written.
-        {"syncing the folder after the journal", Call::Fsync, "", {70, 30}},
+        {"syncing the folder after the journal", Call::Fsync, "", {70, 30}, "the new content is in place"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -68,6 +80,8 @@ TEST(CommitJournal, AnInterruptedCommitIsFinishedAtTheNextStart) {
                 storage.Flush();
                 ASSERT_EQ(fault.Hits(), 1);
             }
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_TRUE(log.Contains(c.said)) << log.Lines()[0].text;
             Snapshot(dir.Path(), killed.Path() / "data");
         }
         engine::LogCapture log;

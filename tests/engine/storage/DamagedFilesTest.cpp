@@ -38,6 +38,9 @@ const Damage kDamages[] = {
          return document.dump();
      },
      "no checksum"},
+    {"a line past the limit",
+     [](const std::string& intact) { return std::string((1u << 20) + 1, ' ') + intact; },
+     "its line 1 is longer than 1048576 characters"},
     {"nested too deep", [](const std::string&) { return std::string(200, '[') + std::string(200, ']'); },
      "nesting"},
     {"not an object", [](const std::string&) { return std::string("[1, 2]"); }, "not a JSON object"},

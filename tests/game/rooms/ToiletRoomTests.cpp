@@ -140,6 +140,30 @@ TEST_F(ToiletRoomTest, UnlockRaisesBothEventsAroundTheReveal) {
     EXPECT_EQ(parts->journal, (std::vector<std::string>{"unlock", "hide bar", "unlock completed"}));
 }
 
+// A second unlock, while the reveal plays or after it, would start the room's customers, paper and
+// fee pile twice: it only logs.
+TEST_F(ToiletRoomTest, ASecondUnlockDuringOrAfterTheRevealOnlyLogs) {
+    WireParts();
+    std::vector<std::string>* journal = &parts->journal;
+    room->OnUnlockRoom.AddListener(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock"); }));
+    room->OnUnlockRoomCompleted.AddListener(
+        engine::Delegate<void()>::Lambda(journal, [journal] { journal->push_back("unlock completed"); }));
+    const std::vector<std::string> once{"unlock", "hide bar", "unlock completed"};
+    engine::LogCapture log;
+    room->UnlockRoom();
+    room->UnlockRoom();
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.Contains("already open"));
+    scene.Step(0.25f);
+    EXPECT_EQ(parts->journal, once);
+    room->UnlockRoom();
+    scene.Step(0.25f);
+    EXPECT_EQ(parts->journal, once);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2u);
+    EXPECT_TRUE(room->isUnlocked());
+}
+
 TEST_F(ToiletRoomTest, SavesItsFiveValuesUnderTheirKeysAndLoadsThemBack) {
     room->SetPaidMoney(12);
     room->SetToiletPaper(3);

@@ -3,6 +3,7 @@
 
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Scene.h"
+#include "engine/tween/TweenSystem.h"
 #include "support/TempDir.h"
 #include "util/ObjectPools.h"
 
@@ -140,6 +141,41 @@ TEST_F(ObjectPoolTest, ClearDestroysIdleItemsOnly) {
     EXPECT_EQ(pool->Count(), 0);
     EXPECT_TRUE(taken);
     EXPECT_EQ(desk.childCount(), 1u);
+}
+
+// A bill released when its flight lands must not go on moving while it is idle, nor fight its next
+// taker: its own tweens, its children's and the sequence steps that drive them all stop; a tween
+// of an object outside it runs on.
+TEST_F(ObjectPoolTest, ReleasingAnItemKillsTheTweensOfItAndItsChildren) {
+    Init();
+    engine::TweenSystem& tweens = engine::Tweens(*scene);
+    Item bill = pool->Get();
+    engine::Transform& child = scene->CreateGameObject("print").transform();
+    child.SetParent(&bill->transform(), false);
+    engine::Transform& other = scene->CreateGameObject("other").transform();
+    Item* released = &bill;
+    SceneObjectPoolSO* owner = pool;
+    tweens.MoveLocal(bill->transform(), {0, 0, 1}, 0.25f)
+        .OnComplete(desk,
+                    engine::TweenCallback::Lambda(owner, [owner, released] { owner->Release(*released); }));
+    tweens.Scale(bill->transform(), {2, 2, 2}, 1.0f);
+    tweens.MoveLocal(child, {4, 0, 0}, 1.0f);
+    engine::Sequence steps = tweens.MakeSequence();
+    steps.AppendInterval(0.5f).Append(tweens.RotateLocal(child, {0, 90, 0}, 0.5f));
+    tweens.MoveLocal(other, {8, 0, 0}, 1.0f);
+    for (int frame = 0; frame < 16; ++frame)
+        scene->Step(1.0f / 64.0f);
+    ASSERT_EQ(pool->Count(), 10) << "released when its flight landed";
+    const glm::vec3 scale = bill->transform().localScale();
+    const glm::vec3 childAt = child.localPosition();
+    for (int frame = 0; frame < 64; ++frame)
+        scene->Step(1.0f / 64.0f);
+    EXPECT_EQ(bill->transform().localPosition(), glm::vec3(0, 0, 1));
+    EXPECT_EQ(bill->transform().localScale(), scale);
+    EXPECT_EQ(child.localPosition(), childAt);
+    EXPECT_EQ(child.localRotation(), glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(other.localPosition(), glm::vec3(8, 0, 0));
+    EXPECT_EQ(tweens.activeCount(), 0);
 }
 
 // A keyed pool whose items are plain numbers, key * 100 + serial.
