@@ -1,8 +1,9 @@
 // Plays the real level on a data folder until it is killed, moving money through it each frame: a
 // customer pays a fee onto the pile of every open room through the room's fee manager, the player
 // collects every pile every second frame through its budget manager, as walking onto the pile
-// does, pays for the first locked room every third frame and for the first worker not hired yet
-// on the frame after, bill by bill, so bills are often in flight when the kill comes. The customer stands in
+// does, pays for the first locked room every third frame and, once two rooms are paid, for the
+// first worker not hired yet on the frame after, bill by bill, so bills are often in flight when
+// the kill comes. The customer stands in
 // for the visits not in the level yet; it pays the way they will.
 //
 // Reports, straight to the pipe:
@@ -48,6 +49,14 @@ struct Business {
     std::vector<engine::Collider*> areas;
     int64_t feesPaid = 0;
     int64_t collected = 0;
+
+    int RoomsPaid() const {
+        int paid = 0;
+        for (const ToiletRoom* room : rooms)
+            paid +=
+                room->isUnlocked() || (room->roomPrice() && room->paidMoney() >= room->roomPrice()->Value());
+        return paid;
+    }
 
     int64_t Total() const {
         int64_t total = money->Get();
@@ -109,7 +118,8 @@ void Play(Business& business, FakeCustomer& customer, PlayerBudgetManager& budge
                     budget.Purchase(*spot);
                 break;
             }
-    if (frame % 3 == 1)
+    // Workers come after the first two rooms, so the starting money is sure to buy those.
+    if (frame % 3 == 1 && business.RoomsPaid() >= 2)
         for (HireSpot* hire : business.hires)
             if (!hire->isHired()) {
                 budget.Purchase(*hire);
