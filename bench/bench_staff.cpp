@@ -66,15 +66,16 @@ struct Business {
         const engine::Json level =
             engine::LoadJsonFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json", error)
                 .value_or(engine::Json::object());
-        const std::set<std::string> kept = {"game_reference", "object_holder", "main_camera", "cameras",
-                                            "paper_desk",     "staff"};
+        const std::set<std::string> kept = {"game_reference", "object_holder", "main_camera",
+                                            "cameras",        "paper_desk",    "staff"};
         engine::Json objects = engine::Json::array();
         for (const engine::Json& object : level.value("objects", engine::Json::array()))
             if (kept.count(object.value("id", "")))
                 objects.push_back(object);
-        objects.push_back({{"id", "navigation"},
-                           {"components",
-                            {{{"type", "NavigationMesh"}, {"fields", {{"m_Settings", {{"cellSize", 0.15}}}}}}}}});
+        objects.push_back(
+            {{"id", "navigation"},
+             {"components",
+              {{{"type", "NavigationMesh"}, {"fields", {{"m_Settings", {{"cellSize", 0.15}}}}}}}}});
         objects.push_back(
             {{"id", "floor"},
              {"position", {0, -0.1, 0}},
