@@ -18,6 +18,7 @@
 #include "rooms/ToiletRoomPaperManager.h"
 #include "settings/GameSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <numbers>
@@ -66,8 +67,12 @@ void NextActionPointer::OnStart() {
     Hide();
 }
 
+bool NextActionPointer::TargetsGone() const {
+    return !m_listed || std::ranges::any_of(m_rooms, [](const Room& r) { return !r.room; });
+}
+
 void NextActionPointer::ListTargets() {
-    m_listedAt = scene().componentStamp();
+    m_listed = true;
     m_found.clear();
     scene().FindObjectsOfType(m_found, true);
     m_rooms.clear();
@@ -172,7 +177,7 @@ void NextActionPointer::OnLateUpdate() {
         Hide();
         return;
     }
-    if (scene().componentStamp() != m_listedAt)
+    if (TargetsGone())
         ListTargets();
     const glm::vec3 feet = player->transform().position();
     NextActionState state = Observe(feet);

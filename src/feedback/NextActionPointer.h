@@ -6,7 +6,8 @@
 //
 // Targets come from the scene, never from fixed places: each room (found by type, the hidden ones
 // included) with its spots found by their tags among the room's objects, and the paper desk's
-// volume by its tag. The rooms are listed again whenever the scene's components change.
+// volume by its tag. They are listed at the first update and again only when a listed room has
+// gone: bills and customers come and go every moment, and listing walks the whole scene.
 
 #include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
@@ -62,6 +63,7 @@ private:
         engine::Transform* pileSpot = nullptr;
     };
 
+    bool TargetsGone() const;
     void ListTargets();
     NextActionState Observe(const glm::vec3& player);
     bool SpotOf(const NextActionTarget& target, glm::vec3& at) const;
@@ -81,7 +83,7 @@ private:
     std::vector<RoomActionState> m_states;
     engine::Ref<engine::Transform> m_deskSpot;
     engine::Ref<PlayerToiletPaperStackManager> m_stack;
-    uint64_t m_listedAt = 0;
+    bool m_listed = false;
     NextActionChoice m_choice;
     glm::vec3 m_targetPoint{0.0f};
     float m_clock = 0.0f;
