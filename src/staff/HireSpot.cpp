@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/SaveFiles.h"
 #include "engine/storage/Storage.h"
+#include "feedback/ActionFeedback.h"
 #include "staff/StaffMember.h"
 
 #include <algorithm>
@@ -46,6 +47,9 @@ void HireSpot::OnPurchaseCompleted() {
         return;
     Tessmark::PlaySoundClip(m_AudioSource.Get(), m_HireSoundClip.Get());
     Hire();
+    // Only a hire made in play celebrates; one restored from a save comes quietly.
+    if (ActionFeedback* feedback = ActionFeedback::Instance())
+        feedback->Celebrate(transform());
 }
 
 void HireSpot::Hire() {

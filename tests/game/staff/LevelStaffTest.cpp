@@ -12,6 +12,7 @@
 #include "engine/render/VirtualCamera.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventHandler.h"
+#include "feedback/ActionFeedback.h"
 #include "game/LevelFixture.h"
 #include "game/PlayerSteering.h"
 #include "game/rooms/FakeCustomer.h"
@@ -164,7 +165,10 @@ TEST_F(LevelStaffTest, AHireIsPaidBillByBillAndItsWorkerWaitsAtTheCornerInUnifor
     const int price = spots[kCleanerSpot]->price();
     ASSERT_GT(price, 0);
     EXPECT_FALSE(Worker(kCleanerSpot).gameObject().activeSelf()) << "nobody works before the hire";
+    ActionFeedback* feedback = ActionFeedback::Instance();
+    ASSERT_NE(feedback, nullptr);
     Hire(kCleanerSpot);
+    EXPECT_GT(feedback->burst()->particleCount(), 0) << "a hire that starts bursts";
     EXPECT_EQ(money->Get(), startingMoney - price);
     EXPECT_EQ(spots[kCleanerSpot]->price(), 0);
     EXPECT_GT(spots[kSecondCleanerSpot]->price(), spots[kRunnerSpot]->price());
