@@ -9,7 +9,9 @@ endif()
 # libc++ 13 and clang 14: a compat header for <coroutine> and std::bit_cast; clang 14 crashes
 # splitting coroutines at -O2, so -Os; coroutines need tail calls; the project throws.
 set(PLUMBROOK_WEB_COMPILE -fexceptions -mtail-call)
-add_compile_options(${PLUMBROOK_WEB_COMPILE} -isystem ${PROJECT_SOURCE_DIR}/cmake/web/include)
+# clang 14 warns of the experimental coroutine names the compat header maps into std.
+add_compile_options(${PLUMBROOK_WEB_COMPILE} -Wno-deprecated-experimental-coroutine
+                    -isystem ${PROJECT_SOURCE_DIR}/cmake/web/include)
 add_link_options(-fexceptions -mtail-call)
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 # The storage writes on the frame's thread: the page has no threads.
@@ -33,12 +35,15 @@ endfunction()
 plumbrook_web_interface(nlohmann_json::nlohmann_json)
 plumbrook_web_interface(glm::glm)
 plumbrook_web_interface(PkgConfig::Stb ${host_headers}/stb)
+add_library(plumbrook_web_stb STATIC ${PROJECT_SOURCE_DIR}/cmake/web/StbImplementation.cpp)
+target_include_directories(plumbrook_web_stb SYSTEM PRIVATE ${host_headers})
+target_link_libraries(PkgConfig::Stb INTERFACE plumbrook_web_stb)
 plumbrook_web_interface(PkgConfig::Epoxy)
 set(TWEENY_INCLUDE_DIR ${host_headers})
 
 set(deps ${PLUMBROOK_WEB_DEPS})
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
-target_include_directories(PkgConfig::SDL2 SYSTEM INTERFACE ${deps}/include/SDL2)
+target_include_directories(PkgConfig::SDL2 SYSTEM INTERFACE ${deps}/include ${deps}/include/SDL2)
 target_link_libraries(PkgConfig::SDL2 INTERFACE ${deps}/lib/libSDL2.a)
 add_library(PkgConfig::SDL2_mixer INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2_mixer INTERFACE ${deps}/lib/libSDL2_mixer.a PkgConfig::SDL2)

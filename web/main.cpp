@@ -61,6 +61,7 @@ EMSCRIPTEN_KEEPALIVE int plumbrook_rooms_bought() {
     engine::Host* host = g_run ? g_run->host() : nullptr;
     if (!host || host->levels().empty())
         return -1;
+    g_rooms.clear();
     host->levels().front()->FindObjectsOfType(g_rooms, true);
     int bought = 0;
     for (const ToiletRoom* room : g_rooms)

@@ -15,12 +15,21 @@ Module.preRun.push(function () {
     if (error) console.warn('plumbrook: the saved progress could not be read: ' + error);
     removeRunDependency('plumbrook-saves');
   });
-  // Any change under the data folder marks it for copying to the store after the frame.
+  // Any change under the data folder marks it for copying to the store after the frame: the file
+  // system's own calls are wrapped, so every write, rename and removal is seen.
   var mark = function (path) { if (String(path).indexOf('/data') === 0) plumbrookDirty = true; };
-  FS.trackingDelegate['onWriteToFile'] = mark;
-  FS.trackingDelegate['onMovePath'] = mark;
-  FS.trackingDelegate['onDeletePath'] = mark;
-  FS.trackingDelegate['onMakeDirectory'] = mark;
+  var wrap = function (name, pathOf) {
+    var call = FS[name];
+    FS[name] = function () {
+      mark(pathOf.apply(null, arguments));
+      return call.apply(this, arguments);
+    };
+  };
+  wrap('write', function (stream) { return stream.path; });
+  wrap('rename', function (from) { return from; });
+  wrap('unlink', function (path) { return path; });
+  wrap('rmdir', function (path) { return path; });
+  wrap('mkdir', function (path) { return path; });
 });
 
 // Called after every frame: the frame-end flush has written its commit to the data folder, and this

@@ -14,9 +14,11 @@ inline constexpr GLenum (*glGetGraphicsResetStatus)() = nullptr;
 
 namespace engine::detail {
 
-// The first line of every shader stage for this build's GL.
+// The first line of every shader stage for this build's GL; ES gives the shadow and array samplers
+// no default precision, so the browser's also sets it.
 #ifdef __EMSCRIPTEN__
-inline constexpr const char* kShaderVersionLine = "#version 300 es";
+inline constexpr const char* kShaderVersionLine =
+    "#version 300 es\nprecision highp sampler2DShadow;\nprecision highp sampler2DArray;";
 #else
 inline constexpr const char* kShaderVersionLine = "#version 330 core";
 #endif

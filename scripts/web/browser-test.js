@@ -1,0 +1,118 @@
+// The page in Debian's headless Chromium: it loads, draws the level and the money display, a drag on
+// the joystick walks the player onto a purchase spot and buys the room, and a reload finds the room
+// still bought. Any page error fails the test; every wait has a time-out.
+// Usage: node browser-test.js URL SCREENSHOT_DIR   (NODE_PATH holds puppeteer-core)
+'use strict';
+const puppeteer = require('puppeteer-core');
+const { writeFileSync } = require('node:fs');
+const { join } = require('node:path');
+
+const [url, outDir] = process.argv.slice(2);
+const width = 1280, height = 720;
+const errors = [];
+const results = [];
+const check = (ok, what) => {
+  results.push({ ok, what });
+  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
+};
+
+async function main() {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    protocolTimeout: 60000,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--autoplay-policy=user-gesture-required', `--window-size=${width},${height}`],
+  });
+  const timer = setTimeout(() => { console.log('FAILED: the browser test took over 4 minutes'); process.exit(1); }, 240000);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width, height });
+    page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+    page.on('console', (m) => {
+      if (m.type() === 'error') errors.push(`console error: ${m.text()}`);
+      if (process.env.PLUMBROOK_WEB_VERBOSE) console.log(`page: ${m.text()}`);
+    });
+    page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()}`));
+
+    const call = (name) => page.evaluate((n) => Module['_' + n](), name);
+    const waitFrames = async (count, timeout = 60000) => {
+      await page.waitForFunction((c) => typeof Module !== 'undefined' && Module.calledRun &&
+        Module._plumbrook_frames() >= c, { timeout, polling: 50 }, count);
+    };
+
+    const started = Date.now();
+    await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+    await waitFrames(1);
+    const firstFrameMs = Date.now() - started;
+    await waitFrames(60);
+    const fps = await page.evaluate(() => new Promise((resolve) => {
+      const from = Module._plumbrook_frames(), t0 = performance.now();
+      setTimeout(() => resolve((Module._plumbrook_frames() - from) * 1000 / (performance.now() - t0)), 3000);
+    }));
+    const memoryMb = await page.evaluate(() => (typeof HEAP8 !== 'undefined' ? HEAP8.length : Module.HEAP8.length) / 1048576);
+
+    // The level and the money display: many colours over the frame, and the money counter's corner
+    // differs from the sky-blue clear colour.
+    const shot = await page.screenshot({ type: 'png' });
+    writeFileSync(join(outDir, 'web-level.png'), shot);
+    const pixels = await page.evaluate((png) => new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => {
+        const c = document.createElement('canvas');
+        c.width = img.width; c.height = img.height;
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        const data = g.getImageData(0, 0, c.width, c.height).data;
+        const colours = new Set();
+        for (let i = 0; i < data.length; i += 4 * 97) colours.add((data[i] >> 3) << 10 | (data[i + 1] >> 3) << 5 | (data[i + 2] >> 3));
+        resolve({ colours: colours.size });
+      };
+      img.src = 'data:image/png;base64,' + png;
+    }), shot.toString('base64'));
+    check(pixels.colours > 40, `the level is drawn (${pixels.colours} colours sampled)`);
+
+    const moneyBefore = await call('plumbrook_money');
+    const roomsBefore = await call('plumbrook_rooms_bought');
+    check(moneyBefore > 0, `the money display starts at ${moneyBefore}`);
+
+    // The demo walk (scripts/demo/buy-a-room.rec) drawn with the mouse: press, pull, hold, let go.
+    await page.mouse.move(640, 420);
+    await page.mouse.down();
+    await page.mouse.move(592, 310, { steps: 5 });
+    const holdFrom = await call('plumbrook_frames');
+    await waitFrames(holdFrom + 66);
+    await page.mouse.up();
+    await page.waitForFunction((r) => Module._plumbrook_rooms_bought() > r, { timeout: 60000, polling: 100 },
+      roomsBefore).catch(() => {});
+    const moneyAfter = await call('plumbrook_money');
+    const roomsAfter = await call('plumbrook_rooms_bought');
+    check(moneyAfter !== moneyBefore, `the purchase spot took money: ${moneyBefore} -> ${moneyAfter}`);
+    check(roomsAfter > roomsBefore, `a room is bought: ${roomsBefore} -> ${roomsAfter}`);
+    writeFileSync(join(outDir, 'web-bought.png'), await page.screenshot({ type: 'png' }));
+
+    // Everything the frames wrote is in the store before the reload.
+    await page.waitForFunction(() => !Module.plumbrookStoring(), { timeout: 30000, polling: 20 });
+    await page.reload({ waitUntil: 'load', timeout: 60000 });
+    await waitFrames(30);
+    const roomsReloaded = await call('plumbrook_rooms_bought');
+    const moneyReloaded = await call('plumbrook_money');
+    check(roomsReloaded === roomsAfter, `after a reload the rooms bought are ${roomsReloaded}`);
+    check(moneyReloaded === moneyAfter, `after a reload the money is ${moneyReloaded}`);
+
+    check(errors.length === 0, `no page error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+    console.log(`web figures: first frame ${firstFrameMs} ms after navigation, ${fps.toFixed(1)} frames/s, ` +
+                `wasm memory ${memoryMb.toFixed(0)} MiB`);
+  } catch (e) {
+    check(false, `the browser test ran to its end (${e.message})`);
+    if (errors.length) console.log(errors.join('\n'));
+  } finally {
+    clearTimeout(timer);
+    await browser.close();
+  }
+  const failed = results.filter((r) => !r.ok).length;
+  console.log(`${results.length - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main();
