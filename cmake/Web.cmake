@@ -61,5 +61,5 @@ set(GTEST_ROOT ${deps})
 list(APPEND CMAKE_FIND_ROOT_PATH ${deps})
 
 # Test binaries run under node with the host's file system (content, fixtures, temporary folders).
-set(PLUMBROOK_WEB_TEST_LINK -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+set(PLUMBROOK_WEB_TEST_LINK -sUSE_WEBGL2=1 -sMAX_WEBGL_VERSION=2 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sTOTAL_STACK=1048576)

@@ -65,10 +65,10 @@ src() { find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" | head -1
 
 configure "$(src libsdl2)" "$work/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_THREADS=OFF
-# WAV and OGG through the mixer's own decoders; no library outside this list is looked for.
+# WAV only: the engine decodes OGG itself with stb_vorbis, which the mixer's copy would clash with.
 configure "$(src libsdl2-mixer)" "$work/build-mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
   -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON \
+  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON \
   -DSDL2MIXER_CMD=OFF -DSDL2MIXER_INSTALL=ON -DSDL2_DIR="$prefix/lib/cmake/SDL2"
 configure "$(src bullet)" "$work/build-bullet" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=OFF \
   -DBUILD_UNIT_TESTS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF \
@@ -81,4 +81,6 @@ configure /usr/src/googletest "$work/build-gtest" -DINSTALL_GTEST=ON -DBUILD_GMO
 
 rm -rf "$work"
 touch "$prefix/.complete"
+# Builds of an older recipe or older sources are of no more use.
+find "$cache_root" -mindepth 1 -maxdepth 1 -name 'deps-*' ! -name "deps-$key" -exec rm -rf {} +
 echo "$prefix"
