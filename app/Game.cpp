@@ -1,6 +1,9 @@
 #include "app/Game.h"
 
 #include "GameTypes.h"
+#include "app/AutoQuality.h"
+#include "app/FrameLimiter.h"
+#include "app/GameAudio.h"
 #include "app/SavingNotice.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
@@ -17,6 +20,7 @@
 #include "engine/services/RemoteSettings.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/Storage.h"
+#include "settings/GameSettings.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +38,12 @@ namespace {
 
 constexpr float kHeadlessFrameDelta = 1.0f / 60.0f;
 constexpr const char* kLevelScene = "scenes/level.json";
+// A browser calls each frame when the display is ready for one; sleeping to a cap would only stall it.
+#ifdef __EMSCRIPTEN__
+constexpr bool kPacedByPage = true;
+#else
+constexpr bool kPacedByPage = false;
+#endif
 
 std::atomic<bool> g_quitRequested{false};
 
@@ -72,6 +82,7 @@ public:
     void Present() override {
         if (m_device)
             m_device->Present();
+        m_limiter.Wait();
     }
     float FrameDelta() override {
         if (!m_window)
@@ -85,6 +96,8 @@ public:
     bool isInBackground() const override { return m_inBackground; }
 
     void StartRecording() { m_recording = true; }
+    void SetFrameCap(int framesPerSecond) { m_limiter.SetCap(framesPerSecond); }
+    const FrameLimiter& limiter() const { return m_limiter; }
     const engine::InputRecording& recording() const { return m_record; }
 
 private:
@@ -93,6 +106,7 @@ private:
     engine::SdlInputSource* m_window;
     engine::InputSource& m_source;
     engine::InputRecording m_record;
+    FrameLimiter m_limiter;
     Clock::time_point m_last = Clock::now();
     bool m_recording = false;
     bool m_inBackground = false;
@@ -170,12 +184,15 @@ struct GameRun::Session {
     engine::SdlInputSource windowInput;
     NoInput noInput;
     std::unique_ptr<engine::RecordedInputSource> replayInput;
+    std::optional<engine::ScopedAudio> audio;
     GamePlatform* platform = nullptr;
     std::unique_ptr<engine::Host> host;
     engine::Scene* scene = nullptr;
     std::optional<SavingNotice> notice;
+    const GameSettings* settings = nullptr;
+    QualityDriver qualityDriver;
     bool windowed = false;
-    double gameSeconds = 0.0;
+    double runSeconds = 0.0;
     std::optional<RunResult> ended; // set when the run stopped before its frames or in one
 };
 
@@ -226,8 +243,8 @@ std::optional<RunResult> GameRun::Session::Start() {
         engine::Log::Warning("no OpenGL context (" + deviceError + "); the game runs without drawing");
 
     engine::RenderQuality quality = engine::RenderQuality::Default();
-    if (auto* settings = assets->Find<engine::RenderQualitySettings>("render_quality"))
-        quality = settings->Resolve();
+    if (auto* qualitySettings = assets->Find<engine::RenderQualitySettings>("render_quality"))
+        quality = qualitySettings->Resolve();
     if (device)
         renderer = std::make_unique<engine::RenderSystem>(*device, content / "shaders", quality);
 
@@ -240,6 +257,7 @@ std::optional<RunResult> GameRun::Session::Start() {
         windowInput.SetScreenSize({device->width(), device->height()});
         source = &windowInput;
     }
+    audio.emplace(MakeGameAudioBackend(windowed));
     auto ownedPlatform =
         std::make_unique<GamePlatform>(device.get(), windowed ? &windowInput : nullptr, *source);
     platform = ownedPlatform.get();
@@ -251,12 +269,14 @@ std::optional<RunResult> GameRun::Session::Start() {
     scene->MakeCurrent();
     scene->CreateSystem<engine::PhysicsWorld>(*scene);
     scene->AddSystem(engine::FrameStage::FrameEnd, scene->CreateSystem<engine::StorageFlushSystem>());
+    scene->AddSystem(engine::FrameStage::PreRender, audio->system());
     if (renderer)
         scene->AddSystem(engine::FrameStage::Render, *renderer);
     engine::SceneLoader loader(*scene, *assets);
     if (!loader.LoadFile(content / kLevelScene, kLevelScene))
         return RunResult{1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
     notice.emplace(*scene, *assets);
+    settings = assets->Find<GameSettings>("game_settings");
     return std::nullopt;
 }
 
@@ -264,6 +284,15 @@ bool GameRun::Session::Frame() {
     if (ended)
         return false;
     engine::AppEventsSdk::Instance().Pump();
+    // A window holds the player's frame cap; a run without one goes as fast as it can, and a page's
+    // frames come at the display's pace.
+    const int cap = !windowed || kPacedByPage ? 0
+                    : settings                ? settings->frameCap()
+                                              : GameSettings::kDefaultFrameCap;
+    platform->SetFrameCap(cap);
+    if (renderer)
+        qualityDriver.Frame(*renderer, settings ? settings->renderQuality() : renderer->quality().name,
+                            platform->limiter().lastWorkSeconds(), cap);
     const bool wasInBackground = host->inBackground();
     const bool goOn = host->Step(platform->FrameDelta());
     if (host->inBackground() != wasInBackground)
@@ -275,8 +304,9 @@ bool GameRun::Session::Frame() {
     if (windowed && !notice->shown() && !stores.SavesEverything())
         if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
             notice->Show(problem->reason, problem->otherInstance);
-    gameSeconds += scene->time().deltaTime;
-    if (options.seconds && gameSeconds >= *options.seconds)
+    // Paused time counts too, so a run that ends paused still ends.
+    runSeconds += scene->time().unscaledDeltaTime;
+    if (options.seconds && runSeconds >= *options.seconds)
         return false;
     if (device && device->contextLost()) {
         ended = RunResult{4, "the OpenGL context was lost"};
@@ -290,6 +320,8 @@ RunResult GameRun::Session::Finish() {
         return *ended;
     host->SendApplicationQuit();
     const bool flushed = engine::FlushStorage();
+    if (windowed)
+        engine::Log::Info("frames per second: " + std::to_string(platform->limiter().framesPerSecond()));
 
     RunResult result;
     if (options.screenshot && renderer) {

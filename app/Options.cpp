@@ -125,7 +125,7 @@ std::string UsageText() {
            "Runs the game in a window where there is a display, otherwise headless.\n"
            "\n"
            "  --headless          run without a window, stepping a fixed frame as fast as possible\n"
-           "  --seconds N         run N seconds of game time, then quit (saves are written)\n"
+           "  --seconds N         run N seconds (paused ones too), then quit (saves are written)\n"
            "  --screenshot F.png  write the last frame to F.png\n"
            "  --replay FILE       play back recorded input\n"
            "  --record FILE       record this run's input\n"

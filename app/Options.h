@@ -12,7 +12,7 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    std::optional<double> seconds;                   // game time to run before quitting
+    std::optional<double> seconds;                   // time to run before quitting, paused or not
     std::optional<std::filesystem::path> screenshot; // the last frame, as PNG
     std::optional<std::filesystem::path> replay;     // recorded input to play back
     std::optional<std::filesystem::path> record;     // where to record this run's input

@@ -10,6 +10,7 @@ packages=(
   libbullet-dev librecast-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libgl1-mesa-dri
   libstb-dev libtweeny-dev fonts-dejavu-core
+  xvfb xdotool
 )
 # --web: what the browser build and its test add (scripts/build-web.sh, scripts/test-web.sh).
 if [ "${1:-}" = "--web" ]; then

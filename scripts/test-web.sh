@@ -10,7 +10,7 @@ started=$SECONDS
 bash scripts/build-web.sh --tests
 echo "test-web: built in $((SECONDS - started)) s"
 
-# Process spawning and a signalling NaN's payload are what WebAssembly cannot do here.
+# The labels, and so the reasons, are listed in tests/CMakeLists.txt.
 excluded=$(sed -nE 's/^  "([a-z-]+):.*/\1/p' tests/CMakeLists.txt | paste -sd'|')
 echo "test-web: unit tests under node, leaving out the labels $excluded"
 ctest --test-dir build/web-cmake --output-on-failure -j "${PLUMBROOK_JOBS:-$(nproc)}" --timeout 300 \

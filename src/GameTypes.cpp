@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsTypes.h"
 #include "camera/CameraTypes.h"
+#include "cleaning/CleaningTypes.h"
 #include "core/CoreTypes.h"
 #include "customers/CustomerTypes.h"
 #include "data/DataTypes.h"
@@ -13,6 +14,7 @@
 #include "player/PlayerJoystickTypes.h"
 #include "player/PlayerTypes.h"
 #include "rooms/RoomTypes.h"
+#include "settings/SettingsTypes.h"
 #include "ui/AnimatorTypes.h"
 #include "ui/UIKitTypes.h"
 #include "util/UtilTypes.h"
@@ -28,10 +30,12 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterAnimatorTypes(registry);
     RegisterLogisticsTypes(registry);
     RegisterRoomTypes(registry);
+    RegisterCleaningTypes(registry);
     RegisterCustomerTypes(registry);
     RegisterPlayerTypes(registry);
     RegisterCameraTypes(registry);
     RegisterPaintTypes(registry);
     RegisterPlayerJoystickTypes(registry);
     RegisterUIKitTypes(registry);
+    RegisterSettingsTypes(registry);
 }

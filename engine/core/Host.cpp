@@ -132,7 +132,7 @@ bool Host::Step(float unscaledDelta) {
     if (render)
         m_platform->Present();
     ApplyLevelChanges();
-    return goOn;
+    return goOn && !m_quitRequested;
 }
 
 void Host::ApplyLevelChanges() {

@@ -61,7 +61,7 @@ public:
     template <class T, class... Args> T& AddService(Args&&... args);
     template <class T> T* FindService() const;
 
-    // One frame with the given real delta; false once the platform asked to quit.
+    // One frame with the given real delta; false once the platform or the game asked to quit.
     bool Step(float unscaledDelta);
     // Frames with the platform's delta, until `count` frames ran or the platform asked to quit.
     void RunFrames(uint64_t count);
@@ -71,6 +71,8 @@ public:
     // Whether the platform last reported the application in the background (see Step).
     bool inBackground() const { return m_inBackground; }
     void SendApplicationQuit();
+    // The game asking to end the run (a quit button): Step returns false after the current frame.
+    void RequestQuit() { m_quitRequested = true; }
 
     // Renders every `frames`-th frame (1: every frame); a headless run may render seldom or never (0).
     void SetRenderInterval(uint32_t frames) { m_renderInterval = frames; }
@@ -96,6 +98,7 @@ private:
     uint32_t m_renderInterval = 1;
     bool m_stepping = false;
     bool m_inBackground = false;
+    bool m_quitRequested = false;
 };
 
 template <class T, class... Args> T& Host::AddService(Args&&... args) {

@@ -17,11 +17,18 @@ dtCrowdAgentParams detail::CrowdParameters(const NavMeshAgent& agent) {
     params.height = std::fmax(agent.m_Height, 0.01f);
     params.maxAcceleration = std::fmax(agent.m_Acceleration, 0.0f);
     params.maxSpeed = std::fmax(agent.m_Speed, 0.0f);
-    params.collisionQueryRange = params.radius * 12.0f;
     params.pathOptimizationRange = std::fmax(params.radius * 30.0f, 0.1f);
     params.separationWeight = 2.0f;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                          DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    params.collisionQueryRange = params.radius * 12.0f;
+    // Near its destination an agent sees no neighbour: it neither steers round them, nor is kept
+    // apart from them, nor is pushed out of their way, so it comes to rest on the spot. The others
+    // still make way for it.
+    if (agent.isNearDestination()) {
+        params.updateFlags &= ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION);
+        params.collisionQueryRange = 0.01f;
+    }
     params.obstacleAvoidanceType = 0;
     return params;
 }
@@ -79,8 +86,7 @@ bool NavMeshAgent::isOnNavMesh() const {
 glm::vec3 NavMeshAgent::nextPosition() const {
     if (!isOnNavMesh())
         return transform().position();
-    const float* p = m_Mesh->m_world->crowd->getAgent(m_Slot)->npos;
-    return {p[0], p[1], p[2]};
+    return m_Mesh->OnFloor(m_Mesh->m_world->crowd->getAgent(m_Slot)->npos);
 }
 
 glm::vec3 NavMeshAgent::velocity() const {
@@ -178,7 +184,7 @@ bool NavMeshAgent::Warp(const glm::vec3& position) {
         return false;
     // DetourCrowd owns its agents' positions: a warp is a removal and a new placement.
     if (m_UpdatePosition)
-        transform().SetPosition(onMesh);
+        transform().SetPosition(mesh->OnFloor(&onMesh.x));
     if (isActiveAndEnabled()) {
         Unplace();
         Place(onMesh);

@@ -51,8 +51,14 @@ public:
     bool updatePosition() const { return m_UpdatePosition; }
     void SetUpdatePosition(bool update) { m_UpdatePosition = update; }
 
+    // Within this (horizontally) of its destination an agent no longer gives way to its neighbours
+    // (they still give way to it), so crowding never holds it off its spot.
+    static constexpr float kHoldCourseDistance = 1.0f;
+
+    bool isNearDestination() const { return m_NearDestination; }
+
     bool isOnNavMesh() const;
-    // Where the agent stands on the mesh (its object's position when it is off the mesh).
+    // Where the agent stands, on the authored floor (its object's position when it is off the mesh).
     glm::vec3 nextPosition() const;
     glm::vec3 velocity() const;
 
@@ -104,6 +110,7 @@ private:
     int m_Slot = -1;
     bool m_HasDestination = false;
     bool m_IsStopped = false;
+    bool m_NearDestination = false;
     bool m_ReportedNoMesh = false;
 };
 

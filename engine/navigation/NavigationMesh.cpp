@@ -116,6 +116,7 @@ bool NavigationMesh::Build() {
     std::string error;
     const detail::NavMeshGeometry geometry = detail::CollectSources(scene());
     world->mesh = detail::BuildNavMesh(geometry, m_Settings, error);
+    world->floor = detail::FloorTriangles(geometry);
     if (world->mesh) {
         const int maxAgents = std::max(1, m_Settings.maxAgents);
         if (!world->query || !world->crowd ||
@@ -233,8 +234,37 @@ void NavigationMesh::RunStage(FrameStage, Scene& scene) {
     // DetourCrowd divides by the step; a paused frame moves nothing.
     if (!(delta > 0.0f))
         return;
+    HoldCourseNearDestinations();
     m_world->crowd->update(delta, nullptr);
     MoveAgents();
+}
+
+glm::vec3 NavigationMesh::OnFloor(const float* meshPosition) const {
+    const glm::vec3 position(meshPosition[0], meshPosition[1], meshPosition[2]);
+    return {position.x, detail::FloorHeightAt(m_world->floor, position, m_Settings.agentMaxClimb),
+            position.z};
+}
+
+// Neighbours keep pushing an agent that stands among them, and agents bound for one spot jostle
+// round it for ever; near its destination an agent no longer yields to them, so it comes to rest
+// on the spot instead of beside it.
+void NavigationMesh::HoldCourseNearDestinations() {
+    detail::NavigationWorld& w = *m_world;
+    const int count = static_cast<int>(w.agents.size());
+    for (int slot = 0; slot < count; ++slot) {
+        NavMeshAgent* agent = w.agents[size_t(slot)];
+        if (!agent || !agent->IsAlive())
+            continue;
+        const dtCrowdAgent* crowdAgent = w.crowd->getAgent(slot);
+        const bool near =
+            agent->m_HasDestination && !agent->m_IsStopped &&
+            HorizontalDistance(crowdAgent->npos, agent->m_Destination) < NavMeshAgent::kHoldCourseDistance;
+        if (near == agent->m_NearDestination)
+            continue;
+        agent->m_NearDestination = near;
+        const dtCrowdAgentParams params = detail::CrowdParameters(*agent);
+        w.crowd->updateAgentParameters(slot, &params);
+    }
 }
 
 void NavigationMesh::MoveAgents() {
@@ -260,7 +290,7 @@ void NavigationMesh::MoveAgents() {
         }
         Transform& transform = agent->transform();
         if (agent->m_UpdatePosition)
-            transform.SetPosition({crowdAgent->npos[0], crowdAgent->npos[1], crowdAgent->npos[2]});
+            transform.SetPosition(OnFloor(crowdAgent->npos));
         const float vx = crowdAgent->vel[0], vz = crowdAgent->vel[2];
         if (agent->m_UpdateRotation && vx * vx + vz * vz > 1e-4f) {
             const glm::quat heading = glm::angleAxis(std::atan2(vx, vz), glm::vec3(0.0f, 1.0f, 0.0f));

@@ -13,6 +13,8 @@
 // Each frame, at the navigation stage: the crowd steps with the frame's game delta (a frame of
 // zero delta, as when paused, moves nothing), then every agent writes its position (and, if it
 // turns its object, its rotation) to its object. No heap allocation happens in steady play.
+// Positions handed out (objects, nextPosition) stand on the authored floor of the surfaces, not on
+// the mesh, which Recast's voxels put a little off it.
 
 #include "engine/core/Component.h"
 #include "engine/core/FrameSystem.h"
@@ -89,6 +91,9 @@ private:
     int AddAgent(NavMeshAgent& agent, const glm::vec3& position);
     void RemoveAgent(int slot);
     void MoveAgents();
+    void HoldCourseNearDestinations();
+    // A crowd position on the authored floor rather than on the mesh.
+    glm::vec3 OnFloor(const float* meshPosition) const;
 
     std::unique_ptr<detail::NavigationWorld> m_world;
     double m_lastBuildMilliseconds = 0.0;

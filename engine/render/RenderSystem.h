@@ -69,6 +69,8 @@ public:
     const RenderQuality& quality() const { return m_quality; }
     void SetQuality(const RenderQuality& quality);
     const FrameStats& stats() const { return m_stats; }
+    // World to shadow-map texture coordinates (x, y in 0..1, z the depth) of the last frame.
+    const glm::mat4& shadowMatrix() const { return m_shadowMatrix; }
     ShaderLibrary& shaders() { return m_shaders; }
     GraphicsDevice& device() { return m_device; }
 
@@ -101,6 +103,8 @@ private:
     struct ExecutionState;
 
     void RenderCamera(Camera& camera, Scene& scene);
+    void FitShadowRegion(Scene& scene, const Camera& camera, float shadowDistance,
+                         const glm::quat& lightRotation, glm::vec3& centre, float& radius) const;
     void RenderShadowMap(Scene& scene, const Light& light, const Camera* mainCamera);
     void DrawQueue(const std::vector<DrawItem>& items);
     void Draw(Mesh& mesh, const glm::mat4& model, Material* material, const MaterialPropertyBlock* block,

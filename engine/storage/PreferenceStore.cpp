@@ -42,6 +42,11 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return m_entries.contains(key);
 }
 
+const StoredValue* PreferenceStore::Find(std::string_view key) const {
+    auto found = m_entries.find(key);
+    return found != m_entries.end() ? &found->second : nullptr;
+}
+
 void PreferenceStore::Set(std::string_view key, StoredValue value) {
     if (!IsValidUtf8(key)) {
         Log::Error("preference key " + QuotedForLog(key) + " refused: it is not valid UTF-8");

@@ -30,6 +30,8 @@ public:
     void DeleteKey(std::string_view key);
 
     bool HasKey(std::string_view key) const;
+    // The entry under the key whatever its type, or null; for callers that check what was stored.
+    const StoredValue* Find(std::string_view key) const;
     // Whether something changed since the last write reached the disk.
     bool HasChanges() const { return m_changed; }
     std::filesystem::path File() const { return m_file.File(); }

@@ -1,7 +1,7 @@
 #pragma once
-// The tween layer: tweens of transforms, material properties, float setters and texts, nested
-// sequences, eases, delays, loops and completion callbacks, stepped once per frame by the scene's
-// TweenSystem at FrameStage::Tween.
+// The tween layer: tweens of transforms, UI anchored positions, material properties, float setters
+// and texts, nested sequences, eases, delays, loops and completion callbacks, stepped once per
+// frame by the scene's TweenSystem at FrameStage::Tween.
 //
 //   auto& tweens = engine::Tweens(scene());
 //   engine::Sequence reveal = tweens.MakeSequence();
@@ -49,6 +49,7 @@
 namespace engine {
 
 class Scene;
+class RectTransform;
 class Transform;
 class TweenSystem;
 

@@ -6,6 +6,7 @@
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/tween/TweenAwait.h"
 #include "engine/tween/detail/EaseFormulas.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <array>
@@ -377,6 +378,12 @@ Tween TweenSystem::PunchScale(Transform& target, const glm::vec3& punch, float d
 Tween TweenSystem::RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration) {
     const Entry e = Acquire(TweenKind::LocalRotation, &target, duration);
     Store(m_values[static_cast<size_t>(e.index)].to, EulerDegreesToQuat(eulerDegrees));
+    return Tween(this, e.index, e.generation);
+}
+
+Tween TweenSystem::MoveAnchored(RectTransform& target, const glm::vec2& to, float duration) {
+    const Entry e = Acquire(TweenKind::AnchoredPosition, &target, duration);
+    Store(m_values[static_cast<size_t>(e.index)].to, glm::vec3(to, 0.0f));
     return Tween(this, e.index, e.generation);
 }
 
@@ -772,6 +779,9 @@ void TweenSystem::Capture(int32_t index, Object* target) {
         Store(values.to, to);
         break;
     }
+    case TweenKind::AnchoredPosition:
+        Store(values.from, glm::vec3(static_cast<RectTransform*>(target)->anchoredPosition(), 0.0f));
+        break;
     case TweenKind::MaterialFloat:
         values.from[0] =
             static_cast<IMaterialPropertyTarget*>(slot.link.raw)->CurrentFloat(values.param, values.to[0]);
@@ -825,6 +835,10 @@ void TweenSystem::Apply(int32_t index, Object* target, float progress) {
         break;
     case TweenKind::LocalRotation:
         transform()->SetLocalRotation(glm::normalize(glm::slerp(Quat(values.from), Quat(values.to), eased)));
+        break;
+    case TweenKind::AnchoredPosition:
+        static_cast<RectTransform*>(target)->SetAnchoredPosition(
+            glm::vec2(glm::mix(Vec3(values.from), Vec3(values.to), eased)));
         break;
     case TweenKind::MaterialFloat:
         static_cast<IMaterialPropertyTarget*>(slot.link.raw)

@@ -8,6 +8,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/detail/TweenSlot.h"
 
+#include <glm/vec2.hpp>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,8 @@ public:
                      float elasticity = 1.0f);
     // Local rotation to Euler angles in degrees, turning the shorter way.
     Tween RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration);
+    // The anchored position of a UI element (where its canvas lays it out), in its parent's units.
+    Tween MoveAnchored(RectTransform& target, const glm::vec2& to, float duration);
 
     // A named float of the target's material property block; the start is the value shown
     // (IMaterialPropertyTarget::CurrentFloat), or `to` when there is none. T is an Object that implements

@@ -108,8 +108,10 @@ const Canvas::NodeParts& Canvas::PartsOf(Transform& node) {
 }
 
 void Canvas::UpdateLayout() {
-    // Nodes that left the canvas keep their entry until the map has grown well past the tree.
-    if (m_parts.size() > 2 * m_elements.size() + 16)
+    // Nodes that left the canvas keep their entry until the map has grown well past the largest
+    // tree laid out, so elements that come and go in bursts (flying icons) find theirs again.
+    m_mostElements = std::max(m_mostElements, m_elements.size());
+    if (m_parts.size() > 2 * m_mostElements + 16)
         m_parts.clear();
     m_elements.clear();
     RectTransform* rt = gameObject().GetComponent<RectTransform>();

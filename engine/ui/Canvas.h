@@ -103,6 +103,7 @@ private:
     int m_SortingOrder = 0;
     bool m_FaceCamera = false;
     std::vector<Element> m_elements;
+    size_t m_mostElements = 0;
     std::unordered_map<const Transform*, NodeParts> m_parts;
 };
 

@@ -66,11 +66,21 @@ async function main() {
         const data = g.getImageData(0, 0, c.width, c.height).data;
         const colours = new Set();
         for (let i = 0; i < data.length; i += 4 * 97) colours.add((data[i] >> 3) << 10 | (data[i + 1] >> 3) << 5 | (data[i + 2] >> 3));
-        resolve({ colours: colours.size });
+        // The money display is a dark pill with a gold coin at the top middle of the screen.
+        let dark = 0, gold = 0;
+        for (let y = 0; y < c.height * 0.2; ++y)
+          for (let x = Math.floor(c.width * 0.35); x < c.width * 0.65; ++x) {
+            const i = 4 * (y * c.width + x), r = data[i], gr = data[i + 1], b = data[i + 2];
+            if (r < 90 && gr < 90 && b < 110) ++dark;
+            if (r > 200 && gr > 150 && b < 100) ++gold;
+          }
+        resolve({ colours: colours.size, dark, gold });
       };
       img.src = 'data:image/png;base64,' + png;
     }), shot.toString('base64'));
     check(pixels.colours > 40, `the level is drawn (${pixels.colours} colours sampled)`);
+    check(pixels.dark > 2000 && pixels.gold > 300,
+          `the money display is drawn (${pixels.dark} dark and ${pixels.gold} gold pixels at the top)`);
 
     const moneyBefore = await call('plumbrook_money');
     const roomsBefore = await call('plumbrook_rooms_bought');

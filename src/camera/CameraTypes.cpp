@@ -1,5 +1,6 @@
 #include "camera/CameraTypes.h"
 
+#include "camera/FollowCameraFocus.h"
 #include "camera/VirtualCameraManager.h"
 #include "engine/content/TypeRegistry.h"
 
@@ -7,4 +8,5 @@ void RegisterCameraTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraConfig>("CameraConfig");
     registry.Register<BaseCameraTargetProvider>("BaseCameraTargetProvider");
     registry.Register<VirtualCameraManager>("VirtualCameraManager");
+    registry.Register<FollowCameraFocus>("FollowCameraFocus");
 }

@@ -54,6 +54,10 @@ public:
 class ICustomerProvider {
 public:
     virtual ~ICustomerProvider() = default;
-    // A customer whose object is active, ready to be placed and sent; never runs dry.
-    virtual ICustomer& RequestCustomer() = 0;
+    // A customer whose object is active, ready to be placed and sent; null only when the provider
+    // has nothing to make customers from (said in its log).
+    virtual ICustomer* RequestCustomer() = 0;
+    // Takes back a customer handed out but never sent anywhere; it is handed out again after the
+    // customers already waiting.
+    virtual void ReturnCustomer(ICustomer& customer) = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "logistics/GridAssemblyLayoutGroup.h"
 #include "logistics/PlayerBudgetManager.h"
+#include "logistics/ToiletBudgetManager.h"
 #include "logistics/ToiletPurchasable.h"
 #include "logistics/WobbleStack.h"
 
@@ -12,4 +13,5 @@ void RegisterLogisticsTypes(engine::TypeRegistry& registry) {
     registry.Register<WobbleStack>("WobbleStack");
     registry.Register<PlayerBudgetManager>("PlayerBudgetManager");
     registry.Register<ToiletPurchasable>("ToiletPurchasable");
+    registry.Register<ToiletBudgetManager>("ToiletBudgetManager");
 }

@@ -1,25 +1,19 @@
 #include "logistics/PlayerBudgetManager.h"
 
-#include "core/GameReference.h"
 #include "core/ObjectHolder.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/tween/TweenSystem.h"
+#include "logistics/MoneyRules.h"
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 constexpr std::string_view kPurchasableTag = "Purchasable";
 constexpr float kBillFlightSeconds = 0.5f;
-
-int SaturatingAdd(int a, int b) {
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    return static_cast<int>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 } // namespace
 
 void PlayerBudgetManager::Reflect(engine::TypeBuilder<PlayerBudgetManager>& t) {
@@ -72,14 +66,6 @@ void PlayerBudgetManager::OnReturnBill(const engine::Ref<engine::GameObject>& bi
         bill->SetActive(false);
 }
 
-int PlayerBudgetManager::MoneyUnit() const {
-    GameReference* reference = GameReference::Instance();
-    const IntVariable* unit =
-        reference && reference->gameData() ? reference->gameData()->moneyUnitConvention.Get() : nullptr;
-    // A unit of 0 or less would divide by zero: count it as 1.
-    return unit && unit->Value() > 0 ? unit->Value() : 1;
-}
-
 void PlayerBudgetManager::OnEnterToiletCollectingMoneyArea(engine::Collider& collider) {
     ToiletRoom* room = collider.gameObject().GetComponentInParent<ToiletRoom>(true);
     PPrefInt* budget = m_PlayerBudget.Get();
@@ -87,8 +73,15 @@ void PlayerBudgetManager::OnEnterToiletCollectingMoneyArea(engine::Collider& col
     if (!room || !budget || !player)
         return;
     const int fee = room->CollectToiletFee(*player);
-    if (fee > 0)
-        budget->Set(SaturatingAdd(budget->Get(), fee));
+    if (fee <= 0)
+        return;
+    bool saturated = false;
+    budget->Set(MoneyRules::SaturatingAdd(budget->Get(), fee, saturated));
+    if (saturated && !m_reportedFullBudget) {
+        m_reportedFullBudget = true;
+        engine::Log::Error("player budget: the money reached the largest amount it can hold; what "
+                           "was collected beyond it is lost");
+    }
 }
 
 void PlayerBudgetManager::OnEnterPurchasablePlace(engine::Collider& collider) {
@@ -112,7 +105,8 @@ void PlayerBudgetManager::Purchase(IPurchasable& purchasable) {
     if (money < 1)
         return;
     const int pay = money < price ? money : price;
-    const int length = static_cast<int>(std::ceil(static_cast<double>(pay) / (2.0 * MoneyUnit())));
+    const int length =
+        static_cast<int>(std::ceil(static_cast<double>(pay) / (2.0 * MoneyRules::MoneyUnit())));
     budget->Set(money - pay);
     purchasable.OnPurchase(pay);
     const bool completes = purchasable.price() == 0;

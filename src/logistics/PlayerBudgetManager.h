@@ -52,7 +52,6 @@ private:
     void OnEnterPurchasablePlace(engine::Collider& collider);
     void OnTakeBill(const engine::Ref<engine::GameObject>& bill);
     void OnReturnBill(const engine::Ref<engine::GameObject>& bill);
-    int MoneyUnit() const;
 
     engine::Ref<PPrefInt> m_PlayerBudget;
     engine::Ref<FloatVariable> m_MoneyFireRate;
@@ -60,4 +59,5 @@ private:
     engine::Ref<Player> m_Player;
     engine::Ref<PlayerTriggerListener> m_PlayerTriggerListener;
     std::vector<Flight> m_Flights;
+    bool m_reportedFullBudget = false;
 };

@@ -67,6 +67,23 @@ void ForceBasedCharacterController::SetRotation(const glm::quat& rotation) {
         body->SetRotation(facing);
 }
 
+void ForceBasedCharacterController::PlaceAt(const glm::vec3& position, const glm::quat& rotation) {
+    engine::Rigidbody* body = rb.Get();
+    engine::ParentConstraint* follow = constraint.Get();
+    if (body && follow && follow->sourceCount() > 0) {
+        // The constraint keeps the character at a fixed offset from the body: undo it.
+        engine::Transform& bodyTransform = body->transform();
+        const glm::quat bodyRotation = rotation * glm::inverse(follow->GetRotationOffset(0));
+        bodyTransform.SetRotation(bodyRotation);
+        const glm::vec3 offset =
+            bodyTransform.TransformPoint(follow->GetTranslationOffset(0)) - bodyTransform.position();
+        bodyTransform.SetPosition(position - offset);
+        body->SetVelocity(glm::vec3(0.0f));
+        body->SetAngularVelocity(glm::vec3(0.0f));
+    }
+    transform().SetPositionAndRotation(position, rotation);
+}
+
 void ForceBasedCharacterController::OnCreate() {
     engine::Rigidbody* body = rb.Get();
     if (!body) {

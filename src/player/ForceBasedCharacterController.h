@@ -48,6 +48,9 @@ public:
     // Faces the body along the horizontal part of the rotation's forward axis at once; a vertical
     // forward leaves the rotation as it is.
     void SetRotation(const glm::quat& rotation);
+    // Puts the character at the pose, the body first and at rest: the character follows the body
+    // through the constraint, so a pose given to the character alone is undone when the body moves.
+    void PlaceAt(const glm::vec3& position, const glm::quat& rotation);
 
     void OnCreate() override;
     void OnEnable() override;

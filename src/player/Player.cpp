@@ -3,6 +3,7 @@
 #include "core/IToiletRoom.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "events/EventCodes.h"
 #include "events/LevelEventHandler.h"
 
@@ -98,7 +99,11 @@ void Player::OnCleanToilet() {
 }
 
 void Player::OnCleanToiletCompleted() {
-    m_onCleanToiletCompleted.Invoke();
+    // Whatever a listener does, the player comes back and the controls open.
+    m_onCleanToiletCompleted.InvokeGuarded([this](std::string_view failure) {
+        engine::Log::Error("player '" + gameObject().name() +
+                           "': a listener of the end of a cleaning failed: " + std::string(failure));
+    });
     gameObject().SetActive(true);
     LevelEventHandler::Invoke(PlayerEventCode::OnOpenControl);
 }

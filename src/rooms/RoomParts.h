@@ -23,6 +23,8 @@ public:
     virtual ~IRoomPaperSupply() = default;
     virtual void FillToiletPaper(IStaff& staff) = 0;
     virtual void ConsumeToiletPaper(ICustomer& customer) = 0;
+    // The most rolls the room can hold; below 0 when it is not known.
+    virtual int32_t paperCapacity() const { return -1; }
 };
 
 // Owns totalToiletFee: fees paid onto the room's pile and collected by staff.

@@ -1,6 +1,8 @@
 #include "rooms/RoomTypes.h"
 
 #include "engine/content/TypeRegistry.h"
+#include "rooms/InstructionManager.h"
+#include "rooms/PlumbrookAnalyticsEmitter.h"
 #include "rooms/StaffManager.h"
 #include "rooms/ToiletDoor.h"
 #include "rooms/ToiletRoom.h"
@@ -13,4 +15,6 @@ void RegisterRoomTypes(engine::TypeRegistry& registry) {
     registry.Register<ToiletRoomUI>("ToiletRoomUI");
     registry.Register<ToiletDoor>("ToiletDoor");
     registry.Register<StaffManager>("StaffManager");
+    registry.Register<InstructionManager>("InstructionManager");
+    registry.Register<PlumbrookAnalyticsEmitter>("PlumbrookAnalyticsEmitter");
 }

@@ -74,6 +74,11 @@ int ToiletRoom::CollectToiletFee(IStaff& staff) {
     return fees ? fees->CollectToiletFee(staff) : 0;
 }
 
+int32_t ToiletRoom::paperCapacity() const {
+    auto* paper = dynamic_cast<const IRoomPaperSupply*>(m_ToiletRoomPaperManager.Get());
+    return paper ? paper->paperCapacity() : -1;
+}
+
 bool ToiletRoom::IsAvailableForCustomer(const ICustomer& customer) const {
     if (m_IsMessed)
         return false;
@@ -152,6 +157,12 @@ void ToiletRoom::Load(const std::string& filePath) {
     m_PaidMoney = file.GetInt(PaidMoney_Key, 0);
     m_ToiletPaper = file.GetInt(ToiletPaper_Key, 0);
     m_TotalToiletFee = file.GetInt(TotalToiletFee_Key, 0);
+    if (m_TotalToiletFee < 0) {
+        // A damaged save: a debt on the pile would swallow the next fees paid onto it.
+        engine::Log::Error(filePath + ": the uncollected fee " + std::to_string(m_TotalToiletFee) +
+                           " is negative; it counts as 0");
+        m_TotalToiletFee = 0;
+    }
     RaiseLoadCompletedEvent();
     if (m_IsUnlocked)
         UnlockRoom();

@@ -41,6 +41,8 @@ public:
     void SetTotalToiletFee(int32_t fee) { m_TotalToiletFee = fee; }
     IntVariable* roomPrice() const { return m_RoomPrice.Get(); }
     ToiletRoomCustomerManager* customerManager() const { return m_ToiletRoomCustomerManager.Get(); }
+    // The most rolls the room can hold, from its paper sibling; below 0 when that is not known.
+    int32_t paperCapacity() const;
 
     engine::Transform* toiletTransform() override { return &transform(); }
     engine::Transform* customerDestinationEnterTransform() override;

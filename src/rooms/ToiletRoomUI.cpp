@@ -76,6 +76,9 @@ void ToiletRoomUI::MoveCleaningBar(bool show) {
     const glm::vec3 fromScale = show ? glm::vec3(0.0f) : origin.scale;
     const glm::vec3 toScale = show ? origin.scale : glm::vec3(0.0f);
     const engine::Ease ease = show ? engine::Ease::OutBack : engine::Ease::Unset;
+    // The bar is authored switched off; its show motion starts from nothing anyway.
+    if (show)
+        bar->gameObject().SetActive(true);
     engine::Transform& placed = bar->transform();
     engine::TweenSystem& tweens = engine::Tweens(scene());
     // A motion cut into a running show or hide takes over the bar.

@@ -82,3 +82,39 @@ void MoneyUI::OnReturnIcon(const engine::Ref<engine::GameObject>& icon) {
     if (icon)
         icon->SetActive(false);
 }
+
+MoneyUI::IconSpace MoneyUI::iconSpace() const {
+    IconSpace space;
+    const engine::RectTransform* placeholder = m_MoneyIconPlaceholder.Get();
+    const engine::Canvas* canvas =
+        placeholder ? placeholder->gameObject().GetComponentInParent<engine::Canvas>(true) : nullptr;
+    const engine::Canvas::Element* element = canvas ? canvas->Find(placeholder->gameObject()) : nullptr;
+    if (!element)
+        return space;
+    space.placeholderToCanvas = element->affine;
+    space.placeholderRect = element->local;
+    space.screenPixelsPerUnit = canvas->scaleFactor();
+    return space;
+}
+
+glm::vec2 MoneyUI::IconSpace::AnchoredPositionAt(const engine::RectTransform& icon,
+                                                 glm::vec2 screenPoint) const {
+    const glm::vec2 canvasPoint = screenPoint / screenPixelsPerUnit;
+    const glm::vec2 scale = placeholderToCanvas.scale;
+    if (scale.x == 0.0f || scale.y == 0.0f)
+        return glm::vec2(0.0f); // a placeholder scaled to nothing shows no icon anywhere
+    const glm::vec2 local = (canvasPoint - placeholderToCanvas.offset) / scale;
+    // The pivot's reference point in the placeholder, as the canvas lays the icon out.
+    const glm::vec2 span = placeholderRect.size();
+    const glm::vec2 anchorMin = placeholderRect.min + span * icon.anchorMin();
+    const glm::vec2 anchorMax = placeholderRect.min + span * icon.anchorMax();
+    return local - (anchorMin + (anchorMax - anchorMin) * icon.pivot());
+}
+
+glm::vec2 MoneyUI::moneyIconScreenPoint() const {
+    const engine::RectTransform* icon = m_MoneyIcon.Get();
+    const engine::Canvas* canvas =
+        icon ? icon->gameObject().GetComponentInParent<engine::Canvas>(true) : nullptr;
+    const engine::Canvas::Element* element = canvas ? canvas->Find(icon->gameObject()) : nullptr;
+    return element ? element->canvasRect.center() * canvas->scaleFactor() : glm::vec2(0.0f);
+}

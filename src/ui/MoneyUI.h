@@ -8,7 +8,9 @@
 #include "data/PreferenceAsset.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIMesh.h"
 #include "ui/AnimationConfig.h"
 #include "util/ObjectPools.h"
 
@@ -17,6 +19,19 @@ public:
     engine::RectTransform* moneyContainer() const { return m_MoneyContainer.Get(); }
     engine::RectTransform* moneyIcon() const { return m_MoneyIcon.Get(); }
     engine::RichText* moneyText() const { return m_MoneyText.Get(); }
+
+    // Where icons under the icon placeholder go, by the last layout of the display's canvas: the
+    // anchored position that puts an icon's pivot on a screen point (pixels, y up).
+    struct IconSpace {
+        engine::UIAffine placeholderToCanvas;
+        engine::Rect placeholderRect;
+        float screenPixelsPerUnit = 1.0f;
+        glm::vec2 AnchoredPositionAt(const engine::RectTransform& icon, glm::vec2 screenPoint) const;
+    };
+    IconSpace iconSpace() const;
+    // The money icon's centre on the screen (pixels, y up) by the last layout; the screen's origin
+    // before the first.
+    glm::vec2 moneyIconScreenPoint() const;
 
     void OnEnable() override;
     void OnDisable() override;

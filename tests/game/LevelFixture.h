@@ -2,7 +2,11 @@
 // Loads the real level headless, the way the game does: every content asset, then the level
 // scene, with save files and preferences in a temporary data folder that is written behind at
 // the end of every frame, as the game's host does.
+//
+// The player is a returning one unless a test says otherwise (FirstTimeUser): a first launch keeps
+// every room but the first hidden behind the first-time guidance until the first room is bought.
 
+#include "data/PreferenceAsset.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/HeadlessRunner.h"
@@ -29,6 +33,10 @@ protected:
         assets->MakeCurrent();
         engine::ContentReport report = assets->LoadDirectory(PLUMBROOK_CONTENT_DIR);
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
+        if (!FirstTimeUser())
+            if (auto* firstTime = assets->Find<PPrefBool>("ftue_is_first_time_user"))
+                firstTime->Set(false);
+        PrepareAssets(*assets);
         runner = std::make_unique<engine::HeadlessRunner>(kFrame);
         scene = &runner->scene();
         scene->MakeCurrent();
@@ -39,6 +47,10 @@ protected:
                                     "level.json"));
         ASSERT_TRUE(loader.errors().empty()) << loader.errors().front();
     }
+
+    virtual bool FirstTimeUser() const { return false; }
+    // Tuning a test needs, set after the assets loaded and before the level does.
+    virtual void PrepareAssets(engine::AssetDatabase&) {}
 
     void Frames(int count) { runner->RunFrames(static_cast<uint64_t>(count)); }
 

@@ -1,12 +1,15 @@
 // Plays the real level on a data folder until it is killed, moving money through it each frame: a
-// customer pays a fee into every open room, the player collects the rooms' fees every second frame
-// and pays for the first locked room every third, bill by bill through the budget manager, so
-// bills are often in flight when the kill comes. The customers and the collection stand in for
-// the parts of the business not in the level yet; they move money the way those will.
+// customer pays a fee onto the pile of every open room through the room's fee manager, the player
+// collects every pile every second frame through its budget manager, as walking onto the pile
+// does, and pays for the first locked room every third, bill by bill, so bills are often in flight
+// when the kill comes. The customer stands in for the visits not in the level yet; it pays the way
+// they will.
 //
 // Reports, straight to the pipe:
-//   "frame <n> <total>"  at the end of frame n, before its flush: the frame number saved with it and
-//                        money plus paid money plus fees as the flush will write them;
+//   "frame <n> <total> <fees> <collected>"  at the end of frame n, before its flush: the frame number
+//                        saved with it, money plus paid money plus fees as the flush will write
+//                        them, and the fees customers paid and the player collected in this run up
+//                        to then;
 //   "done <n>"           once frame n's flush has returned;
 //   "room <file> <paid> <price> <open>"  for every room after the first frame of the run;
 //   "ready"              after the room lines.
@@ -20,8 +23,10 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/Storage.h"
+#include "game/rooms/FakeCustomer.h"
 #include "logistics/PlayerBudgetManager.h"
 #include "logistics/ToiletPurchasable.h"
+#include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 
 #include <cstdio>
@@ -36,6 +41,10 @@ constexpr std::string_view kFrameKey = "crash_frame";
 struct Business {
     PPrefInt* money = nullptr;
     std::vector<ToiletRoom*> rooms;
+    // Each room's collecting area, the volume the player steps into.
+    std::vector<engine::Collider*> areas;
+    int64_t feesPaid = 0;
+    int64_t collected = 0;
 
     int64_t Total() const {
         int64_t total = money->Get();
@@ -56,8 +65,9 @@ public:
         if (m_when == When::BeforeFlush) {
             ++m_frame;
             engine::Preferences().SetInt(kFrameKey, m_frame);
-            m_ok = crash::Report("frame " + std::to_string(m_frame) + " " +
-                                 std::to_string(m_business.Total()) + "\n");
+            m_ok = crash::Report(
+                "frame " + std::to_string(m_frame) + " " + std::to_string(m_business.Total()) + " " +
+                std::to_string(m_business.feesPaid) + " " + std::to_string(m_business.collected) + "\n");
         } else {
             m_ok = crash::Report("done " + std::to_string(m_frame) + "\n");
         }
@@ -72,16 +82,20 @@ private:
 };
 
 // What happens between two frames, chosen by the number of the frame about to run.
-void Play(Business& business, PlayerBudgetManager& budget, int32_t frame) {
+void Play(Business& business, FakeCustomer& customer, PlayerBudgetManager& budget, int32_t frame) {
     for (ToiletRoom* room : business.rooms)
-        if (room->isUnlocked())
-            room->SetTotalToiletFee(room->totalToiletFee() + 1 + frame % 3);
+        if (room->isUnlocked()) {
+            customer.money = 1 + frame % 3;
+            customer.transform().SetPosition(room->transform().position());
+            room->PayToiletFee(customer);
+            business.feesPaid += customer.money;
+        }
     if (frame % 2 == 0)
-        for (ToiletRoom* room : business.rooms)
-            if (room->isUnlocked() && room->totalToiletFee() > 0) {
-                business.money->Set(business.money->Get() + room->totalToiletFee());
-                room->SetTotalToiletFee(0);
-            }
+        for (engine::Collider* area : business.areas) {
+            const int32_t before = business.money->Get();
+            Player::Instance()->onEnterToiletCollectingMoneyArea().Invoke(*area);
+            business.collected += business.money->Get() - before;
+        }
     if (frame % 3 == 0)
         for (ToiletRoom* room : business.rooms)
             if (!room->isUnlocked()) {
@@ -124,10 +138,18 @@ int main(int argc, char** argv) {
         return 1;
     scene.FindObjectsOfType(business.rooms, true);
     auto* budget = scene.FindObjectOfType<PlayerBudgetManager>(true);
-    if (!business.money || !budget || business.rooms.empty()) {
-        engine::Log::Error("level crash writer: the level has no budget, money or rooms");
+    std::vector<engine::Collider*> colliders;
+    scene.FindObjectsOfType(colliders, true);
+    for (engine::Collider* collider : colliders)
+        if (collider->gameObject().CompareTag("ToiletCollectingMoneyArea"))
+            business.areas.push_back(collider);
+    if (!business.money || !budget || !Player::Instance() || business.rooms.empty() ||
+        business.areas.size() != business.rooms.size()) {
+        engine::Log::Error(
+            "level crash writer: the level has no budget, money, player, rooms or collecting areas");
         return 1;
     }
+    auto& customer = scene.CreateGameObject("customer").AddComponent<FakeCustomer>();
 
     scene.Step(kFrameDelta);
     for (const ToiletRoom* room : business.rooms) {
@@ -139,7 +161,7 @@ int main(int argc, char** argv) {
     if (!crash::Report("ready\n"))
         return 1;
     while (announce.ok() && confirm.ok()) {
-        Play(business, *budget, frame + 1);
+        Play(business, customer, *budget, frame + 1);
         scene.Step(kFrameDelta);
     }
     return 1;

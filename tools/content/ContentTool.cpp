@@ -1,11 +1,17 @@
 #include "ContentTool.h"
 
 #include "JsonRewrite.h"
+#include "core/GameReference.h"
 #include "core/SaveableBehaviour.h"
+#include "customers/Customer.h"
+#include "customers/CustomerManager.h"
+#include "customers/RandomCustomerProvider.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
+#include "engine/navigation/NavigationMesh.h"
 #include "engine/storage/AtomicFileWrite.h"
+#include "rooms/ToiletRoom.h"
 
 #include <map>
 #include <memory>
@@ -186,6 +192,87 @@ int ReportDuplicateAssetIds(const Workspace& workspace) {
     return problems;
 }
 
+// A customer walks to a spot until it stands within its arrival distance of it, so a spot off the
+// walkable floor keeps it walking for ever; this much off the mesh is still reached.
+constexpr float kSpotTolerance = 0.05f;
+
+// What customers need from a scene: every spot they walk to on the navigation mesh, templates for
+// every kind the provider is asked to draw, and rooms that can hold what any customer uses.
+int CheckCustomers(const LoadedScene& loaded) {
+    engine::Scene& scene = *loaded.scene;
+    std::vector<ToiletRoom*> rooms;
+    std::vector<CustomerManager*> managers;
+    std::vector<RandomCustomerProvider*> providers;
+    scene.FindObjectsOfType(rooms, true);
+    scene.FindObjectsOfType(managers, true);
+    scene.FindObjectsOfType(providers, true);
+    if (rooms.empty() && managers.empty() && providers.empty())
+        return 0;
+    int problems = 0;
+    auto report = [&](const engine::Component& where, const std::string& problem) {
+        engine::Log::Error(loaded.label + ": " + where.gameObject().contentId() + ": " + problem);
+        ++problems;
+    };
+
+    engine::NavigationMesh* mesh = engine::NavigationMesh::Find(scene);
+    const bool built = mesh && mesh->Build();
+    auto checkSpot = [&](const engine::Component& owner, const char* name, const engine::Transform* spot) {
+        if (!spot)
+            return report(owner, std::string(name) + " is not set");
+        glm::vec3 onMesh;
+        if (!built || !mesh->SamplePosition(spot->position(), kSpotTolerance, onMesh) ||
+            glm::distance(onMesh, spot->position()) > kSpotTolerance)
+            report(owner, std::string(name) + " does not lie within " + std::to_string(kSpotTolerance) +
+                              " of the navigation mesh; customers would walk to it for ever");
+    };
+    for (ToiletRoom* room : rooms)
+        if (ToiletRoomCustomerManager* places = room->customerManager()) {
+            checkSpot(*room, "the waiting point", places->customerQueuePoint());
+            checkSpot(*room, "the enter point", places->customerEnterPoint());
+            checkSpot(*room, "the exit point", places->customerExitPoint());
+            checkSpot(*room, "the pooping point", places->customerPoopingPoint());
+            checkSpot(*room, "the selfie point", places->customerSelfiePoint());
+        }
+    for (CustomerManager* manager : managers)
+        checkSpot(*manager, "the spawn point", manager->customerSpawnTransform());
+
+    GameReference* reference = nullptr;
+    std::vector<GameReference*> references;
+    scene.FindObjectsOfType(references, true);
+    if (!references.empty())
+        reference = references.front();
+    const Orvelle::GameData::GameData* data = reference ? reference->gameData() : nullptr;
+    const float vipFrequency = data && data->vipFrequency ? data->vipFrequency->Value() : 0.0f;
+    engine::Scene scratch;
+    scratch.SetEditing(true);
+    for (RandomCustomerProvider* provider : providers) {
+        if (provider->customerTemplates().empty())
+            report(*provider, "m_CustomerTemplates is empty; no customer can be made");
+        if (provider->vipCustomerTemplates().empty() && vipFrequency > 0.0f)
+            report(*provider,
+                   "m_VipCustomerTemplates is empty while vipFrequency is " + std::to_string(vipFrequency));
+        for (const auto* list : {&provider->customerTemplates(), &provider->vipCustomerTemplates()})
+            for (const engine::Ref<engine::Template>& original : *list) {
+                engine::GameObject* made =
+                    original ? engine::SceneLoader(scratch, original->database()).Instantiate(*original)
+                             : nullptr;
+                Customer* customer = made ? made->GetComponent<Customer>() : nullptr;
+                if (!customer) {
+                    report(*provider, "a customer template entry makes no Customer");
+                    continue;
+                }
+                for (ToiletRoom* room : rooms) {
+                    const int capacity = room->paperCapacity();
+                    if (capacity >= 0 && customer->paperConsumeCount() > capacity)
+                        report(*room, "holds at most " + std::to_string(capacity) +
+                                          " rolls, but customers of " + original->file() + " use " +
+                                          std::to_string(customer->paperConsumeCount()));
+                }
+            }
+    }
+    return problems;
+}
+
 } // namespace
 
 int Validate(const Options& options) {
@@ -197,7 +284,10 @@ int Validate(const Options& options) {
             RecordChanges(*loaded, origin, before);
         }
     WriteBack(workspace, options.write);
-    return workspace.problems + ReportDuplicateAssetIds(workspace);
+    int customerProblems = 0;
+    for (const auto& loaded : workspace.scenes)
+        customerProblems += CheckCustomers(*loaded);
+    return workspace.problems + ReportDuplicateAssetIds(workspace) + customerProblems;
 }
 
 int ChangeAssetId(const Options& options, const std::string& objectId, IdAction action) {

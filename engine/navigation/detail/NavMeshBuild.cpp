@@ -73,6 +73,45 @@ NavMeshGeometry CollectSources(const Scene& scene) {
     return geometry;
 }
 
+std::vector<glm::vec3> FloorTriangles(const NavMeshGeometry& geometry) {
+    std::vector<glm::vec3> floor;
+    auto at = [&](int index) {
+        return glm::vec3(geometry.vertices[size_t(index) * 3], geometry.vertices[size_t(index) * 3 + 1],
+                         geometry.vertices[size_t(index) * 3 + 2]);
+    };
+    for (size_t t = 0; t < geometry.walkable.size(); ++t) {
+        if (!geometry.walkable[t])
+            continue;
+        const glm::vec3 a = at(geometry.triangles[t * 3]), b = at(geometry.triangles[t * 3 + 1]),
+                        c = at(geometry.triangles[t * 3 + 2]);
+        const glm::vec3 normal = glm::cross(b - a, c - a);
+        if (normal.y > 0.5f * glm::length(normal))
+            floor.insert(floor.end(), {a, b, c});
+    }
+    return floor;
+}
+
+float FloorHeightAt(const std::vector<glm::vec3>& floor, const glm::vec3& position, float climb) {
+    float best = -INFINITY;
+    for (size_t t = 0; t + 2 < floor.size(); t += 3) {
+        const glm::vec3 &a = floor[t], &b = floor[t + 1], &c = floor[t + 2];
+        // Barycentric weights in the horizontal plane.
+        const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+        if (std::fabs(d) < 1e-12f)
+            continue;
+        const float u = ((b.z - c.z) * (position.x - c.x) + (c.x - b.x) * (position.z - c.z)) / d;
+        const float v = ((c.z - a.z) * (position.x - c.x) + (a.x - c.x) * (position.z - c.z)) / d;
+        const float w = 1.0f - u - v;
+        constexpr float kEdge = -1e-5f;
+        if (u < kEdge || v < kEdge || w < kEdge)
+            continue;
+        const float height = u * a.y + v * b.y + w * c.y;
+        if (height <= position.y + climb && height > best)
+            best = height;
+    }
+    return std::isfinite(best) ? best : position.y;
+}
+
 NavMeshPtr BuildNavMesh(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,
                         std::string& error) {
     if (geometry.surfaces == 0) {

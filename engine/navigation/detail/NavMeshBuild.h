@@ -31,6 +31,13 @@ struct NavMeshGeometry {
 // The enabled sources of the scene, inactive objects included.
 NavMeshGeometry CollectSources(const Scene& scene);
 
+// The authored floor: the upward faces of the walkable sources, three corners per triangle.
+std::vector<glm::vec3> FloorTriangles(const NavMeshGeometry& geometry);
+// Height of the highest floor triangle under position that lies at most climb above it; the
+// position's own height where there is none. Recast's mesh lies a little off the authored floor
+// (voxel rounding), which this takes back out.
+float FloorHeightAt(const std::vector<glm::vec3>& floor, const glm::vec3& position, float climb);
+
 struct NavMeshDeleter {
     void operator()(dtNavMesh* mesh) const;
 };

@@ -33,6 +33,7 @@ struct NavigationWorld {
     dtPolyRef polygons[kMaxPathPolygons];
     float straight[NavMeshPath::kMaxCorners * 3];
     std::vector<NavMeshAgent*> agents; // by crowd slot; null where free
+    std::vector<glm::vec3> floor;      // see FloorTriangles
     int polygonCount = 0;
 };
 

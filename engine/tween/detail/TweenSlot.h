@@ -25,6 +25,7 @@ enum class TweenKind : uint8_t {
     Scale,
     PunchScale,
     LocalRotation,
+    AnchoredPosition,
     MaterialFloat,
     Counter,
     Text,

@@ -132,6 +132,31 @@ TEST_F(ShadowPixels, ShadowFallsWhereTheLightSays) {
     }
 }
 
+TEST_F(ShadowPixels, TheShadowMapSpendsItsTexelsOnWhatTheCameraSees) {
+    // A camera high over a wide level, looking down at it: the sphere around its view reaching to
+    // the shadow distance would be several times the floor it shows.
+    engine::Camera& camera = AddCamera(glm::vec3(0, 10, 5.3f), glm::vec3(62, 180, 0));
+    engine::Material& grey = MakeMaterial("Plumbrook/Lit", {0.3f, 0.3f, 0.3f, 1});
+    AddShape(PrimitiveShape::Plane, glm::vec3(0), grey, glm::vec3(30.0f, 1.0f, 22.0f));
+    AddShape(PrimitiveShape::Box, glm::vec3(0, 1, 0), grey, glm::vec3(1.0f, 2.0f, 1.0f));
+    engine::GameObject& sun = scene->CreateGameObject("Sun");
+    sun.transform().SetLocalRotation(glm::quat(glm::radians(glm::vec3(50.0f, -35.0f, 0.0f))));
+    sun.AddComponent<engine::Light>().SetShadowDistance(45.0f);
+    Frame();
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(0, 1), glm::vec2(1, 1)}) {
+        const engine::Ray ray = camera.ViewportPointToRay(corner);
+        const glm::vec3 ground = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+        const glm::vec4 uv = renderer->shadowMatrix() * glm::vec4(ground, 1.0f);
+        lo = glm::min(lo, glm::vec2(uv) / uv.w);
+        hi = glm::max(hi, glm::vec2(uv) / uv.w);
+    }
+    EXPECT_TRUE(glm::all(glm::greaterThanEqual(lo, glm::vec2(0.0f))) &&
+                glm::all(glm::lessThanEqual(hi, glm::vec2(1.0f))))
+        << "the floor in view lies in the map";
+    EXPECT_GT(std::max(hi.x - lo.x, hi.y - lo.y), 0.8f) << "and fills most of it";
+}
+
 TEST_F(ShadowPixels, AntiAliasingLevelsAllProduceTheFrame) {
     AddCamera(glm::vec3(0, 0, -5), glm::vec3(0));
     AddShape(PrimitiveShape::Box, glm::vec3(0), MakeMaterial("Plumbrook/Unlit", {0, 1, 0, 1}));

@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenTestSupport.h"
+#include "engine/ui/RectTransform.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -25,6 +26,26 @@ TEST_F(TweenTest, MoveScaleAndAxisReachTheirEndsAfterTheirDuration) {
     Frames(FramesFor(0.5f));
     EXPECT_EQ(t.position(), glm::vec3(5, 7, 3));
     EXPECT_EQ(tweens.activeCount(), 0);
+}
+
+// A UI element is laid out by its anchored position, which its Transform does not hold.
+TEST_F(TweenTest, AnAnchoredMoveStartsWhereTheElementIsAndStopsWithItsTarget) {
+    auto& rect = MakeObject("icon").gameObject().AddComponent<engine::RectTransform>();
+    rect.SetAnchoredPosition({100, -40});
+    tweens.MoveAnchored(rect, {300, 60}, 0.5f).SetEase(engine::Ease::Linear);
+    rect.SetAnchoredPosition({200, 20}); // before the first update: the tween starts from here
+    Frames(FramesFor(0.25f));
+    EXPECT_LT(glm::length(rect.anchoredPosition() - glm::vec2(250, 40)), 1e-3f);
+    EXPECT_EQ(rect.transform().localPosition(), glm::vec3(0.0f));
+    Frames(FramesFor(0.25f));
+    EXPECT_EQ(rect.anchoredPosition(), glm::vec2(300, 60));
+
+    tweens.MoveAnchored(rect, {0, 0}, 0.5f);
+    Frames(2);
+    EXPECT_EQ(tweens.KillTweensOf(rect), 1);
+    const glm::vec2 stopped = rect.anchoredPosition();
+    Frames(FramesFor(0.5f));
+    EXPECT_EQ(rect.anchoredPosition(), stopped);
 }
 
 TEST_F(TweenTest, PunchScaleSwingsAroundItsStartAndEndsExactlyThere) {

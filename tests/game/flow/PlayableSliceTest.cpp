@@ -162,10 +162,12 @@ TEST_F(PlayableSliceTest, WalkingOntoALockedRoomPaysBillByBillAndTheRoomOpensInV
     const glm::vec3 start = PlayerPosition();
     const glm::vec3 cameraOffset = camera.position() - start;
 
-    // Steer at the spot: the camera looks along -z, so screen up is -z and screen right is -x.
+    // Steer at the spot. A drag turns into a walk through the camera's pose flattened onto the
+    // floor: screen right is -x; screen up is -z, shortened by the camera's downward pitch.
     const glm::vec3 target = spot->moneyTransformDestination()->position();
     const glm::vec3 toSpot = target - start;
-    const glm::vec2 offset = glm::normalize(glm::vec2(-toSpot.x, -toSpot.z)) * 120.0f;
+    const float forward = glm::length(camera.TransformDirection(glm::vec3(0, 0, 1)) * glm::vec3(1, 0, 1));
+    const glm::vec2 offset = glm::normalize(glm::vec2(-toSpot.x, -toSpot.z / forward)) * 120.0f;
     Drag drag(61, 400, offset, [&] { return room->paidMoney() > 0; });
     engine::InputFeed feed(engine::Input(), drag);
     scene->AddSystem(engine::FrameStage::Input, feed);
@@ -184,8 +186,8 @@ TEST_F(PlayableSliceTest, WalkingOntoALockedRoomPaysBillByBillAndTheRoomOpensInV
     ASSERT_EQ(room->paidMoney(), 50) << "the player never reached the spot";
     EXPECT_EQ(money->Get(), 10) << "the money leaves at once";
     EXPECT_GT(glm::length(PlayerPosition() - start), 4.0f);
-    EXPECT_LT(glm::length(camera.position() - PlayerPosition() - cameraOffset), 1e-3f)
-        << "the camera kept its place above the player while it walked";
+    EXPECT_LT(glm::length(camera.position() - PlayerPosition() - cameraOffset), 1.5f + 1e-3f)
+        << "the camera stayed above the player while it walked, at most its look-ahead away";
 
     size_t mostInFlight = 0;
     bool billTravelled = false;
@@ -227,7 +229,8 @@ TEST_F(PlayableSliceTest, WalkingOntoALockedRoomPaysBillByBillAndTheRoomOpensInV
     }
     EXPECT_TRUE(door->isOpen());
     EXPECT_EQ(MoneyUI::Instance()->moneyText()->text(), "10");
-    EXPECT_LT(glm::length(camera.position() - PlayerPosition() - cameraOffset), 1e-3f);
+    EXPECT_LT(glm::length(camera.position() - PlayerPosition() - cameraOffset), 0.05f)
+        << "standing still, the look-ahead has eased out";
     scene->RemoveSystem(feed);
 }
 

@@ -75,7 +75,7 @@ TEST_F(JoystickLevelTest, BaseAndKnobFollowTheDragAndHideOnRelease) {
 TEST_F(JoystickLevelTest, TheRunBlendReachesThePlayersAnimatorAndLockingZeroesIt) {
     auto* control = scene->FindObjectOfType<Tessmark::Template::JoystickCharacterControl>();
     ASSERT_NE(control, nullptr);
-    auto* rig = scene->FindObjectOfType<engine::Animator>(); // the player's, the level's only one
+    auto* rig = dynamic_cast<engine::Animator*>(scene->FindByContentId("player_animator_component"));
     ASSERT_NE(rig, nullptr);
     engine::Animator& animator = *rig;
 

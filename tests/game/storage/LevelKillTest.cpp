@@ -1,6 +1,10 @@
 // The real level killed with SIGKILL at random frames while money moves through it (payments bill
-// by bill, fees paid and collected), then started again on the same data folder: nothing paid is
-// lost or paid twice, and a room paid in full is open after the restart.
+// by bill, customers' fees paid onto the rooms' piles, the piles collected by the player), then
+// started again on the same data folder. The ledger holds at every frame end, before and after
+// each kill: money plus every room's paid price plus every room's uncollected fees, less the fees
+// customers paid in the run, is what the last kill left on disk. A fee collected twice, or paid
+// into the money and still on its pile, breaks it; so does anything paid and lost. A room paid in
+// full is open after the restart.
 
 #include "engine/core/Log.h"
 #include "engine/storage/Storage.h"
@@ -76,9 +80,16 @@ struct Room {
     bool open = false;
 };
 
+// The business at the end of a frame, as the writer announced it.
+struct Announced {
+    int64_t total = 0;     // money plus paid money plus fees, as the flush writes them
+    int64_t feesPaid = 0;  // by customers, in this run up to this frame
+    int64_t collected = 0; // by the player, likewise
+};
+
 // What one run of the writer reported.
 struct WriterRun {
-    std::map<int32_t, int64_t> announced; // frame -> money plus paid money plus fees at its end
+    std::map<int32_t, Announced> announced;
     std::optional<int32_t> done;
     std::vector<Room> rooms;
     bool ready = false;
@@ -89,9 +100,9 @@ struct WriterRun {
         in >> word;
         if (word == "frame") {
             int32_t frame = 0;
-            int64_t total = 0;
-            if (in >> frame >> total) {
-                announced[frame] = total;
+            Announced end;
+            if (in >> frame >> end.total >> end.feesPaid >> end.collected) {
+                announced[frame] = end;
                 return testing::AssertionSuccess();
             }
         } else if (word == "done") {
@@ -143,10 +154,14 @@ testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const st
             return taken;
 
     const auto first = run.announced.begin();
-    if (first->first != last.frame + 1 || first->second != last.total)
+    if (first->first != last.frame + 1)
         return testing::AssertionFailure()
-               << "the restart began frame " << first->first << " with " << first->second
-               << " in the business; frame " << last.frame << " had saved " << last.total;
+               << "the restart began frame " << first->first << "; frame " << last.frame << " was saved";
+    for (const auto& [frame, end] : run.announced)
+        if (end.total - end.feesPaid != last.total)
+            return testing::AssertionFailure()
+                   << "frame " << frame << " ended with " << end.total << " in the business and "
+                   << end.feesPaid << " paid in fees since the restart; the restart had " << last.total;
     for (const Room& room : run.rooms)
         if (room.paid >= room.price && !room.open)
             return testing::AssertionFailure()
@@ -158,12 +173,12 @@ testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const st
     const Saved now = ReadSaved(dir, files);
     const bool frameAllowed = now.frame == *run.done || now.frame == *run.done + 1;
     const auto announced = run.announced.find(now.frame);
-    if (!frameAllowed || announced == run.announced.end() || announced->second != now.total)
+    if (!frameAllowed || announced == run.announced.end() || announced->second.total != now.total)
         return testing::AssertionFailure()
                << "after a kill with frame " << *run.done << " confirmed, found frame " << now.frame
                << " with " << now.total << " in the business; that frame ended with "
                << (announced == run.announced.end() ? std::string("nothing announced")
-                                                    : std::to_string(announced->second));
+                                                    : std::to_string(announced->second.total));
     last = now;
     return testing::AssertionSuccess();
 }
@@ -180,6 +195,8 @@ TEST(LevelKill, KillsAtRandomFramesNeverLoseOrRepeatMoneyAndPaidRoomsOpen) {
     StartFresh(dir.Path());
     Saved last{0, kStartingMoney};
     int roomsOpened = 0;
+    int64_t feesPaid = 0;
+    int64_t collected = 0;
     const int kills = crash::KillsToRun("PLUMBROOK_LEVEL_CRASH_KILLS", kDefaultKills);
     for (int kill = 0; kill < kills; ++kill) {
         WriterRun run;
@@ -188,6 +205,8 @@ TEST(LevelKill, KillsAtRandomFramesNeverLoseOrRepeatMoneyAndPaidRoomsOpen) {
         const auto open =
             std::count_if(run.rooms.begin(), run.rooms.end(), [](const Room& r) { return r.open; });
         roomsOpened = std::max(roomsOpened, static_cast<int>(open));
+        feesPaid += run.announced.rbegin()->second.feesPaid;
+        collected += run.announced.rbegin()->second.collected;
         // Once everything is bought there is nothing left to pay for: begin a new business.
         if (open == static_cast<long>(run.rooms.size())) {
             StartFresh(dir.Path());
@@ -195,6 +214,8 @@ TEST(LevelKill, KillsAtRandomFramesNeverLoseOrRepeatMoneyAndPaidRoomsOpen) {
         }
     }
     EXPECT_GE(roomsOpened, 2) << "the starting money buys two rooms";
+    EXPECT_GT(feesPaid, 0) << "customers paid into the open rooms";
+    EXPECT_GT(collected, 0) << "the player collected the piles";
     const std::string writerLines = ReadText(writerLog);
     EXPECT_EQ(writerLines.find("error: "), std::string::npos) << writerLines;
 }

@@ -1,0 +1,4 @@
+#pragma once
+#include "engine/content/Reflect.h"
+
+void RegisterCleaningTypes(engine::TypeRegistry& registry);
