@@ -32,8 +32,10 @@ rm -f build/web-test/*.png
 port_file=$(mktemp)
 python3 - "$port_file" build/web <<'PY' &
 import functools, http.server, sys
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[2])
-handler.log_message = lambda *args: None
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+handler = functools.partial(Quiet, directory=sys.argv[2])
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
 open(sys.argv[1], "w").write(str(server.server_address[1]))
 server.serve_forever()

@@ -8,6 +8,9 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Host.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "logistics/ToiletPurchasable.h"
+#include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 
 #include <cstdio>
@@ -21,6 +24,7 @@ constexpr const char* kDataDirectory = "/data";
 
 std::unique_ptr<app::GameRun> g_run;
 std::vector<ToiletRoom*> g_rooms;
+std::vector<ToiletPurchasable*> g_spots;
 
 bool g_running = false;
 
@@ -67,6 +71,30 @@ EMSCRIPTEN_KEEPALIVE int plumbrook_rooms_bought() {
     for (const ToiletRoom* room : g_rooms)
         bought += room->isUnlocked() ? 1 : 0;
     return bought;
+}
+
+// From the player to the purchase spot of the nearest room still for sale, on the screen in page
+// pixels (axis 0: right, 1: down); 0 when there is none. A test steers the joystick along it.
+EMSCRIPTEN_KEEPALIVE double plumbrook_spot_from_player(int axis) {
+    engine::Host* host = g_run ? g_run->host() : nullptr;
+    const engine::Camera* camera = engine::Camera::main();
+    const Player* player =
+        host && !host->levels().empty() ? host->levels().front()->FindObjectOfType<Player>() : nullptr;
+    if (!player || !camera)
+        return 0.0;
+    g_spots.clear();
+    host->levels().front()->FindObjectsOfType(g_spots);
+    const glm::vec3 from = player->transform().position();
+    const ToiletPurchasable* nearest = nullptr;
+    for (const ToiletPurchasable* spot : g_spots)
+        if (spot->price() > 0 && (!nearest || glm::distance(spot->transform().position(), from) <
+                                                  glm::distance(nearest->transform().position(), from)))
+            nearest = spot;
+    if (!nearest)
+        return 0.0;
+    const glm::vec3 step =
+        camera->WorldToScreenPoint(nearest->transform().position()) - camera->WorldToScreenPoint(from);
+    return axis == 0 ? step.x : -step.y;
 }
 
 // Frames stepped since the page started.
