@@ -40,6 +40,20 @@ void HingeJoint::SetConnectedAnchor(const glm::vec3& anchor) {
     Relink();
 }
 
+void HingeJoint::Connect(Rigidbody* body, const glm::vec3& connectedAnchor, const JointLimits& limits) {
+    const bool sameLink = m_ConnectedBody.Get() == body && m_ConnectedAnchor == connectedAnchor &&
+                          !m_AutoConfigureConnectedAnchor;
+    if (sameLink) {
+        SetLimits(limits);
+        return;
+    }
+    m_ConnectedBody = body;
+    m_ConnectedAnchor = connectedAnchor;
+    m_Limits = limits;
+    m_AutoConfigureConnectedAnchor = false;
+    Relink();
+}
+
 void HingeJoint::SetAutoConfigureConnectedAnchor(bool automatic) {
     m_AutoConfigureConnectedAnchor = automatic;
     Relink();
@@ -62,6 +76,11 @@ void HingeJoint::SetUseLimits(bool use) {
     if (auto* impl = ImplOf(*this))
         if (auto* slot = impl->Joint(m_handle))
             impl->ApplyJointLimits(*slot);
+}
+
+void HingeJoint::SetSolverIterations(int iterations) {
+    m_SolverIterations = iterations > 0 ? iterations : 0;
+    Relink();
 }
 
 float HingeJoint::angle() const {
@@ -98,7 +117,8 @@ void HingeJoint::Reflect(TypeBuilder<HingeJoint>& t) {
         .Field("m_AutoConfigureConnectedAnchor", &HingeJoint::m_AutoConfigureConnectedAnchor)
         .Field("m_Axis", &HingeJoint::m_Axis)
         .Field("m_Limits", &HingeJoint::m_Limits)
-        .Field("m_UseLimits", &HingeJoint::m_UseLimits);
+        .Field("m_UseLimits", &HingeJoint::m_UseLimits)
+        .Field("m_SolverIterations", &HingeJoint::m_SolverIterations);
 }
 
 } // namespace engine

@@ -40,6 +40,10 @@ public:
     const glm::vec3& connectedAnchor() const { return m_ConnectedAnchor; }
     // Also switches autoConfigureConnectedAnchor off, as setting it by hand means it.
     void SetConnectedAnchor(const glm::vec3& anchor);
+    // A connected body, connected anchor and limits in one re-link (the setters re-link once each).
+    // When body and anchor are the ones already linked only the limits change: the joint keeps its
+    // link, and with it the angle it counts from.
+    void Connect(Rigidbody* body, const glm::vec3& connectedAnchor, const JointLimits& limits);
     bool autoConfigureConnectedAnchor() const { return m_AutoConfigureConnectedAnchor; }
     void SetAutoConfigureConnectedAnchor(bool automatic);
     const glm::vec3& axis() const { return m_Axis; }
@@ -48,6 +52,10 @@ public:
     void SetLimits(const JointLimits& limits);
     bool useLimits() const { return m_UseLimits; }
     void SetUseLimits(bool use);
+    // Solver passes for this joint each step; 0 keeps the world's ten. A long chain hanging on a
+    // moving body needs more to stay together through hard turns.
+    int solverIterations() const { return m_SolverIterations; }
+    void SetSolverIterations(int iterations);
     // The hinge angle in degrees, 0 where the joint was linked.
     float angle() const;
     bool isLinked() const { return m_handle.valid(); }
@@ -70,6 +78,7 @@ private:
     glm::vec3 m_Axis{1.0f, 0.0f, 0.0f};
     JointLimits m_Limits;
     bool m_UseLimits = false;
+    int m_SolverIterations = 0;
     PhysicsHandle m_handle;
     bool m_reported = false;
 };

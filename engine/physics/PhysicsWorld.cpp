@@ -683,10 +683,15 @@ void PhysicsWorld::Impl::RelinkJoint(HingeJoint& joint) {
     if (!found)
         return;
     const auto index = static_cast<uint32_t>(found - joints.data());
-    if (found->constraint)
-        Unlink(*found, index);
+    if (found->constraint) {
+        world->removeConstraint(found->constraint.get());
+        found->constraint.reset();
+        found->bodyA = found->bodyB = kNone;
+    }
     if (Link(*found))
         std::erase(unlinkedJoints, index);
+    else if (std::find(unlinkedJoints.begin(), unlinkedJoints.end(), index) == unlinkedJoints.end())
+        unlinkedJoints.push_back(index);
 }
 
 void PhysicsWorld::Impl::Unlink(JointSlot& slot, uint32_t index) {
@@ -710,7 +715,10 @@ void PhysicsWorld::Impl::LinkPendingJoints() {
 
 bool PhysicsWorld::Impl::Link(JointSlot& slot, bool atStep) {
     HingeJoint& joint = *slot.owner;
-    const uint32_t own = BodyOfObject(joint.gameObject());
+    const Rigidbody* cached = slot.ownBody.Get();
+    const bool cachedHolds = cached && &cached->gameObject() == &joint.gameObject() && Body(cached->handle());
+    const uint32_t own = cachedHolds ? cached->handle().index : BodyOfObject(joint.gameObject());
+    slot.ownBody = own != kNone ? bodies[own].owner : nullptr;
     if (own == kNone) {
         if (atStep)
             joint.ReportOnce("hinge joint has no Rigidbody on its object; it holds nothing");
@@ -759,6 +767,8 @@ bool PhysicsWorld::Impl::Link(JointSlot& slot, bool atStep) {
             other != kNone ? pivotB / SafeScale(bodies[other].owner->transform()) : pivotB;
     slot.constraint = std::make_unique<btHingeConstraint>(*a.body, *bodyB, ToBt(pivotA), ToBt(pivotB),
                                                           ToBt(axis), ToBt(axisB));
+    if (joint.solverIterations() > 0)
+        slot.constraint->setOverrideNumSolverIterations(joint.solverIterations());
     slot.bodyA = own;
     slot.bodyB = other;
     ApplyJointLimits(slot);

@@ -46,6 +46,15 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     PushSettings();
 }
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
+    if (m_CollisionDetection == mode)
+        return;
+    m_CollisionDetection = mode;
+    PushSettings();
+}
+void Rigidbody::SetIsKinematic(bool kinematic, CollisionDetectionMode mode) {
+    if (m_IsKinematic == kinematic && m_CollisionDetection == mode)
+        return;
+    m_IsKinematic = kinematic;
     m_CollisionDetection = mode;
     PushSettings();
 }

@@ -31,6 +31,9 @@ public:
     void SetUseGravity(bool use);
     bool isKinematic() const { return m_IsKinematic; }
     void SetIsKinematic(bool kinematic);
+    // Both at once: each setting re-enters the body into the world, so a switch between carried
+    // and free motion pays that once.
+    void SetIsKinematic(bool kinematic, CollisionDetectionMode mode);
     RigidbodyInterpolation interpolation() const { return m_Interpolation; }
     void SetInterpolation(RigidbodyInterpolation mode) { m_Interpolation = mode; }
     CollisionDetectionMode collisionDetectionMode() const { return m_CollisionDetection; }

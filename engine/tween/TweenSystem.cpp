@@ -1,7 +1,9 @@
 #include "engine/tween/TweenSystem.h"
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedChange.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/tween/TweenAwait.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/quaternion.hpp>
@@ -91,6 +94,23 @@ size_t Utf8Length(const std::string& text) {
     for (const char c : text)
         count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
     return count;
+}
+
+uint64_t TransformHash(const Transform* transform) {
+    return (reinterpret_cast<uintptr_t>(transform) >> 4) * 0x9E3779B97F4A7C15ull;
+}
+
+// One of 64 bits, from the hash's top bits.
+uint64_t TransformBit(const Transform* transform) {
+    return uint64_t{1} << (TransformHash(transform) >> 58);
+}
+
+// Where a target sits in the hierarchy, looked up once when its tween is made.
+const Transform* TargetTransform(const Object* target) {
+    if (const auto* component = dynamic_cast<const Component*>(target))
+        return &component->transform();
+    const auto* object = dynamic_cast<const GameObject*>(target);
+    return object ? &object->transform() : nullptr;
 }
 
 constexpr size_t kPrefetchAhead = 32;
@@ -266,6 +286,8 @@ void TweenSystem::Reserve(int tweens) {
     m_slots.reserve(count);
     m_values.reserve(count);
     m_cold.reserve(count);
+    m_targetTransforms.reserve(count);
+    ReserveTransformCounts(count);
     m_free.reserve(count);
     m_running.reserve(count);
     m_floatRuns.reserve(count);
@@ -304,6 +326,7 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float du
         m_slots.emplace_back();
         m_values.emplace_back();
         m_cold.emplace_back();
+        m_targetTransforms.emplace_back();
         // Every list the step touches holds at most one entry per slot; growing them with the
         // pool keeps the step itself from allocating.
         Reserve(static_cast<int>(m_slots.capacity()));
@@ -322,6 +345,10 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float du
     slot.startInParent = 0.0f;
     slot.floatFrom = slot.floatTo = 0.0f;
     m_values[static_cast<size_t>(index)] = detail::TweenValues();
+    if (const Transform* transform = TargetTransform(target)) {
+        m_targetTransforms[static_cast<size_t>(index)] = transform;
+        ++TransformCount(transform);
+    }
     ++m_liveCount;
     const Entry entry{index, slot.generation};
     m_pending.push_back(entry);
@@ -510,7 +537,17 @@ void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Ob
 // ---- stepping ------------------------------------------------------------------------------
 
 void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
-    m_stepping = true;
+    StepLoop(scaledDelta, unscaledDelta);
+    DispatchCallbacks(0);
+    for (const Entry& e : m_finishedRoots)
+        if (Valid(e.index, e.generation))
+            Release(e.index);
+    m_finishedRoots.clear();
+    WakeEnded();
+}
+
+void TweenSystem::StepLoop(float scaledDelta, float unscaledDelta) {
+    const ScopedChange<bool> stepping(m_stepping, true);
     CheckWatchedTargets();
     // Runs first: a tween that moves into a run array below is not stepped twice.
     StepFloatRuns(scaledDelta, unscaledDelta);
@@ -549,14 +586,6 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
             m_running[kept++] = e;
     }
     m_running.resize(kept);
-    m_stepping = false;
-
-    DispatchCallbacks(0);
-    for (const Entry& e : m_finishedRoots)
-        if (Valid(e.index, e.generation))
-            Release(e.index);
-    m_finishedRoots.clear();
-    WakeEnded();
 }
 
 // Roots are scattered over the pool and each leads to more scattered reads (a sequence to its
@@ -601,7 +630,7 @@ bool TweenSystem::Ended(const Entry& tween) const {
 void TweenSystem::WakeEnded() {
     if (m_stepping || m_dispatchDepth > 0 || m_wakingNow || m_waiters.empty())
         return;
-    m_wakingNow = true;
+    const ScopedChange<bool> waking(m_wakingNow, true);
     // A woken routine may end more tweens (or wait again): go round until nobody is due.
     for (;;) {
         m_waking.clear();
@@ -618,7 +647,6 @@ void TweenSystem::WakeEnded() {
         for (const RoutineWaker& waker : m_waking)
             waker.Wake();
     }
-    m_wakingNow = false;
 }
 
 bool TweenSystem::Goto(int32_t index, float elapsed) {
@@ -655,19 +683,30 @@ bool TweenSystem::GotoLeaf(int32_t index, float elapsed) {
             progress = (elapsed - static_cast<float>(loop) * slot.duration) / slot.duration;
         }
     }
-    if (slot.kind == TweenKind::Float) {
-        // The common case, kept out of the switch.
-        slot.flags |= kStarted;
-        const float eased = detail::EvaluateEase(slot.ease, progress);
-        slot.link.setter(*target, slot.floatFrom * (1.0f - eased) + slot.floatTo * eased);
-        return finished;
+    try {
+        if (slot.kind == TweenKind::Float) {
+            // The common case, kept out of the switch.
+            slot.flags |= kStarted;
+            const float eased = detail::EvaluateEase(slot.ease, progress);
+            slot.link.setter(*target, slot.floatFrom * (1.0f - eased) + slot.floatTo * eased);
+            return finished;
+        }
+        if (!(slot.flags & kStarted)) {
+            Capture(index, target);
+            slot.flags |= kStarted;
+        }
+        Apply(index, target, progress);
+    } catch (...) {
+        SetterFailed(index, target);
+        return false;
     }
-    if (!(slot.flags & kStarted)) {
-        Capture(index, target);
-        slot.flags |= kStarted;
-    }
-    Apply(index, target, progress);
     return finished;
+}
+
+void TweenSystem::SetterFailed(int32_t index, const Object* target) noexcept {
+    if (target)
+        detail::ReportHookFailure(*target, "TweenSetter");
+    m_slots[static_cast<size_t>(index)].flags |= kKilled;
 }
 
 bool TweenSystem::GotoSequence(int32_t index, float elapsed) {
@@ -741,8 +780,13 @@ void TweenSystem::RewindChildren(int32_t sequence) {
         if (child.kind == TweenKind::Sequence) {
             RewindChildren(c);
         } else if (child.flags & kStarted) {
-            if (Object* target = child.target.Get())
-                Apply(c, target, 0.0f);
+            if (Object* target = child.target.Get()) {
+                try {
+                    Apply(c, target, 0.0f);
+                } catch (...) {
+                    SetterFailed(c, target);
+                }
+            }
         }
         child.flags = static_cast<uint16_t>(child.flags & ~kFinished);
         child.elapsed = 0.0f;
@@ -892,7 +936,15 @@ void TweenSystem::QueueCallback(int32_t index) {
 }
 
 void TweenSystem::DispatchCallbacks(size_t from) {
-    ++m_dispatchDepth;
+    {
+        const ScopedChange<int> depth(m_dispatchDepth, m_dispatchDepth + 1);
+        RunCallbacks(from);
+    }
+    if (m_dispatchDepth == 0)
+        m_callbacks.clear();
+}
+
+void TweenSystem::RunCallbacks(size_t from) {
     for (size_t i = from; i < m_callbacks.size(); ++i) {
         const Entry e = m_callbacks[i];
         m_callbacks[i].index = -1;
@@ -902,14 +954,13 @@ void TweenSystem::DispatchCallbacks(size_t from) {
         for (int32_t s = e.index; s >= 0 && !stopped; s = m_cold[static_cast<size_t>(s)].parent)
             stopped = (m_slots[static_cast<size_t>(s)].flags & kKilled) != 0;
         const TweenColdSlot& cold = m_cold[static_cast<size_t>(e.index)];
-        if (stopped || !cold.callbackOwner)
+        const Object* owner = cold.callbackOwner.Get();
+        if (stopped || !owner)
             continue;
         // A copy: the callback may release its own slot.
         const TweenCallback callback = cold.callback;
-        callback();
+        RunHook(*owner, "TweenCallback", callback);
     }
-    if (--m_dispatchDepth == 0)
-        m_callbacks.clear();
 }
 
 // ---- kill, complete, release ---------------------------------------------------------------
@@ -946,12 +997,20 @@ void TweenSystem::CompleteSlot(int32_t index) {
         Release(index);
 }
 
+bool TweenSystem::IsLive(const Slot& slot) {
+    return (slot.flags & kAlive) && !(slot.flags & (kKilled | kFinished));
+}
+
 template <class Matches> int TweenSystem::KillMatching(Matches matches, bool complete) {
     int found = 0;
     const size_t count = m_slots.size();
     for (size_t i = 0; i < count; ++i) {
+        // The match first: it may rule a slot out from an array beside the slots, without
+        // loading the slot's line.
+        if (!matches(i))
+            continue;
         Slot& slot = m_slots[i];
-        if (!(slot.flags & kAlive) || (slot.flags & (kKilled | kFinished)) || !matches(slot.target))
+        if (!IsLive(slot))
             continue;
         ++found;
         if (complete && !(slot.flags & kNested))
@@ -965,18 +1024,57 @@ template <class Matches> int TweenSystem::KillMatching(Matches matches, bool com
 
 int TweenSystem::KillTweensOf(const Object& target, bool complete) {
     const Ref<Object> key(const_cast<Object*>(&target));
-    return KillMatching([&key](const Ref<Object>& slotTarget) { return slotTarget == key; }, complete);
+    return KillMatching([this, &key](size_t i) { return m_slots[i].target == key; }, complete);
 }
 
+int TweenSystem::CountTweensOf(const Object& target) const {
+    const Ref<Object> key(const_cast<Object*>(&target));
+    return static_cast<int>(std::count_if(m_slots.begin(), m_slots.end(), [&key](const Slot& slot) {
+        return IsLive(slot) && slot.target == key;
+    }));
+}
+
+uint32_t& TweenSystem::TransformCount(const Transform* transform) {
+    return m_transformCounts[static_cast<size_t>(TransformHash(transform) >> 32) &
+                             (m_transformCounts.size() - 1)];
+}
+
+void TweenSystem::ReserveTransformCounts(size_t slots) {
+    constexpr size_t kTransformCountsPerSlot = 8;
+    if (m_transformCounts.size() >= slots * kTransformCountsPerSlot)
+        return;
+    m_transformCounts.assign(std::bit_ceil(slots * kTransformCountsPerSlot), 0u);
+    for (size_t i = 0; i < m_targetTransforms.size(); ++i)
+        if (m_targetTransforms[i])
+            ++TransformCount(m_targetTransforms[i]);
+}
+
+// Called for every pooled object given back, mostly with no tween under it while hundreds of
+// others run, so the counts answer that case without a scan. When it scans, the subtree's few
+// transforms are one bit each of a 64-bit mask, which rules out nearly every slot from the
+// transform recorded when its tween was made; the rest are searched for among the subtree's, and
+// only a match reads the target. The recorded pointer of a target since destroyed may equal a new
+// transform of the subtree; the target's Ref tells them apart.
 int TweenSystem::KillTweensUnder(const Transform& root) {
-    const auto under = [&root](const Ref<Object>& slotTarget) {
-        const Object* target = slotTarget.Get();
-        if (!target)
-            return false;
-        if (const auto* component = dynamic_cast<const Component*>(target))
-            return component->transform().IsChildOf(root);
-        const auto* object = dynamic_cast<const GameObject*>(target);
-        return object && object->transform().IsChildOf(root);
+    if (m_liveCount == 0)
+        return 0;
+    m_underRoot.clear();
+    m_underRoot.push_back(&root);
+    for (size_t i = 0; i < m_underRoot.size(); ++i)
+        for (const Transform* child : m_underRoot[i]->children())
+            m_underRoot.push_back(child);
+    if (std::none_of(m_underRoot.begin(), m_underRoot.end(),
+                     [this](const Transform* transform) { return TransformCount(transform) != 0; }))
+        return 0;
+    std::sort(m_underRoot.begin(), m_underRoot.end(), std::less<>());
+    uint64_t mask = 0;
+    for (const Transform* transform : m_underRoot)
+        mask |= TransformBit(transform);
+    const auto under = [this, mask](size_t i) {
+        const Transform* transform = m_targetTransforms[i];
+        return (TransformBit(transform) & mask) &&
+               std::binary_search(m_underRoot.begin(), m_underRoot.end(), transform, std::less<>()) &&
+               m_slots[i].target;
     };
     return KillMatching(under, false);
 }
@@ -995,6 +1093,10 @@ void TweenSystem::Release(int32_t index) {
     if (slot.flags & kSequenceRun)
         m_sequenceCells[static_cast<size_t>(cold.runIndex)].header.slot = -1;
     cold.runIndex = -1;
+    if (const Transform* transform = m_targetTransforms[static_cast<size_t>(index)]) {
+        --TransformCount(transform);
+        m_targetTransforms[static_cast<size_t>(index)] = nullptr;
+    }
     slot.target = nullptr;
     slot.link = {};
     slot.flags = 0;

@@ -71,6 +71,8 @@ public:
     // Kills every tween, sequence steps included, whose target is the object of `root` or of one of
     // its descendants, or one of their components. Returns how many were found.
     int KillTweensUnder(const Transform& root);
+    // How many live tweens (sequence steps included) have `target` as their target.
+    int CountTweensOf(const Object& target) const;
 
     // Wakes the routine once the tween has ended (see TweenAwait.h); at once when it already has.
     void Park(const Tween& tween, RoutineWaker waker);
@@ -118,7 +120,9 @@ private:
     // Lengthens the sequence (and the sequences around it) to reach `end`.
     void GrowParents(int32_t sequence, float end);
 
-    // Stepping.
+    // Stepping: the loop over every running tween, under the stepping flag; the callbacks it queued
+    // run after it.
+    void StepLoop(float scaledDelta, float unscaledDelta);
     void PrefetchRoot(size_t far, size_t near, size_t running) const;
     void StepFloatRuns(float scaledDelta, float unscaledDelta);
     // Moves a running top-level float tween into the run array when it can be stepped there.
@@ -156,14 +160,22 @@ private:
     void SetCallback(int32_t index, Object& owner, TweenCallback callback);
     void QueueCallback(int32_t index);
     void DispatchCallbacks(size_t from);
+    void RunCallbacks(size_t from);
+    // Inside a catch block: a setter (or a text or material target) of the tween threw. Logged with
+    // its target, and the tween stops as if its target were gone.
+    void SetterFailed(int32_t index, const Object* target) noexcept;
 
     bool Ended(const Entry& tween) const;
     // Resumes the routines whose tween has ended; never from inside the step or a callback.
     void WakeEnded();
 
     void KillSlot(int32_t index);
+    // Created and neither finished nor killed.
+    static bool IsLive(const Slot& slot);
     void CompleteSlot(int32_t index);
-    // Kills (or completes) the live tweens whose target passes `matches`.
+    uint32_t& TransformCount(const Transform* transform);
+    void ReserveTransformCounts(size_t slots);
+    // Kills (or completes) the live tweens whose slot index passes `matches`.
     template <class Matches> int KillMatching(Matches matches, bool complete);
     void Release(int32_t index);
 
@@ -171,6 +183,14 @@ private:
     std::vector<Slot> m_slots;
     std::vector<detail::TweenValues> m_values;
     std::vector<detail::TweenColdSlot> m_cold;
+    // Beside m_slots: the transform of the slot's target (its own, or its object's), or nullptr
+    // for a free slot or a target that has none; read only while the target is alive.
+    std::vector<const Transform*> m_targetTransforms;
+    // How many live slots record a transform, counted by a hash of its address (collisions share
+    // a count): a subtree whose transforms all count zero has no tween, so KillTweensUnder need not
+    // scan. Eight counts or more per slot of the pool keep collisions rare.
+    std::vector<uint32_t> m_transformCounts;
+    std::vector<const Transform*> m_underRoot; // KillTweensUnder's subtree, sorted
     std::vector<int32_t> m_free;
     std::vector<detail::FloatRun> m_floatRuns;
     std::vector<float> m_runElapsed; // beside m_floatRuns

@@ -17,6 +17,7 @@ void SaveableBehaviour::OnStart() {
     if (!IsSaveProgressOn())
         return;
     Load(FilePath());
+    m_loaded = true;
     m_writeBehind = engine::SaveFiles().Open(FilePath());
     m_writeBehind.WriteBehindFrom(
         engine::Delegate<void(engine::SaveFile&)>::Of<&SaveableBehaviour::WriteBehind>(this));
@@ -41,13 +42,16 @@ void SaveableBehaviour::WriteBehind(engine::SaveFile& file) {
         WriteSavedValues(file);
 }
 
+// Until its state was loaded, a component holds only defaults, which are no progress of its own:
+// saving them would write over the progress its file holds, as when the app stops before the first
+// frame started it.
 void SaveableBehaviour::OnApplicationPause(bool paused) {
-    if (paused && IsSaveProgressOn())
+    if (paused && m_loaded && IsSaveProgressOn())
         Save(FilePath());
 }
 
 void SaveableBehaviour::OnApplicationQuit() {
-    if (IsSaveProgressOn())
+    if (m_loaded && IsSaveProgressOn())
         Save(FilePath());
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Base of components whose state lives in a save file of their own at FilePath() = prefix + "/" +
 // assetID. While GameData.isSaveProgress is on, the state is loaded when the component first
-// starts and saved whenever the app is paused and when it quits; otherwise nothing is read or
-// written and onLoadCompleted is never raised.
+// starts and, once loaded, saved whenever the app is paused and when it quits (a component paused
+// or quit before it started leaves its file alone); otherwise nothing is read or written and
+// onLoadCompleted is never raised.
 // Between those saves, the values are also written behind: once the state was loaded, the storage
 // asks for the saved values just before every flush, at the end of every frame, and a value that
 // changed is written in the same commit as the preferences. A process killed at any frame thus
@@ -59,6 +60,7 @@ private:
     void AssignID(bool isNew);
     void WriteBehind(engine::SaveFile& file);
 
+    bool m_loaded = false;
     engine::SaveFile m_writeBehind; // valid once the state was loaded
     engine::Event<void()> m_onLoadCompleted;
     engine::Event<void()> m_onSaveCompleted;

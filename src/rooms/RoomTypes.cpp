@@ -7,6 +7,7 @@
 #include "rooms/ToiletDoor.h"
 #include "rooms/ToiletRoom.h"
 #include "rooms/ToiletRoomCustomerManager.h"
+#include "rooms/ToiletRoomPaperManager.h"
 #include "rooms/ToiletRoomUI.h"
 
 void RegisterRoomTypes(engine::TypeRegistry& registry) {
@@ -15,6 +16,7 @@ void RegisterRoomTypes(engine::TypeRegistry& registry) {
     registry.Register<ToiletRoomUI>("ToiletRoomUI");
     registry.Register<ToiletDoor>("ToiletDoor");
     registry.Register<StaffManager>("StaffManager");
+    registry.Register<ToiletRoomPaperManager>("ToiletRoomPaperManager");
     registry.Register<InstructionManager>("InstructionManager");
     registry.Register<PlumbrookAnalyticsEmitter>("PlumbrookAnalyticsEmitter");
 }

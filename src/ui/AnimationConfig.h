@@ -18,10 +18,26 @@ public:
     engine::Ease ease = engine::Ease::Unset;
     engine::AnimationCurve curve;
     float coefficient = 1.0f;
+    static constexpr float kDefaultDuration = 0.5f;
+
     // Seconds; a negative or NaN duration counts as 0.
-    float duration = 0.5f;
+    float duration = kDefaultDuration;
+
+    // The duration a tween plays for: 0 for a negative or NaN one.
+    float playDuration() const { return duration > 0.0f ? duration : 0.0f; }
 
     static void Reflect(engine::TypeBuilder<AnimationConfig>& t);
+};
+
+// What a tween plays with: its config's duration and ease, or the defaults when it has none. A
+// plain value, so code without a config makes no asset to read the defaults from.
+struct AnimationTiming {
+    float duration = AnimationConfig::kDefaultDuration;
+    engine::Ease ease = engine::Ease::Unset;
+
+    static AnimationTiming Of(const AnimationConfig* config) {
+        return config ? AnimationTiming{config->playDuration(), config->ease} : AnimationTiming{};
+    }
 };
 
 } // namespace IdleArcade

@@ -51,6 +51,8 @@ void ProgressBar::OnEnable() {
 void ProgressBar::Init(RangeVariableReference<int>& reference, float duration) {
     m_animationDuration = duration;
     minMaxIntValue = &reference;
+    // Binding again to the same reference keeps one subscription.
+    reference.onValueChanged.Unsubscribe<&ProgressBar::OnIntChanged>(this);
     reference.onValueChanged.Subscribe<&ProgressBar::OnIntChanged>(this);
     SetValueImmediately(reference.value());
 }
@@ -58,6 +60,7 @@ void ProgressBar::Init(RangeVariableReference<int>& reference, float duration) {
 void ProgressBar::Init(RangeVariableReference<float>& reference, float duration) {
     m_animationDuration = duration;
     minMaxFloatValue = &reference;
+    reference.onValueChanged.Unsubscribe<&ProgressBar::OnFloatChanged>(this);
     reference.onValueChanged.Subscribe<&ProgressBar::OnFloatChanged>(this);
     SetValueImmediately(reference.value());
 }

@@ -161,8 +161,12 @@ public:
                                  Callback onReturn, Callback onDestroy) {
         m_PoolingStack.clear();
         Core::Bind(anchored, onCreate, onTake, onReturn, onDestroy);
+        m_initialized = true;
         RefillPool();
     }
+
+    // Whether InitializedPool ran: takers that rely on its callbacks assert it before use.
+    bool isInitialized() const { return m_initialized; }
 
     // Idle items that can still be handed out.
     int Count() const override { return Core::CountUsable(m_PoolingStack, Usable()); }
@@ -207,6 +211,8 @@ private:
     auto Usable() const {
         return [this](const T& item) { return IsUsable(item); };
     }
+
+    bool m_initialized = false;
 };
 
 // Copies of templateObject, made as children of the pool's parent (or at the root of the current

@@ -12,6 +12,7 @@
 #include "engine/navigation/NavigationMesh.h"
 #include "engine/storage/AtomicFileWrite.h"
 #include "rooms/ToiletRoom.h"
+#include "rooms/ToiletRoomPaperManager.h"
 
 #include <map>
 #include <memory>
@@ -192,6 +193,32 @@ int ReportDuplicateAssetIds(const Workspace& workspace) {
     return problems;
 }
 
+bool TemplateHasComponent(const engine::Template& original, std::string_view type) {
+    for (const Json& component : original.root().value("components", Json::array()))
+        if (component.value("type", std::string()) == type)
+            return true;
+    return false;
+}
+
+// A room stocked from the carried-roll pool sends hinged rolls back into it and later plain ones
+// to the stack; rooms must take the desk's plain pool.
+int ReportRoomsOnHingedPaperPools(const Workspace& workspace) {
+    int problems = 0;
+    for (const auto& loaded : workspace.scenes)
+        for (const auto& origin : loaded->loader->provenance()) {
+            const auto* paper = dynamic_cast<const ToiletRoomPaperManager*>(origin.component);
+            const auto* pool = paper ? paper->toiletPaperPool() : nullptr;
+            const engine::Template* rolls = pool ? pool->templateObject.Get() : nullptr;
+            if (!rolls || !TemplateHasComponent(*rolls, "HingeJoint"))
+                continue;
+            engine::Log::Error(loaded->label + ": " + origin.component->gameObject().contentId() +
+                               ": the room's paper pool makes rolls with a hinge joint (" + rolls->file() +
+                               "); a room takes the desk's plain rolls");
+            ++problems;
+        }
+    return problems;
+}
+
 // A customer walks to a spot until it stands within its arrival distance of it, so a spot off the
 // walkable floor keeps it walking for ever; this much off the mesh is still reached.
 constexpr float kSpotTolerance = 0.05f;
@@ -287,7 +314,8 @@ int Validate(const Options& options) {
     int customerProblems = 0;
     for (const auto& loaded : workspace.scenes)
         customerProblems += CheckCustomers(*loaded);
-    return workspace.problems + ReportDuplicateAssetIds(workspace) + customerProblems;
+    return workspace.problems + ReportDuplicateAssetIds(workspace) +
+           ReportRoomsOnHingedPaperPools(workspace) + customerProblems;
 }
 
 int ChangeAssetId(const Options& options, const std::string& objectId, IdAction action) {

@@ -4,7 +4,9 @@
 
 #include "engine/core/Collision.h"
 #include "engine/core/ContactDispatch.h"
+#include "engine/core/Ref.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
@@ -66,6 +68,9 @@ struct PhysicsWorld::Impl {
     };
     struct JointSlot {
         HingeJoint* owner = nullptr;
+        // The body on the joint's own object as last found: a re-link checks it instead of
+        // searching every body again.
+        Ref<Rigidbody> ownBody;
         std::unique_ptr<btHingeConstraint> constraint;
         uint32_t bodyA = kNone, bodyB = kNone;
         uint32_t generation = 1;

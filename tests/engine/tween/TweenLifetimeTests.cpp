@@ -60,6 +60,53 @@ TEST_F(TweenTest, KillTweensOfStopsTopLevelTweensAndSequenceStepsOfThatTargetOnl
     EXPECT_EQ(recorder->lines.back(), "completed");
 }
 
+// What counts as under the root is where the targets are when the kill comes, not where they were
+// when their tweens were made; a component counts by its object, a destroyed target not at all.
+TEST_F(TweenTest, KillTweensUnderStopsTheTweensOfTheSubtreeAsItStandsAtTheKill) {
+    engine::Transform& root = MakeObject("root");
+    engine::Transform& child = MakeObject("child");
+    child.SetParent(&root, false);
+    engine::Transform& grandchild = MakeObject("grandchild");
+    grandchild.SetParent(&child, false);
+    auto& gauge = grandchild.gameObject().AddComponent<Gauge>();
+    engine::Transform& movedIn = MakeObject("moved in");
+    engine::Transform& movedOut = MakeObject("moved out");
+    movedOut.SetParent(&root, false);
+    engine::Transform& doomed = MakeObject("doomed");
+    doomed.SetParent(&root, false);
+    engine::Transform& outside = MakeObject("outside");
+
+    tweens.Scale(root, {2, 2, 2}, 0.5f);
+    tweens.MoveLocal(root, {0, 1, 0}, 0.5f).Kill();
+    tweens.Float<&Gauge::SetLevel>(gauge, 0.0f, 1.0f, 0.5f);
+    tweens.MoveLocal(movedIn, {1, 0, 0}, 0.5f);
+    tweens.MoveLocal(movedOut, {1, 0, 0}, 0.5f);
+    tweens.MoveLocal(doomed, {1, 0, 0}, 0.5f);
+    tweens.MoveLocal(outside, {1, 0, 0}, 0.5f);
+    engine::Sequence s = tweens.MakeSequence();
+    s.Append(tweens.RotateLocal(child, {0, 90, 0}, 0.5f));
+    s.Join(tweens.Scale(outside, {3, 3, 3}, 0.5f));
+    // Enough more to grow the pool several times over.
+    for (int i = 0; i < 300; ++i)
+        tweens.Float<&Gauge::SetLevel>(outside.gameObject().AddComponent<Gauge>(), 0.0f, 1.0f, 0.5f);
+    Frames(FramesFor(0.25f));
+    movedIn.SetParent(&grandchild, false);
+    movedOut.SetParent(nullptr, false);
+    scene.Destroy(doomed.gameObject());
+    const float gaugeLevel = gauge.level;
+    const glm::vec3 movedInAt = movedIn.localPosition();
+
+    EXPECT_EQ(tweens.KillTweensUnder(root), 4) << "root, gauge, moved in, the sequence's step";
+    EXPECT_EQ(tweens.KillTweensUnder(root), 0) << "nothing left to kill";
+    Frames(FramesFor(0.25f));
+    EXPECT_EQ(gauge.level, gaugeLevel);
+    EXPECT_EQ(movedIn.localPosition(), movedInAt);
+    EXPECT_EQ(movedOut.localPosition().x, 1.0f);
+    EXPECT_EQ(outside.localPosition().x, 1.0f);
+    EXPECT_EQ(outside.localScale(), glm::vec3(3.0f)) << "the sequence ran on without the killed step";
+    EXPECT_EQ(tweens.activeCount(), 0);
+}
+
 // Callbacks that change the tween set in every way the game does.
 class Meddler : public engine::Component {
 public:

@@ -115,6 +115,7 @@ TEST_F(LevelRoomTest, ChangedRoomsReachTheDiskAtTheEndOfTheFrame) {
     rooms[1]->SetTotalToiletFee(35);
     Frames(1);
     EXPECT_EQ(saves, 0);
+    engine::CurrentStorage().WaitForWrites(); // the frame's commit is written behind it
 
     test::TempDir killed{"level-killed"};
     std::filesystem::copy(dataDir.Path(), killed.Path() / "data", std::filesystem::copy_options::recursive);
@@ -132,6 +133,57 @@ TEST_F(LevelRoomTest, QuittingSavesEveryRoom) {
     Frames(1);
     for (ToiletRoom* room : All<ToiletRoom>())
         EXPECT_EQ(room->paidMoney(), 10) << room->gameObject().name();
+}
+
+// A launch stopped before its first frame has not loaded its rooms yet: what they hold is no
+// progress of theirs, and the save on disk must come through to the launch after.
+TEST_F(LevelRoomTest, ASaveWithRoomsBoughtSurvivesALaunchStoppedBeforeItsFirstFrame) {
+    const struct {
+        const char* stop;
+        void (*send)(engine::Scene&);
+    } stops[] = {
+        {"quit", [](engine::Scene& s) { s.SendApplicationQuit(); }},
+        {"pause", [](engine::Scene& s) { s.SendApplicationPause(true); }},
+        {"pause, resume, quit",
+         [](engine::Scene& s) {
+             s.SendApplicationPause(true);
+             s.SendApplicationPause(false);
+             s.SendApplicationQuit();
+         }},
+    };
+    Frames(1);
+    ToiletRoom* bought = RoomNamed(All<ToiletRoom>(), "ToiletRoom 2");
+    ASSERT_NE(bought, nullptr);
+    bought->UnlockRoom();
+    bought->SetToiletPaper(3);
+    bought->SetTotalToiletFee(25);
+    ToiletRoom* paying = RoomNamed(All<ToiletRoom>(), "ToiletRoom 3");
+    ASSERT_NE(paying, nullptr);
+    paying->SetPaidMoney(20);
+    scene->SendApplicationQuit();
+
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.stop);
+        StartGame();
+        int saves = 0;
+        for (ToiletRoom* room : All<ToiletRoom>())
+            room->onSaveCompleted().Subscribe(
+                engine::Delegate<void()>::Lambda(&saves, [&saves] { ++saves; }));
+        stop.send(*scene);
+        EXPECT_EQ(saves, 0) << "a room not loaded yet has nothing to save";
+    }
+
+    StartGame();
+    Frames(1);
+    bought = RoomNamed(All<ToiletRoom>(), "ToiletRoom 2");
+    paying = RoomNamed(All<ToiletRoom>(), "ToiletRoom 3");
+    ASSERT_NE(bought, nullptr);
+    ASSERT_NE(paying, nullptr);
+    EXPECT_TRUE(bought->isUnlocked());
+    EXPECT_EQ(bought->toiletPaper(), 3);
+    EXPECT_EQ(bought->totalToiletFee(), 25);
+    EXPECT_EQ(paying->paidMoney(), 20);
+    EXPECT_FALSE(paying->isUnlocked());
 }
 
 // A bought room, reloaded, plays its reveal: walls first, all together, then the furnishing, and

@@ -194,3 +194,17 @@ TEST_F(ContentToolTest, WriteBackNeverFollowsALinkOutOfTheContentFolder) {
 }
 
 } // namespace
+
+TEST_F(ContentToolTest, ARoomStockedFromTheHingedRollPoolIsReported) {
+    ASSERT_EQ(content_tool::Validate({root, false}), 0);
+    engine::Json room = Load("templates/toilet_room.json");
+    for (engine::Json& component : room["root"]["components"])
+        if (component["type"] == "ToiletRoomPaperManager")
+            component["fields"]["m_ToiletPaperPool"] = "toilet_paper_pool";
+    Store("templates/toilet_room.json", room);
+    engine::LogCapture log;
+    EXPECT_EQ(content_tool::Validate({root, false}), 4) << "one line for each of the four rooms";
+    EXPECT_TRUE(
+        log.Contains("scenes/level.json: room_1/room: the room's paper pool makes rolls with a hinge joint"))
+        << (log.Lines().empty() ? "" : log.Lines().front().text);
+}
