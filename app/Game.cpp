@@ -38,6 +38,12 @@ namespace {
 
 constexpr float kHeadlessFrameDelta = 1.0f / 60.0f;
 constexpr const char* kLevelScene = "scenes/level.json";
+// A browser calls each frame when the display is ready for one; sleeping to a cap would only stall it.
+#ifdef __EMSCRIPTEN__
+constexpr bool kPacedByPage = true;
+#else
+constexpr bool kPacedByPage = false;
+#endif
 
 std::atomic<bool> g_quitRequested{false};
 
@@ -107,9 +113,13 @@ private:
 };
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true; // the page's canvas
+#else
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+#endif
 }
 
 std::filesystem::path ContentDirectory(const Options& options) {
@@ -154,34 +164,65 @@ void RequestQuit() {
     g_quitRequested = true;
 }
 
-RunResult RunGame(const Options& options) {
-    g_quitRequested = false;
-    const std::filesystem::path content = ContentDirectory(options);
-    if (!std::filesystem::exists(content / kLevelScene))
-        return {1, "no game content at " + content.string() + " (give its folder with --content)"};
+// The locals of one run, kept between frames so that a page's frame callback can step it too. The
+// members are declared in the order they are made, so they go in the reverse.
+struct GameRun::Session {
+    explicit Session(const Options& runOptions) : options(runOptions) {}
+    std::optional<RunResult> Start();
+    bool Frame();
+    RunResult Finish();
 
+    const Options options;
+    std::filesystem::path content;
     std::optional<engine::InputRecording> replay;
+    std::optional<DataFolder> dataFolder;
+    std::optional<engine::ScopedStorage> storage;
+    std::unique_ptr<engine::AnalyticsSink> previousSink;
+    std::unique_ptr<engine::AssetDatabase> assets;
+    std::unique_ptr<engine::GraphicsDevice> device;
+    std::unique_ptr<engine::RenderSystem> renderer;
+    engine::SdlInputSource windowInput;
+    NoInput noInput;
+    std::unique_ptr<engine::RecordedInputSource> replayInput;
+    std::optional<engine::ScopedAudio> audio;
+    GamePlatform* platform = nullptr;
+    std::unique_ptr<engine::Host> host;
+    engine::Scene* scene = nullptr;
+    std::optional<SavingNotice> notice;
+    const GameSettings* settings = nullptr;
+    QualityDriver qualityDriver;
+    bool windowed = false;
+    double runSeconds = 0.0;
+    std::optional<RunResult> ended; // set when the run stopped before its frames or in one
+};
+
+std::optional<RunResult> GameRun::Session::Start() {
+    g_quitRequested = false;
+    content = ContentDirectory(options);
+    if (!std::filesystem::exists(content / kLevelScene))
+        return RunResult{1, "no game content at " + content.string() + " (give its folder with --content)"};
+
     if (options.replay) {
         replay = engine::InputRecording::Load(*options.replay);
         if (!replay)
-            return {1, "cannot replay " + options.replay->string() + " (see the line above)"};
+            return RunResult{1, "cannot replay " + options.replay->string() + " (see the line above)"};
     }
 
-    DataFolder dataFolder(options);
-    if (dataFolder.path().empty())
-        return {1, "cannot make a fresh data folder"};
+    dataFolder.emplace(options);
+    if (dataFolder->path().empty())
+        return RunResult{1, "cannot make a fresh data folder"};
     std::error_code dirError;
-    std::filesystem::create_directories(dataFolder.path(), dirError);
-    engine::ScopedStorage storage(dataFolder.path());
-    auto previousSink = engine::InstallAnalyticsSink(
-        std::make_unique<engine::OutboxSink>(dataFolder.path() / "analytics_outbox.jsonl"));
-    engine::RemoteSettings::Instance().SetSource(dataFolder.path() / "remote_settings.json");
+    std::filesystem::create_directories(dataFolder->path(), dirError);
+    storage.emplace(dataFolder->path());
+    previousSink = engine::InstallAnalyticsSink(
+        std::make_unique<engine::OutboxSink>(dataFolder->path() / "analytics_outbox.jsonl"));
+    engine::RemoteSettings::Instance().SetSource(dataFolder->path() / "remote_settings.json");
     engine::AppEventsSdk::Instance().Reset();
 
     RegisterGameTypes(engine::TypeRegistry::Global());
-    engine::AssetDatabase assets;
-    assets.MakeCurrent();
-    assets.LoadDirectory(content); // each problem is one log line already
+    assets = std::make_unique<engine::AssetDatabase>();
+    assets->MakeCurrent();
+    assets->LoadDirectory(content); // each problem is one log line already
 
     const bool headless = options.headless || !HasDisplay();
     engine::GraphicsDeviceOptions deviceOptions;
@@ -190,30 +231,25 @@ RunResult RunGame(const Options& options) {
     deviceOptions.headless = headless;
     deviceOptions.vsync = !headless;
     std::string deviceError;
-    std::unique_ptr<engine::GraphicsDevice> device =
-        engine::GraphicsDevice::Create(deviceOptions, deviceError);
+    device = engine::GraphicsDevice::Create(deviceOptions, deviceError);
     if (!device && !headless) {
         engine::Log::Warning("no window (" + deviceError + "); running headless");
         deviceOptions.headless = true;
         device = engine::GraphicsDevice::Create(deviceOptions, deviceError);
     }
     if (!device && options.screenshot)
-        return {3, "cannot draw a screenshot: no OpenGL context (" + deviceError + ")"};
+        return RunResult{3, "cannot draw a screenshot: no OpenGL context (" + deviceError + ")"};
     if (!device)
         engine::Log::Warning("no OpenGL context (" + deviceError + "); the game runs without drawing");
 
     engine::RenderQuality quality = engine::RenderQuality::Default();
-    if (auto* settings = assets.Find<engine::RenderQualitySettings>("render_quality"))
-        quality = settings->Resolve();
-    std::unique_ptr<engine::RenderSystem> renderer;
+    if (auto* qualitySettings = assets->Find<engine::RenderQualitySettings>("render_quality"))
+        quality = qualitySettings->Resolve();
     if (device)
         renderer = std::make_unique<engine::RenderSystem>(*device, content / "shaders", quality);
 
-    engine::SdlInputSource windowInput;
-    NoInput noInput;
-    std::unique_ptr<engine::RecordedInputSource> replayInput;
     engine::InputSource* source = &noInput;
-    const bool windowed = device && !device->headless();
+    windowed = device && !device->headless();
     if (replay) {
         replayInput = std::make_unique<engine::RecordedInputSource>(std::move(*replay));
         source = replayInput.get();
@@ -221,59 +257,71 @@ RunResult RunGame(const Options& options) {
         windowInput.SetScreenSize({device->width(), device->height()});
         source = &windowInput;
     }
-    engine::ScopedAudio audio(MakeGameAudioBackend(windowed));
+    audio.emplace(MakeGameAudioBackend(windowed));
     auto ownedPlatform =
         std::make_unique<GamePlatform>(device.get(), windowed ? &windowInput : nullptr, *source);
-    GamePlatform& platform = *ownedPlatform;
+    platform = ownedPlatform.get();
     if (options.record)
-        platform.StartRecording();
-    engine::Host host(std::move(ownedPlatform));
+        platform->StartRecording();
+    host = std::make_unique<engine::Host>(std::move(ownedPlatform));
 
-    engine::Scene& scene = host.AddLevel();
-    scene.MakeCurrent();
-    scene.CreateSystem<engine::PhysicsWorld>(scene);
-    scene.AddSystem(engine::FrameStage::FrameEnd, scene.CreateSystem<engine::StorageFlushSystem>());
-    scene.AddSystem(engine::FrameStage::PreRender, audio.system());
+    scene = &host->AddLevel();
+    scene->MakeCurrent();
+    scene->CreateSystem<engine::PhysicsWorld>(*scene);
+    scene->AddSystem(engine::FrameStage::FrameEnd, scene->CreateSystem<engine::StorageFlushSystem>());
+    scene->AddSystem(engine::FrameStage::PreRender, audio->system());
     if (renderer)
-        scene.AddSystem(engine::FrameStage::Render, *renderer);
-    engine::SceneLoader loader(scene, assets);
+        scene->AddSystem(engine::FrameStage::Render, *renderer);
+    engine::SceneLoader loader(*scene, *assets);
     if (!loader.LoadFile(content / kLevelScene, kLevelScene))
-        return {1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
+        return RunResult{1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
+    notice.emplace(*scene, *assets);
+    settings = assets->Find<GameSettings>("game_settings");
+    return std::nullopt;
+}
 
-    engine::Storage& stores = storage.storage();
-    SavingNotice notice(scene, assets);
-    const GameSettings* settings = assets.Find<GameSettings>("game_settings");
-    QualityDriver qualityDriver;
-    double runSeconds = 0.0;
-    for (;;) {
-        engine::AppEventsSdk::Instance().Pump();
-        // A window holds the player's frame cap; a run without one goes as fast as it can.
-        const int cap = !windowed ? 0 : settings ? settings->frameCap() : GameSettings::kDefaultFrameCap;
-        platform.SetFrameCap(cap);
-        if (renderer)
-            qualityDriver.Frame(*renderer, settings ? settings->renderQuality() : renderer->quality().name,
-                                platform.limiter().lastWorkSeconds(), cap);
-        const bool wasInBackground = host.inBackground();
-        const bool goOn = host.Step(platform.FrameDelta());
-        if (host.inBackground() != wasInBackground)
-            engine::FlushStorage(); // going to the background writes what is saved, at once
-        if (!goOn)
-            break;
-        // Save files are opened as the level starts, so this is asked after every frame.
-        if (windowed && !notice.shown() && !stores.SavesEverything())
-            if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
-                notice.Show(problem->reason, problem->otherInstance);
-        // Paused time counts too, so a run that ends paused still ends.
-        runSeconds += scene.time().unscaledDeltaTime;
-        if (options.seconds && runSeconds >= *options.seconds)
-            break;
-        if (device && device->contextLost())
-            return {4, "the OpenGL context was lost"};
+bool GameRun::Session::Frame() {
+    if (ended)
+        return false;
+    engine::AppEventsSdk::Instance().Pump();
+    // A window holds the player's frame cap; a run without one goes as fast as it can, and a page's
+    // frames come at the display's pace.
+    const int cap = !windowed || kPacedByPage ? 0
+                    : settings                ? settings->frameCap()
+                                              : GameSettings::kDefaultFrameCap;
+    platform->SetFrameCap(cap);
+    if (renderer)
+        qualityDriver.Frame(*renderer, settings ? settings->renderQuality() : renderer->quality().name,
+                            platform->limiter().lastWorkSeconds(), cap);
+    const bool wasInBackground = host->inBackground();
+    const bool goOn = host->Step(platform->FrameDelta());
+    if (host->inBackground() != wasInBackground)
+        engine::FlushStorage(); // going to the background writes what is saved, at once
+    if (!goOn)
+        return false;
+    // Save files are opened as the level starts, so this is asked after every frame.
+    engine::Storage& stores = storage->storage();
+    if (windowed && !notice->shown() && !stores.SavesEverything())
+        if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
+            notice->Show(problem->reason, problem->otherInstance);
+    // Paused time counts too, so a run that ends paused still ends.
+    runSeconds += scene->time().unscaledDeltaTime;
+    if (options.seconds && runSeconds >= *options.seconds)
+        return false;
+    if (device && device->contextLost()) {
+        ended = RunResult{4, "the OpenGL context was lost"};
+        return false;
     }
-    host.SendApplicationQuit();
+    return true;
+}
+
+RunResult GameRun::Session::Finish() {
+    if (ended)
+        return *ended;
+    host->SendApplicationQuit();
     const bool flushed = engine::FlushStorage();
     if (windowed)
-        engine::Log::Info("frames per second: " + std::to_string(platform.limiter().framesPerSecond()));
+        engine::Log::Info("frames per second: " + std::to_string(platform->limiter().framesPerSecond()));
 
     RunResult result;
     if (options.screenshot && renderer) {
@@ -282,9 +330,10 @@ RunResult RunGame(const Options& options) {
         else
             result = {1, "cannot write the screenshot " + options.screenshot->string()};
     }
-    if (options.record && !platform.recording().Save(*options.record))
+    if (options.record && !platform->recording().Save(*options.record))
         result = {1, "cannot write the recording " + options.record->string()};
     if (result.exitCode == 0) {
+        engine::Storage& stores = storage->storage();
         if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
             result = {kNotSavedExitCode, "progress of this run was not saved: " + problem->reason};
         else if (!flushed)
@@ -292,9 +341,34 @@ RunResult RunGame(const Options& options) {
                       "the last progress of this run could not be written (see the lines above)"};
     }
     if (renderer)
-        scene.RemoveSystem(*renderer);
+        scene->RemoveSystem(*renderer);
     engine::InstallAnalyticsSink(std::move(previousSink));
     return result;
+}
+
+GameRun::GameRun(const Options& options) : m_session(std::make_unique<Session>(options)) {
+    m_session->ended = m_session->Start();
+}
+
+GameRun::~GameRun() = default;
+
+bool GameRun::Frame() {
+    return m_session->Frame();
+}
+
+RunResult GameRun::Finish() {
+    return m_session->Finish();
+}
+
+engine::Host* GameRun::host() {
+    return m_session->ended ? nullptr : m_session->host.get();
+}
+
+RunResult RunGame(const Options& options) {
+    GameRun run(options);
+    while (run.Frame()) {
+    }
+    return run.Finish();
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with. Safe to run again.
+# With --web, also those of the browser build.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,10 @@ packages=(
   libstb-dev libtweeny-dev fonts-dejavu-core
   xvfb xdotool
 )
+# --web: what the browser build and its test add (scripts/build-web.sh, scripts/test-web.sh).
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten chromium dpkg-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs dependencies, builds the project twice (optimised, and with AddressSanitizer +
-# UndefinedBehaviorSanitizer) and runs every test in both builds. Each phase prints its time, so
-# a slow CI run shows where the time went.
+# UndefinedBehaviorSanitizer) and runs every test in both builds, then builds the game for the
+# browser and tests it there (scripts/test-web.sh). Each phase prints its time, so a slow CI run
+# shows where the time went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +23,6 @@ run_build() {
 run_build build/release Release
 # Benchmarks are only built optimised: under the sanitizers they measure nothing useful.
 run_build build/sanitize Sanitize -DPLUMBROOK_BENCHMARKS=OFF
+# The browser build, its unit tests under node and its page test in headless Chromium.
+echo "test.sh: browser build and tests"
+time bash scripts/test-web.sh

@@ -51,7 +51,7 @@ public:
 
     // The token (usually the subscriber) is what Unsubscribe matches on, together with the lambda type.
     template <class F> static Delegate Lambda(const void* token, F function) {
-        static_assert(sizeof(F) <= kStorage && alignof(F) <= alignof(void*),
+        static_assert(sizeof(F) <= kStorage && alignof(F) <= kStorageAlign,
                       "capture at most two pointers; keep larger state in the subscriber");
         static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
                       "captures must be trivially copyable (pointers, numbers)");
@@ -83,11 +83,14 @@ private:
         using C = typename detail::DeclaringClass<decltype(Method)>::type;
         return (static_cast<C*>(self.m_target)->*Method)(std::forward<Args>(args)...);
     }
-    static constexpr size_t kStorage = 2 * sizeof(void*);
+    // Two 64-bit words: two pointers, or (where pointers are 32-bit, as in WebAssembly) a pointer and
+    // a 64-bit number.
+    static constexpr size_t kStorage = 16;
+    static constexpr size_t kStorageAlign = 8;
 
     void* m_target = nullptr;
     Thunk m_thunk = nullptr;
-    alignas(void*) unsigned char m_storage[kStorage] = {};
+    alignas(kStorageAlign) unsigned char m_storage[kStorage] = {};
 };
 
 } // namespace engine

@@ -62,10 +62,12 @@ void SdlInputSource::Poll(uint64_t /*frame*/, std::vector<InputEvent>& out) {
             m_quitRequested = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            // A browser tab that is hidden reports its window hidden.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                e.window.event == SDL_WINDOWEVENT_HIDDEN)
                 m_windowShown = false;
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                     e.window.event == SDL_WINDOWEVENT_RESTORED)
+                     e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                 m_windowShown = true;
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 m_windowResized = true;

@@ -52,7 +52,7 @@ struct RenderSystem::ExecutionState {
 
 RenderSystem::RenderSystem(GraphicsDevice& device, std::filesystem::path shaderRoot,
                            const RenderQuality& quality)
-    : m_device(device), m_shaders(std::move(shaderRoot)), m_quality(quality) {
+    : m_device(device), m_shaders(std::move(shaderRoot), detail::kShaderVersionLine), m_quality(quality) {
     m_quality.Sanitize();
     g_current = this;
     Material::SetLibrary(&m_shaders);

@@ -274,7 +274,7 @@ struct RoutinePromise {
     static void* operator new(std::size_t size) { return AllocateRoutineFrame(size); }
     static void operator delete(void* frame, std::size_t size) { FreeRoutineFrame(frame, size); }
 };
-static_assert(sizeof(RoutinePromise) == 16, "the promise is part of every frame the scheduler resumes");
+static_assert(sizeof(RoutinePromise) <= 16, "the promise is part of every frame the scheduler resumes");
 
 // The waits the scheduler serves itself, from its per-kind lists.
 template <RoutineState Kind> struct ListWait {

@@ -35,13 +35,21 @@ struct Registry {
 };
 
 // Never destroyed, so that handles held by objects with static lifetime stay safe at exit; constant
-// initialized, so that reaching it needs no guard.
+// initialized, so that reaching it needs no guard. The browser build's libc++ 13 has no constexpr
+// std::vector: there the registry is made at start-up, before main and any routine.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+#define PLUMBROOK_REGISTRY_CONSTEXPR
+#define PLUMBROOK_REGISTRY_CONSTINIT
+#else
+#define PLUMBROOK_REGISTRY_CONSTEXPR constexpr
+#define PLUMBROOK_REGISTRY_CONSTINIT constinit
+#endif
 union StaticRegistry {
     Registry registry;
-    constexpr StaticRegistry() : registry() {}
+    PLUMBROOK_REGISTRY_CONSTEXPR StaticRegistry() : registry() {}
     ~StaticRegistry() {}
 };
-constinit StaticRegistry g_registry;
+PLUMBROOK_REGISTRY_CONSTINIT StaticRegistry g_registry;
 
 Registry& Slots() {
     return g_registry.registry;

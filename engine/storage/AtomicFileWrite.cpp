@@ -74,6 +74,54 @@ std::string KeepsItsContent(std::string_view name, std::string_view journal) {
     return "; " + std::string(name) + " keeps its content";
 }
 
+// Gives a file of the folder's content a second name: a hard link, or a copy in the browser, whose
+// file system has no links. -1 with errno set when it cannot (ENOENT: there is no such file).
+int SecondName(int folder, const std::string& from, const std::string& to) {
+#ifdef __EMSCRIPTEN__
+    const int in = ::openat(folder, from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return -1;
+    const int out = ::openat(folder, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        errno = error;
+        return -1;
+    }
+    char chunk[4096];
+    ssize_t got = 0;
+    bool copied = true;
+    while (copied && (got = ::read(in, chunk, sizeof chunk)) > 0)
+        copied = ::write(out, chunk, static_cast<size_t>(got)) == got;
+    copied = copied && got == 0;
+    const int error = errno;
+    ::close(in);
+    ::close(out);
+    if (copied)
+        return 0;
+    ::unlinkat(folder, to.c_str(), 0);
+    errno = error;
+    return -1;
+#else
+    return ::linkat(folder, from.c_str(), folder, to.c_str(), 0);
+#endif
+}
+
+// Renames a file of the folder to a name that must not exist yet: -1 with errno EEXIST when it does.
+int RenameNoReplace(int folder, const std::string& from, const std::string& to) {
+#ifdef __EMSCRIPTEN__
+    // No renameat2 in the browser build; its page is the store's only writer, so a check suffices.
+    struct stat info {};
+    if (::fstatat(folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(folder, from.c_str(), folder, to.c_str());
+#else
+    return ::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE);
+#endif
+}
+
 } // namespace
 
 std::optional<StorageFolder> StorageFolder::Open(const std::filesystem::path& root,
@@ -238,7 +286,7 @@ bool ReplaceFileDurably(const StorageFolder& folder, std::string_view name, std:
     bool linked = false;
     if (generations == Generations::KeepPrevious) {
         ::unlinkat(dir, linkedPrevious.c_str(), 0);
-        linked = ::linkat(dir, file.c_str(), dir, linkedPrevious.c_str(), 0) == 0;
+        linked = SecondName(dir, file, linkedPrevious) == 0;
         if (!linked && errno != ENOENT) {
             failure = Describe("cannot keep the previous generation of", folder, file) +
                       KeepsItsContent(name, journal);
@@ -308,8 +356,7 @@ std::optional<std::string> KeepAside(const StorageFolder& folder, std::string_vi
     }
     for (unsigned long n = free;; ++n) {
         const std::string copy = copyName(n);
-        if (::renameat2(folder.Descriptor(), file.c_str(), folder.Descriptor(), copy.c_str(),
-                        RENAME_NOREPLACE) == 0) {
+        if (RenameNoReplace(folder.Descriptor(), file, copy) == 0) {
             SyncDescriptor(folder.Descriptor());
             return copy;
         }

@@ -40,8 +40,6 @@ public:
     const V& operator[](const K& key) const { return serializedDictionary.at(key); }
     void Set(const K& key, V value) { serializedDictionary.insert_or_assign(key, std::move(value)); }
 
-    auto Keys() const { return std::views::keys(serializedDictionary); }
-    auto Values() const { return std::views::values(serializedDictionary); }
     size_t Count() const { return serializedDictionary.size(); }
     bool IsReadOnly() const { return false; }
 

@@ -114,7 +114,7 @@ struct FloatRun {
     float to;
     RunMode mode;
 };
-static_assert(sizeof(FloatRun) == 32, "two runs share a cache line");
+static_assert(sizeof(FloatRun) <= 32, "two runs share a cache line");
 
 // A running top-level sequence of float steps, stepped from a dense array of 32-byte cells: its
 // header, then its steps side by side. Only sequences of in-order single float steps without
@@ -145,6 +145,6 @@ union SequenceRunCell {
     SequenceRunHeader header;
     SequenceRunStep step;
 };
-static_assert(sizeof(SequenceRunCell) == 32, "a sequence header or step is half a cache line");
+static_assert(sizeof(SequenceRunCell) <= 32, "a sequence header or step is half a cache line");
 
 } // namespace engine::detail

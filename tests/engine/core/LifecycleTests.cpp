@@ -253,8 +253,8 @@ class DestroyInHookTest : public LifecycleTest,
                           public ::testing::WithParamInterface<std::tuple<HookCase, bool /*playing*/>> {};
 
 TEST_P(DestroyInHookTest, EveryHookRunsAtMostOnceAndNothingRunsAfterOnDestroy) {
-    const auto& [hookCase, playing] = GetParam();
-    scene.SetPlaying(playing);
+    const HookCase& hookCase = std::get<0>(GetParam());
+    scene.SetPlaying(std::get<1>(GetParam()));
     GameObject& object = scene.CreateGameObject("a");
     {
         Scene::ActivationBatch batch(scene); // so that the hook is in place before OnCreate

@@ -10,7 +10,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kGuid = "3f2b8c1e-9d4a-4b6f-8e21-0c5d7a9b1f3e";
 const std::string kLongestPrefix = "R" + std::string(63, 'o');
 
 // Every accepted path must land below the root and every refused one must touch nothing, so each case
