@@ -20,7 +20,7 @@ ToiletRoom* RoomNamed(const std::vector<ToiletRoom*>& rooms, const std::string& 
 TEST_F(LevelRoomTest, EveryRoomStartsLockedWithADistinctSaveFile) {
     Frames(1);
     std::vector<ToiletRoom*> rooms = All<ToiletRoom>();
-    ASSERT_EQ(rooms.size(), 4u);
+    ASSERT_EQ(rooms.size(), 8u);
     std::vector<std::string> paths;
     for (ToiletRoom* room : rooms) {
         EXPECT_FALSE(room->isUnlocked());

@@ -90,7 +90,7 @@ TEST_F(CustomerContentCheckTest, EachBrokenCustomerSetupIsOneProblemNamingIt) {
                  ById(room["root"]["children"], "pooping_point")["position"] = {0, 0, -1.5};
              });
          },
-         4, "the pooping point does not lie within"},
+         8, "the pooping point does not lie within"},
         {"VIPs due without VIP templates",
          [](CustomerContentCheckTest& t) {
              t.Edit("scenes/level.json", [](engine::Json& level) {
@@ -117,7 +117,7 @@ TEST_F(CustomerContentCheckTest, EachBrokenCustomerSetupIsOneProblemNamingIt) {
                  components[0]["fields"]["m_ToiletRoomPaperManager"] = "room:CapacityOnlyPaperSupply";
              });
          },
-         4, "holds at most 1 rolls, but customers of"},
+         8, "holds at most 1 rolls, but customers of"},
     };
     for (const Case& c : cases) {
         Fresh(c.name);
