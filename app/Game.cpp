@@ -5,10 +5,12 @@
 #include "app/FrameLimiter.h"
 #include "app/GameAudio.h"
 #include "app/SavingNotice.h"
+#include "autoplay/AutoplayBot.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Host.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/SdlInputSource.h"
@@ -24,9 +26,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #ifndef PLUMBROOK_DEFAULT_CONTENT_DIR
 #define PLUMBROOK_DEFAULT_CONTENT_DIR "content"
@@ -39,7 +45,11 @@ namespace {
 constexpr float kHeadlessFrameDelta = 1.0f / 60.0f;
 constexpr const char* kLevelScene = "scenes/level.json";
 
+// An autoplay run without --seconds gives up after this much simulated time.
+constexpr double kAutoplayTimeBound = 3600.0;
+
 std::atomic<bool> g_quitRequested{false};
+std::atomic<bool> g_dumpRequested{false};
 
 // A source for runs without a window and without a recording: nothing happens.
 class NoInput final : public engine::InputSource {
@@ -148,14 +158,43 @@ private:
     bool m_temporary = false;
 };
 
+// The state dump goes to a file, or to standard output for "-"; the run's CSV and chart of an
+// autoplay run go beside the dump's file (into the working folder for "-"), and nowhere without a
+// dump.
+void WriteStateDump(const std::string& target, const nlohmann::json& dump) {
+    if (target == "-") {
+        std::fputs((dump.dump(2) + "\n").c_str(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    std::ofstream out(target);
+    out << dump.dump(2) << "\n";
+    if (!out)
+        engine::Log::Error(target + ": cannot write the state dump");
+}
+
+std::optional<std::filesystem::path> RunChartBase(const std::optional<std::string>& dump) {
+    if (!dump)
+        return std::nullopt;
+    if (*dump == "-")
+        return std::filesystem::path("autoplay-run");
+    std::filesystem::path base(*dump);
+    return base.replace_extension().string() + "-run";
+}
+
 } // namespace
 
 void RequestQuit() {
     g_quitRequested = true;
 }
 
+void RequestStateDump() {
+    g_dumpRequested = true;
+}
+
 RunResult RunGame(const Options& options) {
     g_quitRequested = false;
+    g_dumpRequested = false;
     const std::filesystem::path content = ContentDirectory(options);
     if (!std::filesystem::exists(content / kLevelScene))
         return {1, "no game content at " + content.string() + " (give its folder with --content)"};
@@ -183,15 +222,19 @@ RunResult RunGame(const Options& options) {
     assets.MakeCurrent();
     assets.LoadDirectory(content); // each problem is one log line already
 
-    const bool headless = options.headless || !HasDisplay();
+    const bool headless = options.headless || options.autoplay || !HasDisplay();
+    if (options.autoplay)
+        engine::Random::Seed(options.autoplaySeed);
     engine::GraphicsDeviceOptions deviceOptions;
     deviceOptions.width = options.width;
     deviceOptions.height = options.height;
     deviceOptions.headless = headless;
     deviceOptions.vsync = !headless;
     std::string deviceError;
-    std::unique_ptr<engine::GraphicsDevice> device =
-        engine::GraphicsDevice::Create(deviceOptions, deviceError);
+    // An autoplay run draws only for a screenshot: it plays hundreds of times faster than real time.
+    std::unique_ptr<engine::GraphicsDevice> device;
+    if (!options.autoplay || options.screenshot)
+        device = engine::GraphicsDevice::Create(deviceOptions, deviceError);
     if (!device && !headless) {
         engine::Log::Warning("no window (" + deviceError + "); running headless");
         deviceOptions.headless = true;
@@ -199,7 +242,7 @@ RunResult RunGame(const Options& options) {
     }
     if (!device && options.screenshot)
         return {3, "cannot draw a screenshot: no OpenGL context (" + deviceError + ")"};
-    if (!device)
+    if (!device && !options.autoplay)
         engine::Log::Warning("no OpenGL context (" + deviceError + "); the game runs without drawing");
 
     engine::RenderQuality quality = engine::RenderQuality::Default();
@@ -209,12 +252,18 @@ RunResult RunGame(const Options& options) {
     if (device)
         renderer = std::make_unique<engine::RenderSystem>(*device, content / "shaders", quality);
 
+    std::optional<autoplay::AutoplayBot> bot;
     engine::SdlInputSource windowInput;
     NoInput noInput;
     std::unique_ptr<engine::RecordedInputSource> replayInput;
     engine::InputSource* source = &noInput;
     const bool windowed = device && !device->headless();
-    if (replay) {
+    // The bot also reads the state for a dump of a run that a person or a recording plays.
+    if (options.autoplay || options.dumpState)
+        bot.emplace(assets);
+    if (options.autoplay) {
+        source = &*bot;
+    } else if (replay) {
         replayInput = std::make_unique<engine::RecordedInputSource>(std::move(*replay));
         source = replayInput.get();
     } else if (windowed) {
@@ -231,6 +280,8 @@ RunResult RunGame(const Options& options) {
 
     engine::Scene& scene = host.AddLevel();
     scene.MakeCurrent();
+    if (bot)
+        bot->Attach(scene);
     scene.CreateSystem<engine::PhysicsWorld>(scene);
     scene.AddSystem(engine::FrameStage::FrameEnd, scene.CreateSystem<engine::StorageFlushSystem>());
     scene.AddSystem(engine::FrameStage::PreRender, audio.system());
@@ -245,6 +296,11 @@ RunResult RunGame(const Options& options) {
     const GameSettings* settings = assets.Find<GameSettings>("game_settings");
     QualityDriver qualityDriver;
     double runSeconds = 0.0;
+    uint64_t frame = 0;
+    const auto dumpState = [&] {
+        if (options.dumpState && bot->Bind())
+            WriteStateDump(*options.dumpState, bot->DumpState(frame));
+    };
     for (;;) {
         engine::AppEventsSdk::Instance().Pump();
         // A window holds the player's frame cap; a run without one goes as fast as it can.
@@ -259,19 +315,28 @@ RunResult RunGame(const Options& options) {
             engine::FlushStorage(); // going to the background writes what is saved, at once
         if (!goOn)
             break;
+        ++frame;
+        if (g_dumpRequested.exchange(false))
+            dumpState();
+        if (options.autoplay) {
+            bot->AfterFrame(frame, options.seconds.value_or(kAutoplayTimeBound));
+            if (bot->state() != autoplay::RunState::Playing)
+                break;
+        }
         // Save files are opened as the level starts, so this is asked after every frame.
         if (windowed && !notice.shown() && !stores.SavesEverything())
             if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
                 notice.Show(problem->reason, problem->otherInstance);
         // Paused time counts too, so a run that ends paused still ends.
         runSeconds += scene.time().unscaledDeltaTime;
-        if (options.seconds && runSeconds >= *options.seconds)
+        if (!options.autoplay && options.seconds && runSeconds >= *options.seconds)
             break;
         if (device && device->contextLost())
             return {4, "the OpenGL context was lost"};
     }
     host.SendApplicationQuit();
     const bool flushed = engine::FlushStorage();
+    dumpState();
     if (windowed)
         engine::Log::Info("frames per second: " + std::to_string(platform.limiter().framesPerSecond()));
 
@@ -284,6 +349,19 @@ RunResult RunGame(const Options& options) {
     }
     if (options.record && !platform.recording().Save(*options.record))
         result = {1, "cannot write the recording " + options.record->string()};
+    if (options.autoplay && result.exitCode == 0) {
+        std::string bought = "autoplay rooms bought at t=";
+        for (double t : bot->roomTimes())
+            bought += (bought.back() == '=' ? "" : ",") +
+                      (t < 0.0 ? std::string("-") : std::to_string(std::lround(t)));
+        std::printf("%s\n%s\n", bot->endLine().c_str(), bought.c_str());
+        std::fflush(stdout);
+        if (const std::optional<std::filesystem::path> chart = RunChartBase(options.dumpState))
+            if (!bot->WriteRun(*chart))
+                engine::Log::Error(chart->string() + ".csv: cannot write the autoplay run");
+        if (bot->exitCode() != 0)
+            result.exitCode = bot->exitCode();
+    }
     if (result.exitCode == 0) {
         if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
             result = {kNotSavedExitCode, "progress of this run was not saved: " + problem->reason};
