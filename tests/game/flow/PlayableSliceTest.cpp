@@ -60,6 +60,7 @@ private:
 
 class PlayableSliceTest : public LevelFixture {
 protected:
+    void PrepareAssets(engine::AssetDatabase& database) override { UseTuning(database); }
     void TearDown() override { Orvelle::Events::LevelEventHandler::RemoveAllAction(); }
     glm::vec3 PlayerPosition() { return Player::Instance()->transform().position(); }
 

@@ -40,7 +40,7 @@ constexpr std::string_view kFrameKey = "crash_frame";
 constexpr std::string_view kPaidKey = "Purchase";
 constexpr std::string_view kFeeKey = "TotalToiletFee";
 // Enough for two rooms and part of a third, so fees start flowing before the money runs out.
-constexpr int32_t kStartingMoney = 120;
+constexpr int32_t kStartingMoney = 320; // the level's rooms cost 150
 
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path);
