@@ -10,12 +10,12 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/navigation/NavigationMesh.h"
-#include "engine/storage/AtomicFileWrite.h"
-#include "rooms/ToiletRoom.h"
-#include "rooms/ToiletRoomPaperManager.h"
 #include "engine/physics/Colliders.h"
+#include "engine/storage/AtomicFileWrite.h"
 #include "logistics/PlayerBudgetManager.h"
 #include "logistics/ToiletPaperDesk.h"
+#include "rooms/ToiletRoom.h"
+#include "rooms/ToiletRoomPaperManager.h"
 
 #include <limits>
 #include <map>
@@ -314,7 +314,8 @@ struct Footprint {
 
 Footprint FootprintOf(const engine::BoxCollider& box) {
     const engine::Transform& at = box.transform();
-    Footprint print{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
+    Footprint print{glm::vec2(std::numeric_limits<float>::max()),
+                    glm::vec2(std::numeric_limits<float>::lowest())};
     for (const float x : {-0.5f, 0.5f})
         for (const float z : {-0.5f, 0.5f}) {
             const glm::vec3 corner = at.TransformPoint(box.center() + box.size() * glm::vec3(x, 0.0f, z));
@@ -356,7 +357,8 @@ int CheckLevelRules(const LoadedScene& loaded) {
             if (box->isTrigger()) {
                 deskAreas.push_back(FootprintOf(*box));
                 if (!onMesh(box->transform().position()))
-                    report(box->gameObject().contentId(), "the desk's area does not lie on the navigation mesh");
+                    report(box->gameObject().contentId(),
+                           "the desk's area does not lie on the navigation mesh");
             }
     }
     GameReference* reference = scene.FindObjectOfType<GameReference>(true);
@@ -374,7 +376,8 @@ int CheckLevelRules(const LoadedScene& loaded) {
                 continue;
             }
             if (!onMesh(object->transform().position()))
-                report(object->contentId(), "the zone does not lie on the navigation mesh; the player cannot reach it");
+                report(object->contentId(),
+                       "the zone does not lie on the navigation mesh; the player cannot reach it");
             const bool hiddenUntilReveal = std::string_view(zone) != "purchase_spot";
             if (hiddenUntilReveal && object->activeSelf())
                 report(object->contentId(), "the zone is active before the room is revealed");
@@ -389,7 +392,8 @@ int CheckLevelRules(const LoadedScene& loaded) {
         if (budget->playerBudget() && price && budget->playerBudget()->authoredDefault() < price->Value())
             report(budget->gameObject().contentId(),
                    "the starting money (" + std::to_string(budget->playerBudget()->authoredDefault()) +
-                       ") is below the room price (" + std::to_string(price->Value()) + "); no room can be bought");
+                       ") is below the room price (" + std::to_string(price->Value()) +
+                       "); no room can be bought");
     return problems;
 }
 

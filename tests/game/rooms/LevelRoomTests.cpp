@@ -24,7 +24,8 @@ TEST_F(LevelRoomTest, EveryRoomStartsLockedWithADistinctSaveFile) {
     std::vector<std::string> paths;
     for (ToiletRoom* room : rooms) {
         EXPECT_FALSE(room->isUnlocked());
-        EXPECT_EQ(room->roomPrice(), assets->Find<IntVariable>("room_price")) << "every room costs the game's price";
+        EXPECT_EQ(room->roomPrice(), assets->Find<IntVariable>("room_price"))
+            << "every room costs the game's price";
         paths.push_back(room->FilePath());
     }
     std::sort(paths.begin(), paths.end());
