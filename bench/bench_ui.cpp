@@ -1,7 +1,10 @@
 // A canvas of 200 elements (100 rounded boxes, 50 texts, 50 radial bars), static and with its 50
 // bar fills changing every frame:
-//   BM_UICanvas*   laid out and turned into vertices: the per-frame CPU work, against 200 plain
-//                  quads written into reused vectors (BM_PlainQuads)
+//   BM_UICanvas*   the UI frame's CPU work (the layout and the mesh, which a canvas redoes only
+//                  when something in it changed): the static canvas, in a still scene and among
+//                  moving objects, against the frame of an empty canvas (BM_UICanvasEmpty, meshing
+//                  nothing; goal within 2x), the filling bars (laid out and meshed every frame)
+//                  against 200 plain quads written into reused vectors (BM_PlainQuads)
 //   BM_UIDrawn*    whole frames drawn by the renderer on the headless device at 1080 x 1920 (the
 //                  canvas's reference size), GPU work finished, against a frame with no canvas
 //                  (BM_EmptyFrame: the clear and the present-size copy the UI sits on)
@@ -36,15 +39,15 @@ struct Board {
     engine::Scene scene;
     engine::Canvas* canvas = nullptr;
     std::vector<engine::Image*> bars;
-    engine::UIMesh mesh;
+    const engine::UIMesh* mesh = nullptr;
 
-    Board() {
+    explicit Board(int elements = 200) {
         engine::Canvas::SetScreenSize({kWidth, kHeight});
         engine::GameObject& root = scene.CreateGameObject("canvas");
         root.AddComponent<engine::RectTransform>();
         canvas = &root.AddComponent<engine::Canvas>();
         root.AddComponent<engine::CanvasScaler>();
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < elements; ++i) {
             engine::GameObject& o = scene.CreateGameObject("e", &root.transform());
             auto& rt = o.AddComponent<engine::RectTransform>();
             rt.SetAnchorMin({0, 0});
@@ -70,14 +73,14 @@ struct Board {
         }
         Frame(); // warm: glyphs rasterised, buffers grown
     }
+    // What a frame asks of the canvas: the event system's layout, then the renderer's mesh.
     void Frame() {
         canvas->UpdateLayout();
-        mesh.Clear();
-        canvas->BuildMesh(mesh);
+        mesh = &canvas->mesh();
     }
     void Report(benchmark::State& state) const {
-        state.counters["draw_calls"] = static_cast<double>(mesh.batches.size());
-        state.counters["vertices"] = static_cast<double>(mesh.vertices.size());
+        state.counters["draw_calls"] = static_cast<double>(mesh->batches.size());
+        state.counters["vertices"] = static_cast<double>(mesh->vertices.size());
     }
 };
 
@@ -87,15 +90,39 @@ void Animate(Board& board, float& t) {
         board.bars[i]->SetFillAmount(std::fmod(t + static_cast<float>(i) * 0.02f, 1.0f));
 }
 
-void BM_UICanvasStatic(benchmark::State& state) {
-    Board board;
+void CanvasFrames(benchmark::State& state, int elements) {
+    Board board(elements);
     bench::AllocationMeter allocations;
     for (auto _ : state) {
         board.Frame();
-        benchmark::DoNotOptimize(board.mesh.vertices.data());
+        benchmark::DoNotOptimize(board.mesh->vertices.data());
     }
     allocations.Report(state);
     board.Report(state);
+}
+
+void BM_UICanvasStatic(benchmark::State& state) {
+    CanvasFrames(state, 200);
+}
+
+// The same canvas in a scene where something else moves every frame (as in play), so the canvas
+// compares its elements' scales.
+void BM_UICanvasStaticAmongMoving(benchmark::State& state) {
+    Board board;
+    engine::Transform& mover = board.scene.CreateGameObject("mover").transform();
+    float x = 0.0f;
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        mover.SetLocalPosition({x += 0.01f, 0.0f, 0.0f});
+        board.Frame();
+        benchmark::DoNotOptimize(board.mesh->vertices.data());
+    }
+    allocations.Report(state);
+    board.Report(state);
+}
+
+void BM_UICanvasEmpty(benchmark::State& state) {
+    CanvasFrames(state, 0);
 }
 
 void BM_UICanvasBarsFilling(benchmark::State& state) {
@@ -105,7 +132,7 @@ void BM_UICanvasBarsFilling(benchmark::State& state) {
     for (auto _ : state) {
         Animate(board, t);
         board.Frame();
-        benchmark::DoNotOptimize(board.mesh.vertices.data());
+        benchmark::DoNotOptimize(board.mesh->vertices.data());
     }
     allocations.Report(state);
     board.Report(state);
@@ -172,6 +199,8 @@ void BM_PlainQuads(benchmark::State& state) {
 }
 
 BENCHMARK(BM_UICanvasStatic);
+BENCHMARK(BM_UICanvasStaticAmongMoving);
+BENCHMARK(BM_UICanvasEmpty);
 BENCHMARK(BM_UICanvasBarsFilling);
 BENCHMARK(BM_PlainQuads);
 BENCHMARK(BM_UIDrawnStatic)->Unit(benchmark::kMicrosecond);
@@ -182,7 +211,8 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return bench::RunBenchmarks(argc, argv,
-                                {{"BM_UICanvasStatic", "BM_PlainQuads"},
+                                {{"BM_UICanvasStatic", "BM_UICanvasEmpty", 2.0},
+                                 {"BM_UICanvasStaticAmongMoving", "BM_UICanvasEmpty"},
                                  {"BM_UICanvasBarsFilling", "BM_PlainQuads"},
                                  {"BM_UIDrawnStatic", "BM_EmptyFrame"},
                                  {"BM_UIDrawnBarsFilling", "BM_EmptyFrame"}});

@@ -271,15 +271,21 @@ void Animator::CallBehaviours(int layer, int state, int kind) {
         return;
     const LayerState& ls = m_Layers[size_t(layer)];
     const AnimatorStateInfo info = InfoOf(layer, state, state == ls.next ? ls.nextTime : ls.currentTime);
+    const char* hook = kind == kEnter ? "OnStateEnter" : kind == kUpdate ? "OnStateUpdate" : "OnStateExit";
     for (StateBehaviours& b : m_Behaviours) {
         if (b.layer != layer || b.state != state)
             continue;
-        if (kind == kEnter)
-            b.behaviour->OnStateEnter(*this, info, layer);
-        else if (kind == kUpdate)
-            b.behaviour->OnStateUpdate(*this, info, layer);
-        else
-            b.behaviour->OnStateExit(*this, info, layer);
+        AnimatorStateBehaviour& behaviour = *b.behaviour;
+        try {
+            if (kind == kEnter)
+                behaviour.OnStateEnter(*this, info, layer);
+            else if (kind == kUpdate)
+                behaviour.OnStateUpdate(*this, info, layer);
+            else
+                behaviour.OnStateExit(*this, info, layer);
+        } catch (...) {
+            detail::ReportHookFailure(*this, hook, &typeid(behaviour));
+        }
     }
 }
 

@@ -15,8 +15,8 @@ Component::~Component() = default;
 
 namespace {
 
-std::string TypeNameOf(const Component& component) {
-    const char* mangled = typeid(component).name();
+std::string TypeNameOf(const std::type_info& type) {
+    const char* mangled = type.name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                     std::free);
@@ -28,7 +28,7 @@ std::string TypeNameOf(const Component& component) {
 
 } // namespace
 
-void detail::ReportHookFailure(const Component& component, const char* hook) noexcept {
+void detail::ReportHookFailure(const Object& owner, const char* hook, const std::type_info* callee) noexcept {
     try {
         std::string what = "unknown exception";
         try {
@@ -37,8 +37,12 @@ void detail::ReportHookFailure(const Component& component, const char* hook) noe
             what = failure.what();
         } catch (...) {
         }
-        Log::Error("'" + component.gameObject().name() + "' " + TypeNameOf(component) + "." + hook +
-                   " failed: " + what);
+        const auto* component = dynamic_cast<const Component*>(&owner);
+        const std::string& name = component ? component->gameObject().name() : owner.name();
+        std::string line = "'" + name + "' " + TypeNameOf(typeid(owner)) + ".";
+        if (callee)
+            line += TypeNameOf(*callee) + ".";
+        Log::Error(line + hook + " failed: " + what);
     } catch (...) {
         // Out of memory while reporting: the failure stays unreported rather than ending the process.
     }

@@ -14,8 +14,8 @@
 //   OnTriggerEnter/Stay/Exit(other), OnCollisionEnter/Stay/Exit(collision)   after a physics step, to
 //                  the live components of each of the two objects in contact: enter once, stay on
 //                  every fixed step while touching, exit once (also when the other collider is
-//                  disabled, deactivated or destroyed). May destroy, deactivate and add bodies; the
-//                  physics world applies such changes after its own step.
+//                  disabled, deactivated or destroyed). May destroy, deactivate and add bodies: the
+//                  physics world applies such changes at once but never to the hand-out in progress.
 //
 // Hooks are public so the scene can tell at compile time which phases a type overrides; only the
 // overridden per-frame phases cost anything. Within a phase, lower ExecutionOrder runs first, then
@@ -52,6 +52,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <typeinfo>
 
 namespace engine {
 
@@ -128,17 +129,22 @@ private:
 };
 
 namespace detail {
-// Logs the exception in flight as a failure of the hook; only inside a catch block.
-void ReportHookFailure(const Component& component, const char* hook) noexcept;
+// Logs the exception in flight as a failure of the hook; only inside a catch block. The owner is
+// named like a component's hook ('object' Type.Hook); an owner that is not a component by its own
+// name and type. `callee`, when given, is the type whose code failed for the owner (an animator's
+// state behaviour) and goes before the hook.
+void ReportHookFailure(const Object& owner, const char* hook,
+                       const std::type_info* callee = nullptr) noexcept;
 } // namespace detail
 
-// Calls one hook of the component under the error policy above; engine services that deliver
-// hooks of their own (contacts) call them through it too.
-template <class Call> void RunHook(Component& component, const char* hook, Call&& call) noexcept {
+// Calls one hook of the component under the error policy above. Engine services call every game
+// callback through it too (contacts, tween callbacks and setters, UI handlers, state behaviours),
+// naming the object the callback belongs to.
+template <class Call> void RunHook(const Object& owner, const char* hook, Call&& call) noexcept {
     try {
         call();
     } catch (...) {
-        detail::ReportHookFailure(component, hook);
+        detail::ReportHookFailure(owner, hook);
     }
 }
 

@@ -221,6 +221,11 @@ template <Phase P> void Scene::RunPhase() {
 }
 
 void Scene::Step(float unscaledDelta) {
+    // The scene's lock: its hooks, routines and systems run inside a walk, and a frame stepped from
+    // there would run every phase again over lists that are being walked.
+    PLUMBROOK_ASSERT(
+        m_walkDepth == 0,
+        "Scene::Step is called between frames, never from the scene's own hooks, routines or systems");
     WalkScope walk(*this);
     Time& t = m_time;
     ++t.frameCount;

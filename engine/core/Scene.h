@@ -64,7 +64,8 @@ public:
     Time& time() { return m_time; }
     const Time& time() const { return m_time; }
 
-    // One frame of the loop with the given real (unscaled) delta in seconds.
+    // One frame of the loop with the given real (unscaled) delta in seconds. Between frames only:
+    // called from a hook, routine or system of this scene it asserts.
     void Step(float unscaledDelta);
     // Whether Step runs the Render stage; the host skips it on frames it does not render.
     void SetRendering(bool rendering) { m_rendering = rendering; }

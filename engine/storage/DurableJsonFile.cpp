@@ -113,20 +113,25 @@ std::string DurableJsonFile::Seal(const StoredEntries& entries) const {
     return SealDocument(m_format, EncodeEntries(entries));
 }
 
-bool DurableJsonFile::Write(std::string_view sealed, std::string_view journal) {
-    if (!m_writable)
-        return false;
-    std::string failure;
-    std::optional<StorageFolder> folder = StorageFolder::Open(m_root, m_folder, true, failure);
-    if (!folder && !journal.empty())
-        failure += "; " + NextStartFinishes(journal);
-    if (!folder ||
-        !ReplaceFileDurably(*folder, m_name, sealed, Generations::KeepPrevious, failure, journal)) {
-        m_failures->Failed(File(), failure);
+bool DurableJsonFile::Write(std::string_view sealed, std::string& failure, std::string_view journal) const {
+    if (!m_writable) {
+        failure = "its content could not be read in this run";
         return false;
     }
-    m_failures->Succeeded(File());
-    return true;
+    std::optional<StorageFolder> folder = StorageFolder::Open(m_root, m_folder, true, failure);
+    if (!folder) {
+        if (!journal.empty())
+            failure += "; " + NextStartFinishes(journal);
+        return false;
+    }
+    return ReplaceFileDurably(*folder, m_name, sealed, Generations::KeepPrevious, failure, journal);
+}
+
+void DurableJsonFile::ReportWrite(bool written, std::string_view failure) {
+    if (written)
+        m_failures->Succeeded(File());
+    else
+        m_failures->Failed(File(), failure);
 }
 
 bool DurableJsonFile::Holds(std::string_view sealed) const {

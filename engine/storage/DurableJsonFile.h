@@ -28,10 +28,13 @@ public:
 
     std::string Seal(const StoredEntries& entries) const;
 
-    // Replaces the whole file with sealed text; on failure the old content stays and the reason
-    // is logged once per failing streak. `journal` names the commit journal in place that holds
-    // the same text, if any (see ReplaceFileDurably).
-    bool Write(std::string_view sealed, std::string_view journal = {});
+    // Replaces the whole file with sealed text; on failure the old content stays and `failure` says
+    // why. `journal` names the commit journal in place that holds the same text, if any (see
+    // ReplaceFileDurably). Logs nothing and changes nothing in this object, so the storage's writer
+    // thread calls it while the frames go on.
+    bool Write(std::string_view sealed, std::string& failure, std::string_view journal = {}) const;
+    // Tells the log of failing writes how a write ended: a failure is logged once per failing streak.
+    void ReportWrite(bool written, std::string_view failure);
 
     // Whether the newest generation on disk holds exactly this text.
     bool Holds(std::string_view sealed) const;

@@ -4,6 +4,7 @@
 #include "engine/storage/AtomicFileWrite.h"
 #include "engine/storage/DataDirectory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -132,12 +133,20 @@ void Storage::Opened::FinishInterruptedCommit(const StorageFolder& root) {
     Log::Info(journal + ": finished the commit that was interrupted");
 }
 
-Storage::Storage(std::filesystem::path dataDirectory)
+Storage::Storage(std::filesystem::path dataDirectory, StorageWrites writes)
     : m_opened(std::move(dataDirectory)), m_failures(std::make_shared<WriteFailureLog>()),
-      m_preferences(m_opened.directory), m_saves(m_opened.directory, *this) {}
+      m_preferences(m_opened.directory), m_saves(m_opened.directory, *this), m_writes(writes) {}
 
 Storage::~Storage() {
     Flush();
+    if (m_writer.joinable()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_workArrived.notify_one();
+        m_writer.join();
+    }
     for (auto& [path, document] : m_saves.m_documents)
         document->owner = nullptr;
 }
@@ -167,6 +176,29 @@ std::optional<Storage::SavingProblem> Storage::savingProblem() const {
 }
 
 bool Storage::Flush() {
+    // What failed behind is written again in this commit.
+    WaitForWrites();
+    const bool writable = CollectChanges();
+    HandOver();
+    return WaitForWrites() && writable;
+}
+
+void Storage::FlushBehind() {
+    if (m_outcomesWaiting.load(std::memory_order_acquire))
+        ReportOutcomes();
+    CollectChanges();
+    HandOver();
+}
+
+bool Storage::WaitForWrites() {
+    if (m_writer.joinable()) {
+        std::unique_lock lock(m_mutex);
+        m_workDone.wait(lock, [this] { return !m_writing && m_queued.empty(); });
+    }
+    return ReportOutcomes();
+}
+
+bool Storage::CollectChanges() {
     for (auto& [path, document] : m_saves.m_documents)
         if (document->source) {
             SaveFile file(document);
@@ -176,55 +208,134 @@ bool Storage::Flush() {
     auto collect = [this, &blocked](DurableJsonFile& file, const StoredEntries& entries, bool& changed) {
         if (!changed)
             return;
-        if (!m_opened.writable || !file.IsWritable())
+        if (!m_opened.writable || !file.IsWritable()) {
             blocked = true;
-        else
-            m_pending.push_back({&file, file.Seal(entries), &changed});
+            return;
+        }
+        m_pending.push_back({&file, file.Seal(entries), &changed});
+        changed = false;
     };
     collect(m_preferences.m_file, m_preferences.m_entries, m_preferences.m_changed);
     for (auto& [path, document] : m_saves.m_documents)
         collect(document->file, document->entries, document->changed);
-    if (m_pending.empty())
-        return !blocked;
+    return !blocked;
+}
 
-    const bool journaled = m_pending.size() > 1 || m_journalOutstanding;
-    bool written = !journaled || WriteJournal();
-    if (written) {
-        for (PendingWrite& pending : m_pending)
-            if (pending.file->Write(pending.sealed, journaled ? kCommitJournalName : std::string_view()))
-                *pending.changed = false;
+void Storage::HandOver() {
+    if (m_pending.empty())
+        return;
+    if (m_writes == StorageWrites::OnCallingThread) {
+        Commit(m_pending, m_outcomes);
+        m_outcomesWaiting.store(true, std::memory_order_release);
+        return;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        // Frames handed over while the writer is busy make one commit, holding the newest text of
+        // each file: the state of the end of the last of them.
+        for (PendingWrite& write : m_pending) {
+            auto same = std::find_if(m_queued.begin(), m_queued.end(),
+                                     [&](const PendingWrite& queued) { return queued.file == write.file; });
+            if (same != m_queued.end())
+                same->sealed = std::move(write.sealed);
             else
-                written = false;
+                m_queued.push_back(std::move(write));
+        }
+    }
+    m_pending.clear();
+    // Started with the first commit: a storage that only reads never has a thread (nor does a
+    // process that forks before it saves anything).
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { RunWriter(); });
+    else
+        m_workArrived.notify_one();
+}
+
+bool Storage::ReportOutcomes() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_reporting.swap(m_outcomes);
+        m_outcomesWaiting.store(false, std::memory_order_relaxed);
+    }
+    bool written = true;
+    for (WriteOutcome& outcome : m_reporting) {
+        written = written && outcome.written;
+        if (!outcome.written && outcome.changed)
+            *outcome.changed = true;
+        if (outcome.written || !outcome.failure.empty()) {
+            if (outcome.file)
+                outcome.file->ReportWrite(outcome.written, outcome.failure);
+            else if (outcome.written)
+                m_failures->Succeeded(m_opened.directory / kCommitJournalName);
+            else
+                m_failures->Failed(m_opened.directory / kCommitJournalName, outcome.failure);
+        }
+    }
+    m_reporting.clear();
+    return written;
+}
+
+void Storage::RunWriter() {
+    std::vector<WriteOutcome> outcomes;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_workArrived.wait(lock, [this] { return m_stopping || !m_queued.empty(); });
+        if (m_queued.empty())
+            return;
+        m_committing.swap(m_queued);
+        m_writing = true;
+        lock.unlock();
+        Commit(m_committing, outcomes);
+        lock.lock();
+        for (WriteOutcome& outcome : outcomes)
+            m_outcomes.push_back(std::move(outcome));
+        outcomes.clear();
+        m_writing = false;
+        m_outcomesWaiting.store(true, std::memory_order_release);
+        m_workDone.notify_all();
+    }
+}
+
+void Storage::Commit(std::vector<PendingWrite>& writes, std::vector<WriteOutcome>& outcomes) {
+    const bool journaled = writes.size() > 1 || m_journalOutstanding;
+    std::string failure;
+    const bool journalWritten = !journaled || WriteJournal(writes, failure);
+    if (journaled)
+        outcomes.push_back(
+            {nullptr, nullptr, journalWritten,
+             journalWritten ? std::string() : failure + "; no file of this commit was written"});
+    bool written = journalWritten;
+    for (PendingWrite& pending : writes) {
+        failure.clear();
+        const bool fileWritten =
+            journalWritten &&
+            pending.file->Write(pending.sealed, failure, journaled ? kCommitJournalName : std::string_view());
+        // A file the failed journal kept from being written is not a failure of its own.
+        outcomes.push_back(
+            {pending.file, pending.changed, fileWritten, journalWritten ? failure : std::string()});
+        written = written && fileWritten;
     }
     if (written && journaled) {
-        std::string failure;
+        failure.clear();
         std::optional<StorageFolder> root = StorageFolder::Open(m_opened.directory, {}, false, failure);
         if (root && RemoveFileDurably(*root, kCommitJournalName, failure))
             m_journalOutstanding = false;
         else
-            m_failures->Failed(m_opened.directory / kCommitJournalName, failure);
+            outcomes.push_back({nullptr, nullptr, false, failure});
     }
-    m_pending.clear();
-    return written && !blocked;
+    writes.clear();
 }
 
-bool Storage::WriteJournal() {
+bool Storage::WriteJournal(const std::vector<PendingWrite>& writes, std::string& failure) {
     Json entries = Json::object();
-    for (const PendingWrite& pending : m_pending)
+    for (const PendingWrite& pending : writes)
         entries[pending.file->RelativePath().generic_string()] = pending.sealed;
-    const std::filesystem::path journal = m_opened.directory / kCommitJournalName;
     // A journal that may be in place, even after a failed write, could be finished at the next
     // start; until it is removed, every commit goes through a journal that replaces it.
     m_journalOutstanding = true;
-    std::string failure;
     std::optional<StorageFolder> root = StorageFolder::Open(m_opened.directory, {}, true, failure);
-    if (!root || !ReplaceFileDurably(*root, kCommitJournalName, SealDocument(kCommitJournalFormat, entries),
-                                     Generations::ReplaceOnly, failure)) {
-        m_failures->Failed(journal, failure + "; no file of this commit was written");
-        return false;
-    }
-    m_failures->Succeeded(journal);
-    return true;
+    return root && ReplaceFileDurably(*root, kCommitJournalName, SealDocument(kCommitJournalFormat, entries),
+                                      Generations::ReplaceOnly, failure);
 }
 
 Storage& CurrentStorage() {
@@ -253,7 +364,7 @@ ScopedStorage::~ScopedStorage() {
 }
 
 void StorageFlushSystem::RunStage(FrameStage, Scene&) {
-    FlushStorage();
+    CurrentStorage().FlushBehind();
 }
 
 } // namespace engine

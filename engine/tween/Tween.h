@@ -24,7 +24,9 @@
 //   every callback not yet run, each once.
 // - Callbacks run in the tween stage on the main thread after every tween was stepped, in the
 //   order their steps finished, and are skipped when their owner object was destroyed. A callback
-//   may create, kill or complete tweens and destroy any object, the target's included.
+//   may create, kill or complete tweens and destroy any object, the target's included. A callback
+//   that throws is logged with its owner ("'hud' MoneyUI.TweenCallback failed: ...") and the
+//   other callbacks, the awaiting routines and later frames go on.
 // - A tween whose target was destroyed stops quietly: a top-level tween is dropped without its
 //   callbacks; a step of a sequence is skipped and the sequence goes on. Deactivating the target's
 //   object does not stop anything.
@@ -32,7 +34,9 @@
 // - Handles are generation-checked: a handle to a finished or killed tween does nothing and reads
 //   inactive. Handles must not outlive their scene.
 // - Setters driven by float tweens run inside the step: they must not create or kill tweens. They
-//   may destroy objects (their own included): the tweens of those stop quietly, as above.
+//   may destroy objects (their own included): the tweens of those stop quietly, as above. A setter
+//   (or text or material target) that throws is logged with its target ("TweenSetter") and its
+//   tween stops as if the target were gone.
 // Storage is a pool of plain records stepped in one loop; once warm, creating, running and
 // finishing tweens allocates nothing.
 

@@ -3,6 +3,7 @@
 // general step in TweenSystem.cpp stays the reference: a run leaves for it whenever it would do
 // anything the loops do not model.
 
+#include "engine/core/Component.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/tween/detail/EaseFormulas.h"
 
@@ -44,9 +45,16 @@ inline void KeepRun(const RunArrays& a, size_t at, size_t kept) {
     }
 }
 
+// Inside a catch block: the run's setter threw. Logged with its target; the run then leaves the
+// array as one whose target is gone, so the tween stops without its callbacks.
+[[gnu::cold, gnu::noinline]] void RunSetterFailed(detail::FloatRun& run) noexcept {
+    detail::ReportHookFailure(*run.target, "TweenSetter");
+    run.target = nullptr;
+}
+
 // Steps the runs from `at` on while they have the ease E and simply go on, with E's formula
-// inlined; returns the first run of another ease, that leaves the array, or that comes after a
-// setter destroyed a watched object.
+// inlined; returns the first run of another ease, that leaves the array, whose setter threw, or
+// that comes after a setter destroyed a watched object.
 template <Ease E> size_t StepSameEase(const RunArrays& a, size_t at, size_t& keptOut) {
     // A local count: the setter may write anywhere, so the compiler would store one behind a
     // reference after every call.
@@ -61,14 +69,19 @@ template <Ease E> size_t StepSameEase(const RunArrays& a, size_t at, size_t& kep
                 reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(a.runs[at + kTargetAhead].target) +
                                               sizeof(Object)),
                 1);
-        const detail::FloatRun& run = a.runs[at];
+        detail::FloatRun& run = a.runs[at];
         if ((run.mode & kRunEaseBits) != static_cast<detail::RunMode>(E))
             break;
         const float elapsed = a.elapsed[at] + a.deltas[run.mode >> 7];
         if (!run.target || elapsed >= run.duration || Object::WatchedDestructions() != destructions)
             break;
         a.elapsed[at] = elapsed;
-        run.setter(*run.target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
+        try {
+            run.setter(*run.target, Lerp(run.from, run.to, detail::EvaluateEase(E, elapsed / run.duration)));
+        } catch (...) {
+            RunSetterFailed(run);
+            break;
+        }
         KeepRun(a, at, kept++);
     }
     keptOut = kept;
@@ -90,12 +103,14 @@ float LeaveTime(float length, int loops, int completedLoops) {
 }
 
 // Steps one sequence run within its loop; false when the general step must take this update (a
-// loop wraps or the sequence ends). `changed` gets a bit for each step that started or finished,
-// whose own slot the caller then updates.
+// loop wraps, the sequence ends, or the setter of step `failed` threw: that one is logged, and the
+// run is left as it was before this update). `changed` gets a bit for each step that started or
+// finished, whose own slot the caller then updates.
 [[gnu::always_inline]] inline bool StepSequenceCells(detail::SequenceRunCell* cells, float delta,
-                                                     uint64_t destructions, uint8_t& changed) {
+                                                     uint64_t destructions, uint8_t& changed, int& failed) {
     detail::SequenceRunHeader& head = cells[0].header;
-    const float elapsed = head.elapsed + delta;
+    const float before = head.elapsed;
+    const float elapsed = before + delta;
     if (elapsed >= head.leaveAt)
         return false;
     head.elapsed = elapsed;
@@ -112,9 +127,16 @@ float LeaveTime(float length, int loops, int completedLoops) {
         if (Object::WatchedDestructions() != destructions)
             break;
         const bool finished = at >= step.duration;
-        step.setter(*step.target,
-                    Lerp(step.from, step.to,
-                         detail::EvaluateEase(head.eases[k], finished ? 1.0f : at / step.duration)));
+        try {
+            step.setter(*step.target,
+                        Lerp(step.from, step.to,
+                             detail::EvaluateEase(head.eases[k], finished ? 1.0f : at / step.duration)));
+        } catch (...) {
+            detail::ReportHookFailure(*step.target, "TweenSetter");
+            head.elapsed = before;
+            failed = k;
+            return false;
+        }
         if (!(head.started & bit) || finished) {
             head.started |= bit;
             head.finished |= finished ? bit : 0;
@@ -169,7 +191,13 @@ void TweenSystem::StepFloatRuns(float scaledDelta, float unscaledDelta) {
             Release(index);
             continue;
         }
-        run.setter(*run.target, Lerp(run.from, run.to, 1.0f));
+        try {
+            run.setter(*run.target, Lerp(run.from, run.to, 1.0f));
+        } catch (...) {
+            SetterFailed(index, run.target);
+            Release(index);
+            continue;
+        }
         slot.elapsed =
             m_runElapsed[i - 1] + ((run.mode & detail::kRunUnscaled) ? unscaledDelta : scaledDelta);
         slot.completedLoops = 1;
@@ -245,9 +273,13 @@ void TweenSystem::StepSequenceRuns(float scaledDelta, float unscaledDelta) {
         const detail::SequenceRunHeader& head = cells[at].header;
         const size_t length = 1u + head.count;
         uint8_t changed = 0;
+        int failed = -1;
         if (head.slot < 0) {
             // released or gone back to the general step
-        } else if (!StepSequenceCells(cells + at, deltas[head.unscaled], seen, changed)) {
+        } else if (!StepSequenceCells(cells + at, deltas[head.unscaled], seen, changed, failed)) {
+            // The general step skips a step whose setter threw, as one whose target is gone.
+            if (failed >= 0)
+                m_slots[static_cast<size_t>(StepOf(head.slot, failed))].flags |= kKilled;
             LeaveSequenceRun(head.slot, true);
         } else {
             if (changed)

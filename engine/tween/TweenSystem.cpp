@@ -1,7 +1,9 @@
 #include "engine/tween/TweenSystem.h"
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ScopedChange.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/tween/TweenAwait.h"
@@ -535,7 +537,17 @@ void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Ob
 // ---- stepping ------------------------------------------------------------------------------
 
 void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
-    m_stepping = true;
+    StepLoop(scaledDelta, unscaledDelta);
+    DispatchCallbacks(0);
+    for (const Entry& e : m_finishedRoots)
+        if (Valid(e.index, e.generation))
+            Release(e.index);
+    m_finishedRoots.clear();
+    WakeEnded();
+}
+
+void TweenSystem::StepLoop(float scaledDelta, float unscaledDelta) {
+    const ScopedChange<bool> stepping(m_stepping, true);
     CheckWatchedTargets();
     // Runs first: a tween that moves into a run array below is not stepped twice.
     StepFloatRuns(scaledDelta, unscaledDelta);
@@ -574,14 +586,6 @@ void TweenSystem::Update(float scaledDelta, float unscaledDelta) {
             m_running[kept++] = e;
     }
     m_running.resize(kept);
-    m_stepping = false;
-
-    DispatchCallbacks(0);
-    for (const Entry& e : m_finishedRoots)
-        if (Valid(e.index, e.generation))
-            Release(e.index);
-    m_finishedRoots.clear();
-    WakeEnded();
 }
 
 // Roots are scattered over the pool and each leads to more scattered reads (a sequence to its
@@ -626,7 +630,7 @@ bool TweenSystem::Ended(const Entry& tween) const {
 void TweenSystem::WakeEnded() {
     if (m_stepping || m_dispatchDepth > 0 || m_wakingNow || m_waiters.empty())
         return;
-    m_wakingNow = true;
+    const ScopedChange<bool> waking(m_wakingNow, true);
     // A woken routine may end more tweens (or wait again): go round until nobody is due.
     for (;;) {
         m_waking.clear();
@@ -643,7 +647,6 @@ void TweenSystem::WakeEnded() {
         for (const RoutineWaker& waker : m_waking)
             waker.Wake();
     }
-    m_wakingNow = false;
 }
 
 bool TweenSystem::Goto(int32_t index, float elapsed) {
@@ -680,19 +683,30 @@ bool TweenSystem::GotoLeaf(int32_t index, float elapsed) {
             progress = (elapsed - static_cast<float>(loop) * slot.duration) / slot.duration;
         }
     }
-    if (slot.kind == TweenKind::Float) {
-        // The common case, kept out of the switch.
-        slot.flags |= kStarted;
-        const float eased = detail::EvaluateEase(slot.ease, progress);
-        slot.link.setter(*target, slot.floatFrom * (1.0f - eased) + slot.floatTo * eased);
-        return finished;
+    try {
+        if (slot.kind == TweenKind::Float) {
+            // The common case, kept out of the switch.
+            slot.flags |= kStarted;
+            const float eased = detail::EvaluateEase(slot.ease, progress);
+            slot.link.setter(*target, slot.floatFrom * (1.0f - eased) + slot.floatTo * eased);
+            return finished;
+        }
+        if (!(slot.flags & kStarted)) {
+            Capture(index, target);
+            slot.flags |= kStarted;
+        }
+        Apply(index, target, progress);
+    } catch (...) {
+        SetterFailed(index, target);
+        return false;
     }
-    if (!(slot.flags & kStarted)) {
-        Capture(index, target);
-        slot.flags |= kStarted;
-    }
-    Apply(index, target, progress);
     return finished;
+}
+
+void TweenSystem::SetterFailed(int32_t index, const Object* target) noexcept {
+    if (target)
+        detail::ReportHookFailure(*target, "TweenSetter");
+    m_slots[static_cast<size_t>(index)].flags |= kKilled;
 }
 
 bool TweenSystem::GotoSequence(int32_t index, float elapsed) {
@@ -766,8 +780,13 @@ void TweenSystem::RewindChildren(int32_t sequence) {
         if (child.kind == TweenKind::Sequence) {
             RewindChildren(c);
         } else if (child.flags & kStarted) {
-            if (Object* target = child.target.Get())
-                Apply(c, target, 0.0f);
+            if (Object* target = child.target.Get()) {
+                try {
+                    Apply(c, target, 0.0f);
+                } catch (...) {
+                    SetterFailed(c, target);
+                }
+            }
         }
         child.flags = static_cast<uint16_t>(child.flags & ~kFinished);
         child.elapsed = 0.0f;
@@ -917,7 +936,15 @@ void TweenSystem::QueueCallback(int32_t index) {
 }
 
 void TweenSystem::DispatchCallbacks(size_t from) {
-    ++m_dispatchDepth;
+    {
+        const ScopedChange<int> depth(m_dispatchDepth, m_dispatchDepth + 1);
+        RunCallbacks(from);
+    }
+    if (m_dispatchDepth == 0)
+        m_callbacks.clear();
+}
+
+void TweenSystem::RunCallbacks(size_t from) {
     for (size_t i = from; i < m_callbacks.size(); ++i) {
         const Entry e = m_callbacks[i];
         m_callbacks[i].index = -1;
@@ -927,14 +954,13 @@ void TweenSystem::DispatchCallbacks(size_t from) {
         for (int32_t s = e.index; s >= 0 && !stopped; s = m_cold[static_cast<size_t>(s)].parent)
             stopped = (m_slots[static_cast<size_t>(s)].flags & kKilled) != 0;
         const TweenColdSlot& cold = m_cold[static_cast<size_t>(e.index)];
-        if (stopped || !cold.callbackOwner)
+        const Object* owner = cold.callbackOwner.Get();
+        if (stopped || !owner)
             continue;
         // A copy: the callback may release its own slot.
         const TweenCallback callback = cold.callback;
-        callback();
+        RunHook(*owner, "TweenCallback", callback);
     }
-    if (--m_dispatchDepth == 0)
-        m_callbacks.clear();
 }
 
 // ---- kill, complete, release ---------------------------------------------------------------

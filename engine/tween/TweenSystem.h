@@ -120,7 +120,9 @@ private:
     // Lengthens the sequence (and the sequences around it) to reach `end`.
     void GrowParents(int32_t sequence, float end);
 
-    // Stepping.
+    // Stepping: the loop over every running tween, under the stepping flag; the callbacks it queued
+    // run after it.
+    void StepLoop(float scaledDelta, float unscaledDelta);
     void PrefetchRoot(size_t far, size_t near, size_t running) const;
     void StepFloatRuns(float scaledDelta, float unscaledDelta);
     // Moves a running top-level float tween into the run array when it can be stepped there.
@@ -158,6 +160,10 @@ private:
     void SetCallback(int32_t index, Object& owner, TweenCallback callback);
     void QueueCallback(int32_t index);
     void DispatchCallbacks(size_t from);
+    void RunCallbacks(size_t from);
+    // Inside a catch block: a setter (or a text or material target) of the tween threw. Logged with
+    // its target, and the tween stops as if its target were gone.
+    void SetterFailed(int32_t index, const Object* target) noexcept;
 
     bool Ended(const Entry& tween) const;
     // Resumes the routines whose tween has ended; never from inside the step or a callback.

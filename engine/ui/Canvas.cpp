@@ -45,7 +45,7 @@ void CanvasGroup::Reflect(TypeBuilder<CanvasGroup>& t) {
 }
 
 void Canvas::SetScreenSize(glm::vec2 pixels) {
-    g_screenSize = glm::max(pixels, glm::vec2(1.0f));
+    SetUIField(g_screenSize, glm::max(pixels, glm::vec2(1.0f)));
 }
 glm::vec2 Canvas::ScreenSize() {
     return g_screenSize;
@@ -56,6 +56,7 @@ const std::vector<Canvas*>& Canvas::All() {
 
 void Canvas::OnEnable() {
     g_canvases.push_back(this);
+    m_laidOut = false;
 }
 void Canvas::OnDisable() {
     std::erase(g_canvases, this);
@@ -108,12 +109,63 @@ const Canvas::NodeParts& Canvas::PartsOf(Transform& node) {
 }
 
 void Canvas::UpdateLayout() {
+    if (LaidOutAsItIs())
+        return;
+    Layout();
+    // After the layout: what it set itself (fitted sizes, arranged children) is part of it.
+    m_laidOutChanges = UIChanges();
+    m_laidOutScreen = g_screenSize;
+    m_laidOutTransforms = scene().transformStamp();
+    m_laidOut = true;
+    m_meshBuilt = false;
+    ++m_layoutCount;
+}
+
+const UIMesh& Canvas::mesh() {
+    UpdateLayout();
+    if (!m_meshBuilt) {
+        m_mesh.Clear();
+        BuildMesh(m_mesh);
+        m_meshBuilt = true;
+    }
+    return m_mesh;
+}
+
+bool Canvas::LaidOutAsItIs() const {
+    if (!m_laidOut || m_laidOutChanges != UIChanges() || m_laidOutScreen != g_screenSize)
+        return false;
+    // Scales are the one input no UI component hears of; they are compared only when some transform
+    // of the scene changed since. The first element is the canvas itself.
+    if (scene().transformStamp() != m_laidOutTransforms)
+        for (size_t i = 1; i < m_elements.size(); ++i)
+            if (m_elements[i].nodeScale != glm::vec2(m_elements[i].node->localScale()))
+                return false;
+    size_t next = 1;
+    return !m_plainNodes || (TreeAsLaidOut(transform(), next) && next == m_elements.size());
+}
+
+bool Canvas::TreeAsLaidOut(const Transform& node, size_t& next) const {
+    for (const Transform* child : node.children()) {
+        const GameObject& object = child->gameObject();
+        if (!object.IsAlive() || !object.activeInHierarchy())
+            continue;
+        if (next >= m_elements.size() || m_elements[next].node != child)
+            return false;
+        ++next;
+        if (!TreeAsLaidOut(*child, next))
+            return false;
+    }
+    return true;
+}
+
+void Canvas::Layout() {
     // Nodes that left the canvas keep their entry until the map has grown well past the largest
     // tree laid out, so elements that come and go in bursts (flying icons) find theirs again.
     m_mostElements = std::max(m_mostElements, m_elements.size());
     if (m_parts.size() > 2 * m_mostElements + 16)
         m_parts.clear();
     m_elements.clear();
+    m_plainNodes = false;
     RectTransform* rt = gameObject().GetComponent<RectTransform>();
     Element root;
     root.node = &transform();
@@ -156,6 +208,7 @@ void Canvas::Walk(Transform& node, const Element& parent, const Rect& parentRect
     Element e;
     e.node = &node;
     e.rect = parts.rect;
+    m_plainNodes = m_plainNodes || !parts.rect;
     e.alpha = parent.alpha;
     e.blocksRaycasts = parent.blocksRaycasts;
     e.interactable = parent.interactable;
@@ -175,6 +228,7 @@ void Canvas::Walk(Transform& node, const Element& parent, const Rect& parentRect
         local = {parentRect.min, parentRect.max};
     }
     const glm::vec2 scale(node.localScale());
+    e.nodeScale = scale;
     e.affine.scale = parent.affine.scale * scale;
     e.affine.offset = parent.affine.Apply(pivotInParent);
     const glm::vec2 a = e.affine.Apply(local.min), b = e.affine.Apply(local.max);

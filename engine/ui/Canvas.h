@@ -10,7 +10,12 @@
 // make it non-interactable or let the pointer through; Mask clips a subtree to its rectangle.
 //
 // UpdateLayout computes every element's rectangle (layout groups and size fitters first) into
-// the canvas's element list; BuildMesh turns it into vertices. Both reuse their buffers.
+// the canvas's element list; mesh() turns it into vertices. Both happen only when something the
+// canvas shows changed since its last layout: a UI component's value, a UI component enabled or
+// disabled (so also added, destroyed, its object activated or deactivated), a RectTransform given a
+// new parent or a new order of children (UIChanges.h), an element's scale, or the screen size. A
+// still canvas costs a scale comparison per element (none when no transform of the scene changed),
+// and its layout is shared by the event system and the renderer. Both reuse their buffers.
 
 #include "engine/content/EnumNames.h"
 #include "engine/content/Reflect.h"
@@ -42,6 +47,7 @@ public:
         UIAffine affine;            // own space to canvas units
         Rect local;                 // the rectangle in its own space, (0, 0) at the pivot
         Rect canvasRect;            // the rectangle in canvas units
+        glm::vec2 nodeScale{1.0f};  // the node's local scale the layout used
         glm::vec4 clip{-1e9f, -1e9f, 1e9f, 1e9f};
         float alpha = 1.0f;
         bool blocksRaycasts = true;
@@ -49,7 +55,7 @@ public:
     };
 
     RenderMode renderMode() const { return m_RenderMode; }
-    void SetRenderMode(RenderMode mode) { m_RenderMode = mode; }
+    void SetRenderMode(RenderMode mode) { SetUIField(m_RenderMode, mode); }
     int sortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int order) { m_SortingOrder = order; }
     // World space: the renderer turns the canvas to the main camera's rotation before each frame
@@ -65,8 +71,14 @@ public:
     // Every enabled canvas, in the order they were enabled.
     static const std::vector<Canvas*>& All();
 
+    // Lays the canvas out again if anything it shows changed since its last layout.
     void UpdateLayout();
+    // The canvas's triangles as of its current layout (laid out and built when anything changed).
+    const UIMesh& mesh();
+    // Writes the triangles of the last layout into a mesh of the caller's.
     void BuildMesh(UIMesh& mesh) const;
+    // How many times the canvas was laid out, for tests and measurements.
+    uint64_t layoutCount() const { return m_layoutCount; }
     const std::vector<Element>& elements() const { return m_elements; }
     // The element found by the last layout for an object, or null.
     const Element* Find(const GameObject& object) const;
@@ -81,6 +93,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnTransformChildrenChanged() override { NoteUIChange(); }
 
     static void Reflect(TypeBuilder<Canvas>& t);
 
@@ -97,6 +110,11 @@ private:
         LayoutGroup* layout = nullptr;
     };
     const NodeParts& PartsOf(Transform& node);
+    bool LaidOutAsItIs() const;
+    // Whether node's live children, and theirs, are the elements from `next` on, as laid out: for
+    // a tree with nodes that have no RectTransform to tell of their changes.
+    bool TreeAsLaidOut(const Transform& node, size_t& next) const;
+    void Layout();
     void Walk(Transform& node, const Element& parent, const Rect& parentRect);
 
     RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
@@ -105,6 +123,15 @@ private:
     std::vector<Element> m_elements;
     size_t m_mostElements = 0;
     std::unordered_map<const Transform*, NodeParts> m_parts;
+    UIMesh m_mesh;
+    // What the last layout saw; m_laidOut is false until there was one.
+    uint64_t m_laidOutChanges = 0;
+    glm::vec2 m_laidOutScreen{0.0f};
+    uint64_t m_laidOutTransforms = 0;
+    uint64_t m_layoutCount = 0;
+    bool m_laidOut = false;
+    bool m_plainNodes = false; // the last layout met nodes without a RectTransform
+    bool m_meshBuilt = false;
 };
 
 class CanvasScaler : public Component {
@@ -112,17 +139,20 @@ public:
     enum class ScaleMode : uint8_t { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode uiScaleMode() const { return m_UiScaleMode; }
-    void SetUiScaleMode(ScaleMode mode) { m_UiScaleMode = mode; }
+    void SetUiScaleMode(ScaleMode mode) { SetUIField(m_UiScaleMode, mode); }
     const glm::vec2& referenceResolution() const { return m_ReferenceResolution; }
-    void SetReferenceResolution(glm::vec2 resolution) { m_ReferenceResolution = resolution; }
+    void SetReferenceResolution(glm::vec2 resolution) { SetUIField(m_ReferenceResolution, resolution); }
     // 0 matches the width, 1 the height, between blends them (in log space).
     float matchWidthOrHeight() const { return m_MatchWidthOrHeight; }
-    void SetMatchWidthOrHeight(float match) { m_MatchWidthOrHeight = match; }
+    void SetMatchWidthOrHeight(float match) { SetUIField(m_MatchWidthOrHeight, match); }
     float scaleFactor() const { return m_ScaleFactor; }
-    void SetScaleFactor(float factor) { m_ScaleFactor = factor; }
+    void SetScaleFactor(float factor) { SetUIField(m_ScaleFactor, factor); }
 
     // Screen pixels per canvas unit for a screen of this size.
     float ComputeScale(glm::vec2 screen) const;
+
+    void OnEnable() override { NoteUIChange(); }
+    void OnDisable() override { NoteUIChange(); }
 
     static void Reflect(TypeBuilder<CanvasScaler>& t);
 
@@ -136,16 +166,19 @@ private:
 class CanvasGroup : public Component {
 public:
     float alpha() const { return m_Alpha; }
-    void SetAlpha(float alpha) { m_Alpha = alpha; }
+    void SetAlpha(float alpha) { SetUIField(m_Alpha, alpha); }
     bool interactable() const { return m_Interactable; }
-    void SetInteractable(bool interactable) { m_Interactable = interactable; }
+    void SetInteractable(bool interactable) { SetUIField(m_Interactable, interactable); }
     bool blocksRaycasts() const { return m_BlocksRaycasts; }
-    void SetBlocksRaycasts(bool blocks) { m_BlocksRaycasts = blocks; }
+    void SetBlocksRaycasts(bool blocks) { SetUIField(m_BlocksRaycasts, blocks); }
     bool ignoreParentGroups() const { return m_IgnoreParentGroups; }
-    void SetIgnoreParentGroups(bool ignore) { m_IgnoreParentGroups = ignore; }
+    void SetIgnoreParentGroups(bool ignore) { SetUIField(m_IgnoreParentGroups, ignore); }
 
     // Whether the groups above an object (and on it) let it be used.
     static bool AllowsInteraction(const GameObject& object);
+
+    void OnEnable() override { NoteUIChange(); }
+    void OnDisable() override { NoteUIChange(); }
 
     static void Reflect(TypeBuilder<CanvasGroup>& t);
 
@@ -157,7 +190,11 @@ private:
 };
 
 // Clips the drawing and the hit testing of its descendants to its own rectangle.
-class Mask : public Component {};
+class Mask : public Component {
+public:
+    void OnEnable() override { NoteUIChange(); }
+    void OnDisable() override { NoteUIChange(); }
+};
 
 template <> struct EnumNames<Canvas::RenderMode> {
     static constexpr std::pair<Canvas::RenderMode, std::string_view> values[] = {

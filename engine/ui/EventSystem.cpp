@@ -29,7 +29,12 @@ template <class Handler> GameObject* FindHandler(GameObject* object) {
     return nullptr;
 }
 
-template <class Handler, class Call> void Send(GameObject* object, Call&& call) {
+// Calls the handler method on every live component of the object that implements it, each under the
+// hook error policy: one that throws is logged with its component, and the others and the rest of
+// the frame's events still run.
+template <class Handler>
+void Send(GameObject* object, const char* hook, void (Handler::*method)(const PointerEventData&),
+          const PointerEventData& data) {
     if (!object || !object->IsAlive())
         return;
     // Index loop: a handler may add components to its own object.
@@ -39,7 +44,7 @@ template <class Handler, class Call> void Send(GameObject* object, Call&& call) 
         if (!c->IsAlive() || !c->isActiveAndEnabled())
             continue;
         if (Handler* h = dynamic_cast<Handler*>(c))
-            call(*h);
+            RunHook(*c, hook, [&] { (h->*method)(data); });
     }
 }
 
@@ -143,7 +148,7 @@ void EventSystem::ChangeEnter(Pointer& record, GameObject* hit, PointerEventData
         GameObject* object = &t->gameObject();
         if (IsSelfOrAncestorOf(object, hit))
             break;
-        Send<IPointerExitHandler>(object, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+        Send(object, "OnPointerExit", &IPointerExitHandler::OnPointerExit, data);
     }
     record.enter = hit;
     data.pointerEnter = hit;
@@ -151,17 +156,17 @@ void EventSystem::ChangeEnter(Pointer& record, GameObject* hit, PointerEventData
         GameObject* object = &t->gameObject();
         if (IsSelfOrAncestorOf(object, old))
             break;
-        Send<IPointerEnterHandler>(object, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });
+        Send(object, "OnPointerEnter", &IPointerEnterHandler::OnPointerEnter, data);
     }
 }
 
 void EventSystem::Release(Pointer& record, GameObject* hit, PointerEventData& data) {
     GameObject* press = record.press.Get();
-    Send<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    Send(press, "OnPointerUp", &IPointerUpHandler::OnPointerUp, data);
     if (press && record.eligibleForClick && FindHandler<IPointerClickHandler>(hit) == press)
-        Send<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+        Send(press, "OnPointerClick", &IPointerClickHandler::OnPointerClick, data);
     if (record.dragging)
-        Send<IEndDragHandler>(record.drag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(data); });
+        Send(record.drag.Get(), "OnEndDrag", &IEndDragHandler::OnEndDrag, data);
     record.press = nullptr;
     record.drag = nullptr;
     record.dragging = false;
@@ -184,7 +189,7 @@ void EventSystem::Handle(Pointer& record, const PointerState& state) {
         data.pressPosition = state.position;
         GameObject* press = FindHandler<IPointerDownHandler>(hit);
         if (press)
-            Send<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+            Send(press, "OnPointerDown", &IPointerDownHandler::OnPointerDown, data);
         else
             press = FindHandler<IPointerClickHandler>(hit);
         record.press = press;
@@ -200,11 +205,10 @@ void EventSystem::Handle(Pointer& record, const PointerState& state) {
         if (!record.dragging && glm::length(state.position - record.pressPosition) >= m_DragThreshold) {
             record.dragging = true;
             data.dragging = true;
-            Send<IBeginDragHandler>(record.drag.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+            Send(record.drag.Get(), "OnBeginDrag", &IBeginDragHandler::OnBeginDrag, data);
             if (record.press != record.drag) {
                 // Another object took the gesture: the pressed one is released without a click.
-                Send<IPointerUpHandler>(record.press.Get(),
-                                        [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+                Send(record.press.Get(), "OnPointerUp", &IPointerUpHandler::OnPointerUp, data);
                 record.press = nullptr;
                 record.eligibleForClick = false;
                 data.pointerPress = nullptr;
@@ -213,7 +217,7 @@ void EventSystem::Handle(Pointer& record, const PointerState& state) {
         }
         data.dragging = record.dragging;
         if (record.dragging && state.delta != glm::vec2(0.0f))
-            Send<IDragHandler>(record.drag.Get(), [&](IDragHandler& h) { h.OnDrag(data); });
+            Send(record.drag.Get(), "OnDrag", &IDragHandler::OnDrag, data);
     }
     if (state.up)
         Release(record, hit, data);

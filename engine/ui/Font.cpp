@@ -3,6 +3,7 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/ui/UIChanges.h"
 
 #include <algorithm>
 #include <fstream>
@@ -85,6 +86,7 @@ bool Font::LoadFile(const std::filesystem::path& file) {
     for (uint32_t c = 32; c < 127; ++c)
         Rasterise(c);
     ++m_atlasVersion;
+    NoteUIChange();
     return true;
 }
 
@@ -130,7 +132,9 @@ const Glyph* Font::Rasterise(uint32_t codepoint) {
             g.size = {static_cast<float>(w), static_cast<float>(h)};
             m_penX += w + 1;
             m_rowHeight = std::max(m_rowHeight, h);
+            // Texts laid out before it may have shrunk coordinates now (a grown atlas).
             ++m_atlasVersion;
+            NoteUIChange();
         } else {
             Log::Warning("font \"" + contentId() + "\": the glyph atlas is full; character " +
                          std::to_string(codepoint) + " is drawn blank");

@@ -54,8 +54,8 @@ struct Business {
     }
 };
 
-// Around the storage flush at the end of the frame: announces the frame before it is written and
-// confirms it once written.
+// Around the storage flush at the end of the frame: announces the frame before it is handed to the
+// writer thread and confirms it once the writer has put it on disk.
 class FrameReport final : public engine::FrameSystem {
 public:
     enum class When { BeforeFlush, AfterFlush };
@@ -69,6 +69,7 @@ public:
                 "frame " + std::to_string(m_frame) + " " + std::to_string(m_business.Total()) + " " +
                 std::to_string(m_business.feesPaid) + " " + std::to_string(m_business.collected) + "\n");
         } else {
+            engine::CurrentStorage().WaitForWrites();
             m_ok = crash::Report("done " + std::to_string(m_frame) + "\n");
         }
     }

@@ -102,7 +102,8 @@ void UIPass::Collect(Scene& scene, int screenWidth, int screenHeight, const Came
     for (Canvas* canvas : Canvas::All()) {
         if (!Drawable(*canvas, scene))
             continue;
-        // Once a frame: a world canvas is drawn by every camera that sees it.
+        // Before the cameras: a world canvas is drawn by every camera that sees it. A canvas the
+        // event system laid out and that nothing changed since keeps that layout.
         canvas->UpdateLayout();
         if (canvas->renderMode() == Canvas::RenderMode::ScreenSpaceOverlay) {
             m_overlay.push_back(canvas);
@@ -142,19 +143,18 @@ int UIPass::DrawOverlay() {
     return calls;
 }
 
-int UIPass::DrawCanvas(const Canvas& canvas, const glm::mat4& canvasToClip) {
-    m_mesh.Clear();
-    canvas.BuildMesh(m_mesh);
-    if (m_mesh.indices.empty())
+int UIPass::DrawCanvas(Canvas& canvas, const glm::mat4& canvasToClip) {
+    const UIMesh& mesh = canvas.mesh();
+    if (mesh.indices.empty())
         return 0;
     glUseProgram(m_pass->program);
     glUniformMatrix4fv(m_canvasToClip, 1, GL_FALSE, glm::value_ptr(canvasToClip));
     glBindVertexArray(m_vao);
-    Upload();
+    Upload(mesh);
     glActiveTexture(GL_TEXTURE0 + kSpriteUnit);
     glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
     int calls = 0;
-    for (const UIBatch& batch : m_mesh.batches) {
+    for (const UIBatch& batch : mesh.batches) {
         if (batch.indexCount == 0)
             continue;
         glActiveTexture(GL_TEXTURE0 + kFontUnit);
@@ -168,18 +168,18 @@ int UIPass::DrawCanvas(const Canvas& canvas, const glm::mat4& canvasToClip) {
     return calls;
 }
 
-void UIPass::Upload() {
+void UIPass::Upload(const UIMesh& mesh) {
     // The buffers are orphaned and refilled per canvas: the driver hands out fresh storage instead
     // of waiting for the previous canvas's draw to finish reading.
-    const size_t vertexBytes = m_mesh.vertices.size() * sizeof(UIVertex);
-    const size_t indexBytes = m_mesh.indices.size() * sizeof(uint32_t);
+    const size_t vertexBytes = mesh.vertices.size() * sizeof(UIVertex);
+    const size_t indexBytes = mesh.indices.size() * sizeof(uint32_t);
     m_vertexCapacity = std::max(m_vertexCapacity, vertexBytes);
     m_indexCapacity = std::max(m_indexCapacity, indexBytes);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), m_mesh.vertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), mesh.vertices.data());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indexCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), m_mesh.indices.data());
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), mesh.indices.data());
 }
 
 unsigned UIPass::FontTexture(const Font& font) {

@@ -1,10 +1,10 @@
 #pragma once
-// The renderer's UI pass. Every frame it takes the scene's enabled canvases, lays each one out and
-// turns it into its UIMesh as it draws it (so what moved during the frame's updates is drawn where
-// it is now), uploads the vertices into one stream buffer and draws a call per batch with the
-// sprite atlas and the batch's font atlas bound. Overlay canvases cover the display in screen
-// pixels (their scaler applied to the drawable size) over everything else; world-space canvases
-// are drawn inside each camera's view after its transparent geometry, depth-tested, farthest first.
+// The renderer's UI pass. Every frame it takes the scene's enabled canvases and draws the mesh each
+// one keeps (laid out and built again only when something in the canvas changed, so what moved
+// during the frame's updates is drawn where it is now), uploads the vertices into one stream buffer
+// and draws a call per batch with the sprite atlas and the batch's font atlas bound. Overlay canvases cover
+// the display in screen pixels (their scaler applied to the drawable size) over everything else; world-space
+// canvases are drawn inside each camera's view after its transparent geometry, depth-tested, farthest first.
 // All lists and the mesh keep their capacity: a canvas that does not grow draws without allocating.
 
 #include "engine/core/Ref.h"
@@ -58,9 +58,9 @@ private:
         float distance;
     };
 
-    int DrawCanvas(const Canvas& canvas, const glm::mat4& canvasToClip);
+    int DrawCanvas(Canvas& canvas, const glm::mat4& canvasToClip);
     unsigned FontTexture(const Font& font);
-    void Upload();
+    void Upload(const UIMesh& mesh);
 
     const ShaderPass* m_pass = nullptr;
     int m_canvasToClip = -1;
@@ -68,7 +68,6 @@ private:
     unsigned m_vao = 0, m_vbo = 0, m_ebo = 0;
     size_t m_vertexCapacity = 0, m_indexCapacity = 0;
     int m_screenWidth = 1, m_screenHeight = 1;
-    UIMesh m_mesh;
     std::vector<Canvas*> m_overlay;
     std::vector<WorldCanvas> m_world;
     std::vector<FontPage> m_fonts;

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,16 @@ struct Recorder final : AnimatorStateBehaviour {
     static void Note(const char* what, const AnimatorStateInfo& s) {
         if (g_journal)
             g_journal->push_back(std::string(what) + " " + std::string(s.name));
+    }
+};
+
+// Fails on entering its state and on every update in it.
+struct Thrower final : AnimatorStateBehaviour {
+    void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override {
+        throw std::runtime_error("behaviour broke");
+    }
+    void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override {
+        throw std::runtime_error("still broken");
     }
 };
 
@@ -147,6 +158,28 @@ TEST_F(AnimatorFixture, InstantTransitionAndAnyStateTransitionsComeFirst) {
     EXPECT_FALSE(animator->IsInTransition(0)); // the any-state one, instant, not A's own fade
     EXPECT_EQ(Current(), "B");
     EXPECT_FLOAT_EQ(ArmX(), 1.0f);
+}
+
+// A throwing behaviour is logged with the animator and its own type; the behaviours after it, the
+// cross-fade and the later frames go on.
+TEST_F(AnimatorFixture, AThrowingStateBehaviourIsLoggedAndTheAnimatorGoesOn) {
+    AnimatorStateBehaviourTypes::Global().Register<Thrower>("TestThrower");
+    controller.layers[0].states[1].behaviours = {"TestThrower", "TestRecorder"};
+    controller.Resolve();
+    animator->SetController(&controller);
+    LogCapture log;
+    Frames(1);
+    animator->SetTrigger("Go");
+    Frames(10);
+    EXPECT_EQ(Current(), "B");
+    EXPECT_FLOAT_EQ(ArmX(), 1.0f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter A", "enter B", "exit A"}));
+    EXPECT_TRUE(log.Contains("'Character' Animator.Thrower.OnStateEnter failed: behaviour broke"));
+    EXPECT_TRUE(log.Contains("'Character' Animator.Thrower.OnStateUpdate failed: still broken"));
+    EXPECT_FALSE(log.Contains("Animator.OnUpdate")) << "the animator's own update did not fail";
+    animator->SetTrigger("Back");
+    Frames(1);
+    EXPECT_EQ(Current(), "A");
 }
 
 TEST(AnimatorTest, ExitTimeBlendTreeLayersAndEvents) {

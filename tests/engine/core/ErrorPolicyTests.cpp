@@ -202,6 +202,25 @@ TEST_F(ProgrammerErrorDeathTest, AssertWithAMessage) {
         },
         "its own scene");
 }
+
+// Like a physics world's lock: a frame stepped from inside the scene's own frame, or from a hook
+// run between frames, stops the build with the rule.
+TEST_F(ProgrammerErrorDeathTest, SceneStepFromInsideTheSceneAsserts) {
+    struct StepsItsScene : Component {
+        void OnUpdate() override { scene().Step(kFrame); }
+        void OnApplicationQuit() override { scene().Step(kFrame); }
+    };
+    const auto stepFrom = [](bool quit) {
+        Scene scene;
+        scene.CreateGameObject("stepper").AddComponent<StepsItsScene>();
+        if (quit)
+            scene.SendApplicationQuit();
+        else
+            scene.Step(kFrame);
+    };
+    EXPECT_DEATH(stepFrom(false), "Scene::Step is called between frames");
+    EXPECT_DEATH(stepFrom(true), "Scene::Step is called between frames");
+}
 #endif
 
 } // namespace

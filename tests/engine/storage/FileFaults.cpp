@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
 #include <fcntl.h>
+#include <mutex>
 #include <string_view>
 #include <sys/types.h>
 #include <unistd.h>
@@ -76,7 +78,77 @@ mode_t ModeArgument(int flags, va_list arguments) {
                : 0;
 }
 
+struct Stall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool active = false;
+    bool released = false;
+    Call call = Call::Open;
+    std::string name;
+    int calls = 0;
+    int waiting = 0;
+};
+
+Stall& CurrentStall() {
+    static Stall stall;
+    return stall;
+}
+
+void WaitIfStalled(Call call, std::string_view name) {
+    Stall& stall = CurrentStall();
+    std::unique_lock lock(stall.mutex);
+    if (!stall.active || stall.call != call || LastComponent(name) != stall.name)
+        return;
+    ++stall.calls;
+    if (stall.released)
+        return;
+    ++stall.waiting;
+    stall.changed.notify_all();
+    stall.changed.wait(lock, [&] { return stall.released; });
+    --stall.waiting;
+    stall.changed.notify_all();
+}
+
 } // namespace
+
+ScopedStall::ScopedStall(Call call, std::string name) {
+    Stall& stall = CurrentStall();
+    const std::lock_guard lock(stall.mutex);
+    stall.active = true;
+    stall.released = false;
+    stall.call = call;
+    stall.name = std::move(name);
+    stall.calls = 0;
+}
+
+ScopedStall::~ScopedStall() {
+    Release();
+    Stall& stall = CurrentStall();
+    std::unique_lock lock(stall.mutex);
+    stall.changed.wait(lock, [&] { return stall.waiting == 0; });
+    stall.active = false;
+}
+
+void ScopedStall::WaitUntilStalled() {
+    Stall& stall = CurrentStall();
+    std::unique_lock lock(stall.mutex);
+    stall.changed.wait(lock, [&] { return stall.waiting > 0; });
+}
+
+void ScopedStall::Release() {
+    Stall& stall = CurrentStall();
+    {
+        const std::lock_guard lock(stall.mutex);
+        stall.released = true;
+    }
+    stall.changed.notify_all();
+}
+
+int ScopedStall::Calls() const {
+    Stall& stall = CurrentStall();
+    const std::lock_guard lock(stall.mutex);
+    return stall.calls;
+}
 
 ScopedFault::ScopedFault(Call call, std::string name, int error, int times) {
     Current() = Armed{true, call, std::move(name), error, times, 0};
@@ -123,6 +195,7 @@ ssize_t __wrap_read(int fd, void* buffer, size_t size) {
 }
 
 int __wrap_fsync(int fd) {
+    file_faults::WaitIfStalled(Call::Fsync, file_faults::NameOf(fd));
     if (file_faults::Fails(Call::Fsync, file_faults::NameOf(fd)))
         return -1;
     return __real_fsync(fd);

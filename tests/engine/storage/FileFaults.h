@@ -24,4 +24,22 @@ public:
     int Hits() const;
 };
 
+// While alive and not released, calls of `call` whose file name is exactly `name` wait (on whatever
+// thread makes them) instead of going on: a test holds the storage's writer in the middle of a
+// commit. Destroying it releases them.
+class ScopedStall {
+public:
+    ScopedStall(Call call, std::string name);
+    ~ScopedStall();
+    ScopedStall(const ScopedStall&) = delete;
+    ScopedStall& operator=(const ScopedStall&) = delete;
+
+    // Returns once a call is waiting.
+    void WaitUntilStalled();
+    // Lets every waiting and later call through (still counted).
+    void Release();
+    // How many matching calls were made so far.
+    int Calls() const;
+};
+
 } // namespace file_faults

@@ -1,3 +1,4 @@
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/Button.h"
@@ -7,7 +8,9 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -36,6 +39,12 @@ public:
     }
     void OnEndDrag(const engine::PointerEventData&) override { log += "end "; }
     std::string log;
+};
+
+// Fails on every press.
+class FaultyPress final : public engine::Component, public engine::IPointerDownHandler {
+public:
+    void OnPointerDown(const engine::PointerEventData&) override { throw std::runtime_error("press broke"); }
 };
 
 class CanvasTest : public ::testing::Test {
@@ -180,6 +189,23 @@ TEST_F(CanvasTest, DragsBeginPastTheThresholdAndEndOnRelease) {
         << "a drag taken by the pressed object itself still clicks";
 }
 
+// A throwing handler is logged with its component; the other handlers of the object and the rest of
+// the gesture still run, and the next tap is handled whole.
+TEST_F(CanvasTest, AThrowingHandlerIsLoggedAndTheEventsGoOn) {
+    engine::RectTransform& rt = Element("button", canvas->transform(), {0.5f, 0.5f}, {200, 100});
+    Graphic(rt);
+    rt.gameObject().AddComponent<FaultyPress>();
+    auto& probe = rt.gameObject().AddComponent<Probe>();
+    engine::LogCapture log;
+    Tap({540, 960});
+    EXPECT_TRUE(log.Contains("'button' FaultyPress.OnPointerDown failed: press broke"));
+    EXPECT_EQ(probe.log, "enter down up click ");
+    EXPECT_FALSE(log.Contains("EventSystem.OnUpdate")) << "the event system's own update did not fail";
+    Tap({540, 960});
+    EXPECT_EQ(probe.log, "enter down up click down up click ");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
+}
+
 TEST_F(CanvasTest, LayoutGroupsPlaceChildrenInOrder) {
     engine::RectTransform& row = Element("row", canvas->transform(), {0, 1}, {500, 100});
     row.SetPivot({0, 1});
@@ -260,6 +286,103 @@ TEST_F(CanvasTest, FilledImagesCoverTheirFillAmount) {
         EXPECT_NEAR(Area(mesh), c.area, 1.0f)
             << static_cast<int>(c.method) << " origin " << c.origin << " fill " << c.amount;
     }
+}
+
+// What a canvas draws, flattened for comparing one frame with another.
+std::vector<float> Drawn(const engine::UIMesh& mesh) {
+    std::vector<float> out;
+    for (const engine::UIVertex& v : mesh.vertices)
+        out.insert(out.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, float(v.color.r), float(v.color.a),
+                               v.clip.x});
+    out.insert(out.end(), mesh.indices.begin(), mesh.indices.end());
+    return out;
+}
+
+// A canvas is laid out and meshed again only when something it shows changed: once for the frame
+// (the event system's layout serves the renderer too), and what it then draws shows the change.
+// Frames without a change, or with a value set to what it already was, keep the layout and mesh.
+TEST_F(CanvasTest, ACanvasIsLaidOutAgainOnlyWhenSomethingInItChanged) {
+    engine::RectTransform& panel = Element("panel", canvas->transform(), {0.5f, 0.5f}, {600, 600});
+    auto& group = panel.gameObject().AddComponent<engine::CanvasGroup>();
+    engine::RectTransform& boxRect = Element("box", panel.transform(), {0.5f, 0.5f}, {100, 50}, {-100, 0});
+    auto& box = Graphic(boxRect);
+    engine::RectTransform& barRect = Element("bar", panel.transform(), {0.5f, 0.5f}, {100, 50}, {100, 0});
+    auto& bar = Graphic(barRect);
+    bar.SetType(engine::Image::Type::Filled);
+    engine::RectTransform& labelRect = Element("label", panel.transform(), {0.5f, 0.5f}, {300, 50}, {0, 200});
+    auto& label = Graphic<engine::Text>(labelRect);
+    label.SetText("$50");
+    // A node without a rectangle of its own, holding two that overlap.
+    engine::GameObject& plain = scene.CreateGameObject("plain", &canvas->transform());
+    Graphic(Element("under", plain.transform(), {0.5f, 0.5f}, {80, 80}, {0, -200}));
+    Graphic(Element("over", plain.transform(), {0.5f, 0.5f}, {60, 60}, {0, -200})).SetColor({1, 0, 0, 1});
+    engine::GameObject* added = nullptr;
+
+    const auto frame = [&] {
+        Frame({});
+        return Drawn(canvas->mesh()); // as the renderer draws it
+    };
+    std::vector<float> before = frame();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        uint64_t layouts = 1; // a destruction is a change when marked and another when done
+    };
+    const Case cases[] = {
+        {"fill amount", [&] { bar.SetFillAmount(0.25f); }},
+        {"colour",
+         [&] {
+             box.SetColor({0, 1, 0, 1});
+         }},
+        {"anchored position",
+         [&] {
+             boxRect.SetAnchoredPosition({-150, 0});
+         }},
+        {"size",
+         [&] {
+             boxRect.SetSizeDelta({120, 60});
+         }},
+        {"scale",
+         [&] {
+             boxRect.transform().SetLocalScale({2, 2, 1});
+         }},
+        {"text", [&] { label.SetText("$1,250"); }},
+        {"group alpha", [&] { group.SetAlpha(0.5f); }},
+        {"deactivated", [&] { box.gameObject().SetActive(false); }},
+        {"activated", [&] { box.gameObject().SetActive(true); }},
+        {"graphic disabled", [&] { bar.SetEnabled(false); }},
+        {"sibling order", [&] { labelRect.transform().SetAsFirstSibling(); }},
+        {"order under a node without a rectangle",
+         [&] { plain.transform().children()[1]->SetAsFirstSibling(); }},
+        {"new element",
+         [&] {
+             added = &Graphic(Element("added", panel.transform(), {0.5f, 0.5f}, {40, 40})).gameObject();
+         }},
+        {"destroyed element", [&] { scene.Destroy(*added); }, 2},
+        {"new parent", [&] { boxRect.transform().SetParent(&canvas->transform(), false); }},
+        {"screen size",
+         [&] {
+             engine::Canvas::SetScreenSize({1080, 1080});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const uint64_t layouts = canvas->layoutCount();
+        c.apply();
+        const std::vector<float> after = frame();
+        EXPECT_EQ(canvas->layoutCount(), layouts + c.layouts);
+        EXPECT_NE(after, before) << "what is drawn shows the change";
+        EXPECT_EQ(frame(), after);
+        EXPECT_EQ(canvas->layoutCount(), layouts + c.layouts) << "a frame without a change keeps the layout";
+        before = after;
+    }
+    const uint64_t layouts = canvas->layoutCount();
+    bar.SetFillAmount(0.25f);
+    group.SetAlpha(0.5f);
+    label.SetText("$1,250");
+    boxRect.transform().SetLocalScale({2, 2, 1});
+    EXPECT_EQ(frame(), before);
+    EXPECT_EQ(canvas->layoutCount(), layouts) << "setting what is already there is no change";
 }
 
 TEST_F(CanvasTest, ImagesAndTextsOfOneFontShareOneBatch) {

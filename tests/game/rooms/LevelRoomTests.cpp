@@ -116,6 +116,7 @@ TEST_F(LevelRoomTest, ChangedRoomsReachTheDiskAtTheEndOfTheFrame) {
     rooms[1]->SetTotalToiletFee(35);
     Frames(1);
     EXPECT_EQ(saves, 0);
+    engine::CurrentStorage().WaitForWrites(); // the frame's commit is written behind it
 
     test::TempDir killed{"level-killed"};
     std::filesystem::copy(dataDir.Path(), killed.Path() / "data", std::filesystem::copy_options::recursive);
