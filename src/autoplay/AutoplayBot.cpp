@@ -8,12 +8,14 @@
 #include "engine/core/Transform.h"
 #include "engine/navigation/NavigationMesh.h"
 #include "engine/render/Camera.h"
+#include "engine/routines/RoutineScheduler.h"
 #include "engine/tween/TweenSystem.h"
 #include "logistics/PlayerToiletPaperStackManager.h"
 #include "logistics/ToiletBudgetManager.h"
 #include "player/JoystickCharacterControl.h"
 #include "rooms/ToiletRoom.h"
 #include "rooms/ToiletRoomPaperManager.h"
+#include "util/ObjectPools.h"
 
 #include <chrono>
 #include <cmath>
@@ -517,7 +519,16 @@ nlohmann::json AutoplayBot::DumpState(uint64_t frame) const {
                           {"position", {p.x, p.y, p.z}}});
     }
     dump["customers"] = people;
+    json pools = {{"idle", json::object()}, {"taken", json::object()}, {"created", json::object()}};
+    for (const char* id : {"money_pool", "toilet_paper_pool", "toilet_paper_without_hinge_joint_pool"})
+        if (const auto* pool = m_assets.Find<Orvelle::Optimizations::SceneObjectPoolSO>(id)) {
+            pools["idle"][id] = pool->Count();
+            pools["created"][id] = pool->createdCount();
+            pools["taken"][id] = pool->createdCount() - pool->Count();
+        }
+    dump["pools"] = pools;
     dump["tweens"] = engine::Tweens(*m_scene).activeCount();
+    dump["routines"] = m_scene->routines().RunningCount();
     long ledger = money() - m_feesEarned;
     for (const Room& room : m_rooms)
         ledger += room.room->paidMoney() + room.room->totalToiletFee();
