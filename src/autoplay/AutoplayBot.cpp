@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -428,11 +427,6 @@ void AutoplayBot::PrintStatus(double now) const {
                 "cleanings=%d sim_speed=%.0fx\n",
                 now, unlockedCount(), m_rooms.size(), money(), pileCount(), paper.c_str(), m_stack->count(),
                 customers.size(), m_served, m_cleanings, now / real);
-    if (std::getenv("AUTOPLAY_DEBUG"))
-        std::printf(
-            "  goal=%d room=%d target=%.2f,%.2f at=%.2f,%.2f corners=%zu corner=%zu down=%d arrived=%d\n",
-            static_cast<int>(m_goal), m_goalRoom, m_target.x, m_target.z, m_player->position().x,
-            m_player->position().z, m_path.corners().size(), m_corner, m_down, m_arrived);
     std::fflush(stdout);
 }
 
