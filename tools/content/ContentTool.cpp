@@ -366,7 +366,8 @@ int CheckLevelRules(const LoadedScene& loaded) {
     const IntVariable* price = data ? data->roomPrice.Get() : nullptr;
     for (ToiletRoom* room : rooms) {
         const std::string& id = room->gameObject().contentId();
-        if (room->roomPrice() != price)
+        // Without the game's price (a broken reference, reported already) there is nothing to compare.
+        if (price && room->roomPrice() != price)
             report(id, "the room's price is not the game's price (GameData.roomPrice)");
         const std::string instance = id.substr(0, id.rfind('/') + 1);
         for (const char* zone : {"purchase_spot", "money_area", "cleaning_area", "paper_filling_area"}) {

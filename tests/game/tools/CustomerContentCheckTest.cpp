@@ -118,6 +118,33 @@ TEST_F(CustomerContentCheckTest, EachBrokenCustomerSetupIsOneProblemNamingIt) {
              });
          },
          8, "holds at most 1 rolls, but customers of"},
+        {"starting money below the room price",
+         [](CustomerContentCheckTest& t) {
+             t.Edit("assets/tuning/player_money.json",
+                    [](engine::Json& money) { money["fields"]["defaultValue"] = 100; });
+         },
+         1, "is below the room price (150); no room can be bought"},
+        {"a room's pile zone shown before the reveal",
+         [](CustomerContentCheckTest& t) {
+             t.Edit("templates/toilet_room.json", [](engine::Json& room) {
+                 ById(room["root"]["children"], "money_area")["active"] = true;
+             });
+         },
+         8, "money_area: the zone is active before the room is revealed"},
+        {"a room priced by another asset",
+         [](CustomerContentCheckTest& t) {
+             t.Edit("templates/toilet_room.json", [](engine::Json& room) {
+                 room["root"]["components"][0]["fields"]["m_RoomPrice"] = "normal_guest_pay";
+             });
+         },
+         8, "the room's price is not the game's price"},
+        {"the desk's area over the first room's cleaning area",
+         [](CustomerContentCheckTest& t) {
+             t.Edit("scenes/level.json", [](engine::Json& level) {
+                 ById(level["objects"], "paper_desk")["position"] = {-6.05, 0, -2.4};
+             });
+         },
+         1, "room_1/cleaning_area: the cleaning area overlaps the paper desk's area"},
     };
     for (const Case& c : cases) {
         Fresh(c.name);
