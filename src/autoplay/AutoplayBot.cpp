@@ -272,7 +272,8 @@ glm::vec2 AutoplayBot::ScreenDirection(const glm::vec3& away) const {
 void AutoplayBot::Poll(uint64_t, std::vector<engine::InputEvent>& out) {
     using engine::InputEvent;
     using engine::InputEventKind;
-    if (m_state != RunState::Playing || !Bind())
+    // Bound after the first frame, once the rooms have read their saves.
+    if (m_state != RunState::Playing || !m_bound)
         return;
     const double now = m_scene->time().time;
     if (m_stack->count() > m_lastStack)

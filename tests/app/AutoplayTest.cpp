@@ -2,6 +2,8 @@
 // from an empty save through the input alone, and the dump says what the game holds.
 
 #include "app/Game.h"
+#include "engine/storage/PreferenceStore.h"
+#include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -56,6 +58,55 @@ TEST(Autoplay, FromAnEmptySaveTheBotBuysEveryRoomAndTheBooksBalance) {
 
     test::TempDir shortFolder("autoplay-short");
     EXPECT_EQ(app::RunGame(Autoplay(shortFolder, 5.0)).exitCode, 2) << "five seconds buy one room at most";
+}
+
+nlohmann::json SavedRoom(const std::filesystem::path& data, const std::string& assetId) {
+    return ReadJson(data / "saves" / "ToiletRoom" / (assetId + ".json"))["entries"];
+}
+
+// The bot played in runs of 60 simulated seconds on one data folder, relaunched after each: what a
+// run leaves in its saves is what it ended with, the next run starts from that money (none created
+// or lost), no room closes again, and every fully paid room is open. PLUMBROOK_AUTOPLAY_RELAUNCHES
+// sets the number of runs (0: until every room is bought).
+TEST(Autoplay, ResumesAfterEachRelaunchWithTheBooksItSaved) {
+    const char* asked = std::getenv("PLUMBROOK_AUTOPLAY_RELAUNCHES");
+    const int runs = asked ? std::atoi(asked) : 3;
+    test::TempDir folder("autoplay-relaunch");
+    const std::filesystem::path data = folder.Path() / "data";
+    long expectedAtLoad = -1;
+    int unlocked = 0;
+    for (int run = 0; runs == 0 ? run < 40 : run < runs; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        app::Options options = Autoplay(folder, 60.0);
+        options.fresh = false;
+        options.dataDir = data;
+        const int status = app::RunGame(options).exitCode;
+        ASSERT_TRUE(status == 0 || status == 2) << status;
+        const nlohmann::json dump = ReadJson(folder.Path() / "state.json");
+        ASSERT_TRUE(dump.is_object());
+        if (expectedAtLoad >= 0) {
+            EXPECT_EQ(dump["ledger"]["atLoad"].get<long>(), expectedAtLoad) << "the money the last run saved";
+        }
+        expectedAtLoad = dump["ledger"]["now"].get<long>() + dump["ledger"]["feesEarned"].get<long>();
+        EXPECT_GE(dump["unlockedCount"].get<int>(), unlocked) << "no room closes again";
+        unlocked = dump["unlockedCount"].get<int>();
+        EXPECT_EQ(engine::Storage(data).Preferences().GetInt("PLAYER_MONEY", -1), dump["money"].get<int>());
+        for (const nlohmann::json& room : dump["rooms"]) {
+            if (room["paid"] == room["price"]) {
+                EXPECT_TRUE(room["unlocked"].get<bool>()) << room["name"];
+            }
+            if (!room["unlocked"].get<bool>() && room["paid"] == 0)
+                continue;
+            const nlohmann::json saved = SavedRoom(data, room["assetId"].get<std::string>());
+            EXPECT_EQ(saved["IsUnlocked"]["bool"], room["unlocked"]) << room["name"];
+            EXPECT_EQ(saved["Purchase"]["int"], room["paid"]) << room["name"];
+            EXPECT_EQ(saved["ToiletPaper"]["int"], room["paper"]) << room["name"];
+            EXPECT_EQ(saved["TotalToiletFee"]["int"], room["uncollectedFee"]) << room["name"];
+        }
+        if (status == 0)
+            break;
+    }
+    EXPECT_GE(unlocked, 1);
 }
 
 // The keys of the dump are what tools read: a change to them is a change of its format.
