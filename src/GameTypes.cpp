@@ -8,6 +8,7 @@
 #include "data/DataTypes.h"
 #include "engine/content/EngineTypes.h"
 #include "events/EventTypes.h"
+#include "feedback/FeedbackTypes.h"
 #include "flow/FlowTypes.h"
 #include "logistics/LogisticsTypes.h"
 #include "paint/PaintTypes.h"
@@ -38,4 +39,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterPlayerJoystickTypes(registry);
     RegisterUIKitTypes(registry);
     RegisterSettingsTypes(registry);
+    RegisterFeedbackTypes(registry);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenSystem.h"
+#include "feedback/ActionFeedback.h"
 #include "logistics/MoneyRules.h"
 #include "rooms/ToiletRoom.h"
 #include "ui/MoneyUI.h"
@@ -96,6 +97,17 @@ const LayoutElementData* ToiletBudgetManager::NextCell() {
     return &m_LayoutData[std::min(m_MoneyStack.size(), m_LayoutData.size() - 1)];
 }
 
+bool ToiletBudgetManager::IsPileFull() {
+    NextCell();
+    return m_MoneyStack.size() >= m_LayoutData.size();
+}
+
+glm::vec3 ToiletBudgetManager::PileTop() const {
+    const engine::Component* grid = m_GridLayoutGroup.Get();
+    const glm::vec3 pile = grid ? grid->transform().position() : transform().position();
+    return pile + glm::vec3(0.0f, kBillRise, 0.0f);
+}
+
 glm::vec3 ToiletBudgetManager::Jitter() const {
     using Orvelle::Helpers::RandomHelper;
     const float x = RandomHelper::RandomRange(-offsetBias, offsetBias);
@@ -146,6 +158,8 @@ void ToiletBudgetManager::PayToiletFee(ICustomer& customer) {
         tweens.Jump(billTransform, cell + jitter, kBillJumpPower, 1, kBillFlightSeconds);
         m_MoneyStack.push_back(bill);
     }
+    if (ActionFeedback* feedback = ActionFeedback::Instance())
+        feedback->ShowAmount(start, paid, ActionFeedback::Amount::Fee);
     AddToTotal(paid);
 }
 
@@ -166,6 +180,8 @@ int ToiletBudgetManager::CollectToiletFee(IStaff& staff) {
     const int32_t fee = totalPaidMoney();
     if (fee <= 0)
         return fee;
+    if (ActionFeedback* feedback = ActionFeedback::Instance())
+        feedback->ShowAmount(PileTop(), fee, ActionFeedback::Amount::Collection);
     if (isPlayer) {
         MoneyUI* display = m_MoneyUI ? m_MoneyUI.Get() : MoneyUI::Instance();
         if (display) {
@@ -175,7 +191,8 @@ int ToiletBudgetManager::CollectToiletFee(IStaff& staff) {
                 pool->Release(bill);
             m_MoneyStack.clear();
         }
-        PlaySound(m_CollectMoneySoundClip.Get());
+        Tessmark::PlaySoundClip(m_AudioSource.Get(), m_CollectMoneySoundClip.Get(), s_collectPitch,
+                                scene().time().time);
     }
     SetTotalPaidMoney(0);
     return fee;
@@ -195,7 +212,7 @@ void ToiletBudgetManager::FlyIcons(MoneyUI& display) {
     m_pulseBills = static_cast<int>(m_MoneyStack.size());
 
     engine::Sequence sequence = tweens.MakeSequence();
-    if (container) {
+    if (container && !ActionFeedback::MotionReduced()) {
         engine::Transform& frame = container->transform();
         tweens.KillTweensOf(frame);
         frame.SetLocalScale(glm::vec3(1.0f));

@@ -39,6 +39,8 @@ public:
     void SetTotalPaidMoney(int32_t money);
     // The bills on the pile, in flight to it included, the newest last.
     const std::vector<engine::Ref<engine::GameObject>>& moneyStack() const { return m_MoneyStack; }
+    // Whether the bills cover every cell of the pile.
+    bool IsPileFull();
 
     void PayToiletFee(ICustomer& customer) override;
     // The whole total, which the caller adds to the player's money; 0 or less collects nothing.
@@ -56,11 +58,16 @@ private:
     // The cell the next bill goes to; the cell list is made on the first call.
     const LayoutElementData* NextCell();
     glm::vec3 Jitter() const;
+    // Above the pile, where a collection's amount shows.
+    glm::vec3 PileTop() const;
     engine::Ref<engine::GameObject> TakeBill();
     void FlyIcons(MoneyUI& display);
     void OnIconLanded(uint32_t index);
     void OnCollectionPlayed();
     void AddToTotal(int32_t amount);
+
+    // Walking along the piles collects them in a run: every pile's coins climb one shared pitch.
+    static inline Tessmark::RepeatPitch s_collectPitch;
 
     engine::Ref<ToiletRoom> m_ToiletRoom;
     // Left unset by the room template, which cannot name the scene's display: the display's

@@ -109,17 +109,15 @@ void Player::OnCleanToiletCompleted() {
 }
 
 void Player::OnAddToiletPaper(engine::GameObject* toiletPaper) {
-    PlaySound(m_TakePaperSoundClip.Get());
+    Tessmark::PlaySoundClip(m_AudioSource.Get(), m_TakePaperSoundClip.Get(), m_rollPitch,
+                            scene().time().time);
     m_onAddToiletPaper.Invoke(toiletPaper);
 }
 
 engine::GameObject* Player::GetToiletPaper() {
-    PlaySound(m_FillPaperSoundClip.Get());
+    Tessmark::PlaySoundClip(m_AudioSource.Get(), m_FillPaperSoundClip.Get(), m_rollPitch,
+                            scene().time().time);
     if (m_onGetToiletPaper.Empty())
         return nullptr;
     return m_onGetToiletPaper.Invoke();
-}
-
-void Player::PlaySound(const Tessmark::ReferentialSoundClip* soundClip) {
-    Tessmark::PlaySoundClip(m_AudioSource.Get(), soundClip);
 }

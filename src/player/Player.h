@@ -37,9 +37,8 @@ public:
     void OnCleanToilet() override;
     void OnCleanToiletCompleted() override;
     void OnAddToiletPaper(engine::GameObject* toiletPaper) override;
-    engine::GameObject* GetToiletPaper() override;
     // One source plays both sounds, so a new one cuts off the one playing.
-    void PlaySound(const Tessmark::ReferentialSoundClip* soundClip);
+    engine::GameObject* GetToiletPaper() override;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -65,5 +64,7 @@ private:
     engine::Ref<Tessmark::ReferentialSoundClip> m_TakePaperSoundClip;
     engine::Ref<Tessmark::ReferentialSoundClip> m_FillPaperSoundClip;
     engine::Ref<engine::AudioSource> m_AudioSource;
+    // Rolls taken at the desk and handed to rooms come in runs: they share one climbing pitch.
+    Tessmark::RepeatPitch m_rollPitch;
     engine::Ref<PlayerTriggerListener> m_PlayerTriggerListener;
 };

@@ -164,6 +164,7 @@ void ToiletRoom::Load(const std::string& filePath) {
         m_TotalToiletFee = 0;
     }
     RaiseLoadCompletedEvent();
+    m_UnlockedBySave = m_IsUnlocked;
     if (m_IsUnlocked)
         UnlockRoom();
 }

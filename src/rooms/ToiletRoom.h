@@ -31,6 +31,8 @@ public:
     engine::SceneEvent OnUnlockRoomCompleted;
 
     bool isUnlocked() const override { return m_IsUnlocked; }
+    // Whether the room came unlocked from its save, rather than bought during this launch.
+    bool unlockedBySave() const { return m_UnlockedBySave; }
     bool isMessed() const { return m_IsMessed; }
     void SetIsMessed(bool messed) { m_IsMessed = messed; }
     int32_t paidMoney() const { return m_PaidMoney; }
@@ -100,5 +102,6 @@ private:
     int32_t m_TotalToiletFee = 0;
     // Set by the first UnlockRoom; unlike m_IsUnlocked, not set by loading a save.
     bool m_RevealStarted = false;
+    bool m_UnlockedBySave = false;
     mutable uint8_t m_reportedMissing = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Tessmark {
 
@@ -102,6 +103,23 @@ void PlaySoundClip(engine::AudioSource* source, const ReferentialSoundClip* soun
         return;
     source->SetClip(soundClip->Clip());
     source->Play();
+}
+
+float RepeatPitch::Next(double now) {
+    // Semitones of a major pentatonic scale over one octave.
+    static constexpr int kSemitones[] = {0, 2, 4, 7, 9, 12};
+    const bool repeat = m_step >= 0 && now - m_last <= kRepeatWindow && now >= m_last;
+    m_step = repeat ? (m_step + 1) % static_cast<int>(std::size(kSemitones)) : 0;
+    m_last = now;
+    return std::exp2(static_cast<float>(kSemitones[m_step]) / 12.0f);
+}
+
+void PlaySoundClip(engine::AudioSource* source, const ReferentialSoundClip* soundClip, RepeatPitch& pitch,
+                   double now) {
+    if (!source || !soundClip)
+        return;
+    source->SetPitch(pitch.Next(now));
+    PlaySoundClip(source, soundClip);
 }
 
 void ReferentialSoundClip::Reflect(engine::TypeBuilder<ReferentialSoundClip>& t) {

@@ -70,6 +70,26 @@ private:
 // nothing when either is missing.
 void PlaySoundClip(engine::AudioSource* source, const ReferentialSoundClip* soundClip);
 
+// The pitch of a sound played again and again: each repeat that follows the last within
+// kRepeatWindow seconds climbs one step of a pentatonic scale (and starts the scale again past its
+// top), and a pause brings it back to the plain pitch, so a long collection rises instead of
+// droning. Deterministic: it draws on no random stream.
+class RepeatPitch {
+public:
+    static constexpr double kRepeatWindow = 0.6;
+
+    // The pitch for a play at game time `now`.
+    float Next(double now);
+
+private:
+    double m_last = 0.0;
+    int m_step = -1;
+};
+
+// PlaySoundClip at the next pitch of `pitch`.
+void PlaySoundClip(engine::AudioSource* source, const ReferentialSoundClip* soundClip, RepeatPitch& pitch,
+                   double now);
+
 // Plays a ReferentialSoundClip on the audio source of its own object.
 class ReferentialAudioSource : public engine::Component {
 public:

@@ -1,3 +1,5 @@
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/Log.h"
@@ -7,6 +9,7 @@
 #include "support/TempDir.h"
 #include "util/AudioVolume.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -119,6 +122,41 @@ TEST(ReferentialAudioSourceTest, WithoutAnAudioSourceItSaysSoOnce) {
     scene.CreateGameObject("mute").AddComponent<Tessmark::ReferentialAudioSource>();
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
     EXPECT_TRUE(log.Contains("\"mute\": the object has no AudioSource"));
+}
+
+// A run of one sound climbs a pentatonic scale a step a play, starts it again past the octave, and
+// comes back to the plain pitch after a pause (or when time restarts with a new scene).
+TEST(RepeatPitchTest, ARunClimbsTheScaleAndAPauseBringsThePlainPitchBack) {
+    Tessmark::RepeatPitch pitch;
+    const float semitone = std::exp2(1.0f / 12.0f);
+    const float expected[] = {1.0f,
+                              std::pow(semitone, 2.0f),
+                              std::pow(semitone, 4.0f),
+                              std::pow(semitone, 7.0f),
+                              std::pow(semitone, 9.0f),
+                              2.0f,
+                              1.0f};
+    double now = 10.0;
+    for (float step : expected) {
+        EXPECT_NEAR(pitch.Next(now), step, 1e-4f) << "at " << now;
+        now += 0.25;
+    }
+    EXPECT_NEAR(pitch.Next(now), std::pow(semitone, 2.0f), 1e-4f);
+    EXPECT_FLOAT_EQ(pitch.Next(now + Tessmark::RepeatPitch::kRepeatWindow + 0.1), 1.0f) << "after a pause";
+    EXPECT_NEAR(pitch.Next(now + Tessmark::RepeatPitch::kRepeatWindow + 0.2), std::pow(semitone, 2.0f),
+                1e-4f);
+    EXPECT_FLOAT_EQ(pitch.Next(0.1), 1.0f) << "a clock that went back starts a new run";
+
+    engine::Scene scene;
+    auto& source = scene.CreateGameObject("speaker").AddComponent<engine::AudioSource>();
+    Tessmark::ReferentialSoundClip sound;
+    engine::AudioClip clip;
+    sound.SetClip(&clip);
+    Tessmark::RepeatPitch run;
+    Tessmark::PlaySoundClip(&source, &sound, run, 1.0);
+    EXPECT_FLOAT_EQ(source.pitch(), 1.0f);
+    Tessmark::PlaySoundClip(&source, &sound, run, 1.2);
+    EXPECT_NEAR(source.pitch(), std::pow(semitone, 2.0f), 1e-4f) << "the source plays the run's pitch";
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// What the next-action pointer points at, decided from a picture of the game with no scene in it,
+// so every case can be stated as a table. The order of what is most useful: a room the player can
+// afford to open, a messy room (it takes no customer until cleaned), a room about to run out of
+// paper (the desk first while the carried stack is empty), a full fee pile, and, with nothing else
+// to do, any pile with money on it. Among rooms of the same kind the nearest wins.
+
+#include <cstdint>
+#include <span>
+
+enum class NextActionKind : uint8_t { None, Purchase, Clean, Desk, Refill, Collect };
+
+struct NextActionTarget {
+    NextActionKind kind = NextActionKind::None;
+    int room = -1; // index into the state's rooms; -1 for the desk and for none
+
+    friend bool operator==(const NextActionTarget&, const NextActionTarget&) = default;
+};
+
+struct RoomActionState {
+    bool shown = true; // the room stands in the level (the guidance keeps later rooms hidden)
+    bool unlocked = false;
+    int32_t price = 0; // money still missing to open it
+    bool messy = false;
+    bool beingCleaned = false;
+    int32_t paper = 0;
+    int32_t paperCapacity = -1; // below 0 when not known
+    int32_t fee = 0;            // uncollected on its pile
+    bool pileFull = false;
+    float distance = 0.0f; // from the player, for choosing among rooms of one kind
+};
+
+struct NextActionState {
+    bool guiding = false;   // the first-time guidance is still leading the player
+    bool pointerOn = true;  // the settings switch
+    bool playerFree = true; // the player is in control (not inside a cleaning)
+    int64_t money = 0;
+    int carried = 0; // rolls on the player's stack
+    // The spot the player stands on now, as a target: pointing there would tell it what it does.
+    NextActionTarget playerAt;
+    std::span<const RoomActionState> rooms;
+};
+
+struct NextActionChoice {
+    NextActionTarget target;
+    bool shown = false;
+};
+
+// A room holding at most this share of its capacity (and never less than one roll) is about to
+// run out.
+bool IsRunningOutOfPaper(const RoomActionState& room);
+
+NextActionChoice ChooseNextAction(const NextActionState& state);
