@@ -203,11 +203,6 @@ struct Outcome {
 
 class ReducedMotionTest : public FeedbackSceneTest {
 protected:
-    // Fees and a cleaning as the comparison was written for.
-    void PrepareAssets(engine::AssetDatabase& database) override {
-        FeedbackSceneTest::PrepareAssets(database);
-        UseTuning(database);
-    }
     void SetUp() override {
         engine::Random::Seed(kSeed);
         FeedbackSceneTest::SetUp();
