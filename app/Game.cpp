@@ -5,10 +5,12 @@
 #include "app/FrameLimiter.h"
 #include "app/GameAudio.h"
 #include "app/SavingNotice.h"
+#include "autoplay/AutoplayBot.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Host.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/SdlInputSource.h"
@@ -24,9 +26,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #ifndef PLUMBROOK_DEFAULT_CONTENT_DIR
 #define PLUMBROOK_DEFAULT_CONTENT_DIR "content"
@@ -45,7 +51,11 @@ constexpr bool kPacedByPage = true;
 constexpr bool kPacedByPage = false;
 #endif
 
+// An autoplay run without --seconds gives up after this much simulated time.
+constexpr double kAutoplayTimeBound = 3600.0;
+
 std::atomic<bool> g_quitRequested{false};
+std::atomic<bool> g_dumpRequested{false};
 
 // A source for runs without a window and without a recording: nothing happens.
 class NoInput final : public engine::InputSource {
@@ -158,10 +168,38 @@ private:
     bool m_temporary = false;
 };
 
+// The state dump goes to a file, or to standard output for "-"; the run's CSV and chart of an
+// autoplay run go beside the dump's file (into the working folder for "-"), and nowhere without a
+// dump.
+void WriteStateDump(const std::string& target, const nlohmann::json& dump) {
+    if (target == "-") {
+        std::fputs((dump.dump(2) + "\n").c_str(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    std::ofstream out(target);
+    out << dump.dump(2) << "\n";
+    if (!out)
+        engine::Log::Error(target + ": cannot write the state dump");
+}
+
+std::optional<std::filesystem::path> RunChartBase(const std::optional<std::string>& dump) {
+    if (!dump)
+        return std::nullopt;
+    if (*dump == "-")
+        return std::filesystem::path("autoplay-run");
+    std::filesystem::path base(*dump);
+    return base.replace_extension().string() + "-run";
+}
+
 } // namespace
 
 void RequestQuit() {
     g_quitRequested = true;
+}
+
+void RequestStateDump() {
+    g_dumpRequested = true;
 }
 
 // The locals of one run, kept between frames so that a page's frame callback can step it too. The
@@ -171,6 +209,7 @@ struct GameRun::Session {
     std::optional<RunResult> Start();
     bool Frame();
     RunResult Finish();
+    void DumpState();
 
     const Options options;
     std::filesystem::path content;
@@ -184,6 +223,8 @@ struct GameRun::Session {
     engine::SdlInputSource windowInput;
     NoInput noInput;
     std::unique_ptr<engine::RecordedInputSource> replayInput;
+    // The bot also reads the state for a dump of a run that a person or a recording plays.
+    std::optional<autoplay::AutoplayBot> bot;
     std::optional<engine::ScopedAudio> audio;
     GamePlatform* platform = nullptr;
     std::unique_ptr<engine::Host> host;
@@ -193,11 +234,18 @@ struct GameRun::Session {
     QualityDriver qualityDriver;
     bool windowed = false;
     double runSeconds = 0.0;
+    uint64_t frame = 0;
     std::optional<RunResult> ended; // set when the run stopped before its frames or in one
 };
 
+void GameRun::Session::DumpState() {
+    if (options.dumpState && bot->Bind())
+        WriteStateDump(*options.dumpState, bot->DumpState(frame));
+}
+
 std::optional<RunResult> GameRun::Session::Start() {
     g_quitRequested = false;
+    g_dumpRequested = false;
     content = ContentDirectory(options);
     if (!std::filesystem::exists(content / kLevelScene))
         return RunResult{1, "no game content at " + content.string() + " (give its folder with --content)"};
@@ -224,14 +272,18 @@ std::optional<RunResult> GameRun::Session::Start() {
     assets->MakeCurrent();
     assets->LoadDirectory(content); // each problem is one log line already
 
-    const bool headless = options.headless || !HasDisplay();
+    const bool headless = options.headless || options.autoplay || !HasDisplay();
+    if (options.autoplay)
+        engine::Random::Seed(options.autoplaySeed);
     engine::GraphicsDeviceOptions deviceOptions;
     deviceOptions.width = options.width;
     deviceOptions.height = options.height;
     deviceOptions.headless = headless;
     deviceOptions.vsync = !headless;
     std::string deviceError;
-    device = engine::GraphicsDevice::Create(deviceOptions, deviceError);
+    // An autoplay run draws only for a screenshot: it plays hundreds of times faster than real time.
+    if (!options.autoplay || options.screenshot)
+        device = engine::GraphicsDevice::Create(deviceOptions, deviceError);
     if (!device && !headless) {
         engine::Log::Warning("no window (" + deviceError + "); running headless");
         deviceOptions.headless = true;
@@ -239,7 +291,7 @@ std::optional<RunResult> GameRun::Session::Start() {
     }
     if (!device && options.screenshot)
         return RunResult{3, "cannot draw a screenshot: no OpenGL context (" + deviceError + ")"};
-    if (!device)
+    if (!device && !options.autoplay)
         engine::Log::Warning("no OpenGL context (" + deviceError + "); the game runs without drawing");
 
     engine::RenderQuality quality = engine::RenderQuality::Default();
@@ -250,7 +302,11 @@ std::optional<RunResult> GameRun::Session::Start() {
 
     engine::InputSource* source = &noInput;
     windowed = device && !device->headless();
-    if (replay) {
+    if (options.autoplay || options.dumpState)
+        bot.emplace(*assets);
+    if (options.autoplay) {
+        source = &*bot;
+    } else if (replay) {
         replayInput = std::make_unique<engine::RecordedInputSource>(std::move(*replay));
         source = replayInput.get();
     } else if (windowed) {
@@ -267,6 +323,8 @@ std::optional<RunResult> GameRun::Session::Start() {
 
     scene = &host->AddLevel();
     scene->MakeCurrent();
+    if (bot)
+        bot->Attach(*scene);
     scene->CreateSystem<engine::PhysicsWorld>(*scene);
     scene->AddSystem(engine::FrameStage::FrameEnd, scene->CreateSystem<engine::StorageFlushSystem>());
     scene->AddSystem(engine::FrameStage::PreRender, audio->system());
@@ -299,6 +357,14 @@ bool GameRun::Session::Frame() {
         engine::FlushStorage(); // going to the background writes what is saved, at once
     if (!goOn)
         return false;
+    ++frame;
+    if (g_dumpRequested.exchange(false))
+        DumpState();
+    if (options.autoplay) {
+        bot->AfterFrame(frame, options.seconds.value_or(kAutoplayTimeBound));
+        if (bot->state() != autoplay::RunState::Playing)
+            return false;
+    }
     // Save files are opened as the level starts, so this is asked after every frame.
     engine::Storage& stores = storage->storage();
     if (windowed && !notice->shown() && !stores.SavesEverything())
@@ -306,7 +372,7 @@ bool GameRun::Session::Frame() {
             notice->Show(problem->reason, problem->otherInstance);
     // Paused time counts too, so a run that ends paused still ends.
     runSeconds += scene->time().unscaledDeltaTime;
-    if (options.seconds && runSeconds >= *options.seconds)
+    if (!options.autoplay && options.seconds && runSeconds >= *options.seconds)
         return false;
     if (device && device->contextLost()) {
         ended = RunResult{4, "the OpenGL context was lost"};
@@ -320,6 +386,7 @@ RunResult GameRun::Session::Finish() {
         return *ended;
     host->SendApplicationQuit();
     const bool flushed = engine::FlushStorage();
+    DumpState();
     if (windowed)
         engine::Log::Info("frames per second: " + std::to_string(platform->limiter().framesPerSecond()));
 
@@ -332,6 +399,19 @@ RunResult GameRun::Session::Finish() {
     }
     if (options.record && !platform->recording().Save(*options.record))
         result = {1, "cannot write the recording " + options.record->string()};
+    if (options.autoplay && result.exitCode == 0) {
+        std::string bought = "autoplay rooms bought at t=";
+        for (double t : bot->roomTimes())
+            bought += (bought.back() == '=' ? "" : ",") +
+                      (t < 0.0 ? std::string("-") : std::to_string(std::lround(t)));
+        std::printf("%s\n%s\n", bot->endLine().c_str(), bought.c_str());
+        std::fflush(stdout);
+        if (const std::optional<std::filesystem::path> chart = RunChartBase(options.dumpState))
+            if (!bot->WriteRun(*chart))
+                engine::Log::Error(chart->string() + ".csv: cannot write the autoplay run");
+        if (bot->exitCode() != 0)
+            result.exitCode = bot->exitCode();
+    }
     if (result.exitCode == 0) {
         engine::Storage& stores = storage->storage();
         if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())

@@ -45,5 +45,7 @@ RunResult RunGame(const Options& options);
 
 // Asks a running game to quit cleanly after the current frame (signal handlers call it).
 void RequestQuit();
+// Asks a running game with --dump-state to write its state after the current frame (SIGUSR1).
+void RequestStateDump();
 
 } // namespace app

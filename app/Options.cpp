@@ -20,6 +20,14 @@ std::optional<double> ParseSeconds(std::string_view text) {
     return value;
 }
 
+std::optional<uint64_t> ParseSeed(std::string_view text) {
+    uint64_t seed = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (problem != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return seed;
+}
+
 std::optional<int> ParseSide(std::string_view text) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -74,6 +82,19 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
             error = flag(options.headless);
         } else if (name == "--fresh") {
             error = flag(options.fresh);
+        } else if (name == "--autoplay") {
+            error = flag(options.autoplay);
+        } else if (name == "--autoplay-seed") {
+            if (!(error = value(text))) {
+                std::optional<uint64_t> seed = ParseSeed(text);
+                if (!seed)
+                    error = OptionError{"--autoplay-seed needs a whole number, not \"" + text + "\""};
+                else
+                    options.autoplaySeed = *seed;
+            }
+        } else if (name == "--dump-state") {
+            if (!(error = value(text)))
+                options.dumpState = text;
         } else if (name == "--help" || name == "-h") {
             error = flag(options.help);
         } else if (name == "--version") {
@@ -116,6 +137,8 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
     }
     if (options.replay && options.record && *options.replay == *options.record)
         return OptionError{"--replay and --record name the same file"};
+    if (options.autoplay && options.replay)
+        return OptionError{"--autoplay plays by itself; it cannot replay a recording too"};
     return options;
 }
 
@@ -132,6 +155,10 @@ std::string UsageText() {
            "  --data-dir DIR      keep saves and preferences in DIR\n"
            "  --content DIR       load the game's content from DIR\n"
            "  --fresh             start without saved progress (saved files are left alone)\n"
+           "  --autoplay          a bot plays headless until every room is bought (exit 0; 2 past\n"
+           "                      --seconds, default 3600 simulated; 3 when the game broke a rule)\n"
+           "  --autoplay-seed S   the seed of the game's random draws in an autoplay run\n"
+           "  --dump-state FILE   write the game's state as JSON at exit and on SIGUSR1 (- for stdout)\n"
            "  --width N, --height N   window or frame size in pixels (default 1280 x 720)\n"
            "  --help              show this text\n"
            "  --version           show the version\n"

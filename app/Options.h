@@ -2,6 +2,7 @@
 // The command line of the game. Every option has one meaning; a bad one is one message naming it,
 // and the program exits non-zero.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +19,10 @@ struct Options {
     std::optional<std::filesystem::path> record;     // where to record this run's input
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> contentDir;
-    bool fresh = false; // ignore saved progress for this run (nothing is deleted)
+    bool fresh = false;                   // ignore saved progress for this run (nothing is deleted)
+    bool autoplay = false;                // a bot plays headless until every room is bought
+    uint64_t autoplaySeed = 1;            // the game's random draws in an autoplay run
+    std::optional<std::string> dumpState; // a file, or "-" for standard output
     int width = 1280;
     int height = 720;
     bool help = false;

@@ -8,6 +8,9 @@ namespace {
 extern "C" void OnQuitSignal(int) {
     app::RequestQuit();
 }
+extern "C" void OnDumpSignal(int) {
+    app::RequestStateDump();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);
+    std::signal(SIGUSR1, OnDumpSignal);
     const app::RunResult result = app::RunGame(options);
     if (!result.message.empty())
         std::fprintf(result.exitCode == 0 ? stdout : stderr, "plumbrook: %s\n", result.message.c_str());

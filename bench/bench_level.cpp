@@ -9,6 +9,8 @@
 // to one stage, or to the component updates and routines run between stages ("scripts").
 
 #include "GameTypes.h"
+#include "autoplay/AutoplayBot.h"
+#include "data/PreferenceAsset.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,19 +135,31 @@ engine::GraphicsDevice* Device() {
     return bench::HeadlessDevice(kWidth, kHeight);
 }
 
+// The frames an autoplay level plays before it is measured: long enough for the bot to buy every
+// room with the money it is given, so that all eight rooms have customers.
+constexpr int kMostAutoplayWarmUpFrames = 60 * 120;
+constexpr int kAutoplayMoney = 100000;
+
 // The level set up as app/Game.cpp sets it up, with the stage marks around every engine system.
+// Played by the circling drag, or by the autoplay bot.
 class Level {
 public:
-    explicit Level(bool render)
+    explicit Level(bool render, bool autoplay = false)
         : m_storage(m_data.Path()),
           m_previousSink(engine::InstallAnalyticsSink(
               std::make_unique<engine::OutboxSink>(m_data.Path() / "analytics_outbox.jsonl"))),
-          m_feed(engine::Input(), m_drag) {
+          m_bot(autoplay ? std::make_unique<autoplay::AutoplayBot>(m_assets) : nullptr),
+          m_feed(engine::Input(), m_bot ? static_cast<engine::InputSource&>(*m_bot) : m_drag) {
         engine::AppEventsSdk::Instance().Reset();
         const std::filesystem::path content = PLUMBROOK_CONTENT_DIR;
         m_assets.MakeCurrent();
         m_loaded = m_assets.LoadDirectory(content).errors.empty();
         m_scene.MakeCurrent();
+        if (m_bot) {
+            m_bot->Attach(m_scene);
+            if (auto* money = m_assets.Find<PPrefInt>("player_money"))
+                money->Set(kAutoplayMoney);
+        }
         // A mark charges the span that ends at it. Before each stage's first system that is what
         // the frame ran since the previous stage: component hooks and routines, or the loop itself.
         Mark(engine::FrameStage::Input, Spent::Other);
@@ -176,6 +191,9 @@ public:
             return;
         for (int i = 0; i < kWarmUpFrames; ++i)
             Frame();
+        for (int i = 0; m_bot && !AllRoomsBought() && i < kMostAutoplayWarmUpFrames; ++i)
+            Frame();
+        m_loaded = !m_bot || AllRoomsBought();
 
         Mark(engine::FrameStage::Input, Spent::Input);
         Mark(engine::FrameStage::PhysicsStep, Spent::Physics);
@@ -195,6 +213,12 @@ public:
     Level& operator=(const Level&) = delete;
 
     bool loaded() const { return m_loaded; }
+    bool AllRoomsBought() const {
+        for (double t : m_bot->roomTimes())
+            if (t < 0.0)
+                return false;
+        return !m_bot->roomTimes().empty();
+    }
     StageClock& clock() { return m_clock; }
 
     // One frame as the game's loop runs it; the presented frame's GPU work is finished and counted
@@ -202,6 +226,8 @@ public:
     void Frame() {
         engine::AppEventsSdk::Instance().Pump();
         m_scene.Step(kFrameDelta);
+        if (m_bot)
+            m_bot->AfterFrame(++m_frame, std::numeric_limits<double>::max());
         m_clock.Mark(Spent::Other);
         if (m_renderer) {
             Device()->Present();
@@ -220,7 +246,9 @@ private:
     std::unique_ptr<engine::AnalyticsSink> m_previousSink;
     engine::ScopedInput m_input;
     CircleDrag m_drag;
+    std::unique_ptr<autoplay::AutoplayBot> m_bot;
     engine::InputFeed m_feed;
+    uint64_t m_frame = 0;
     engine::StorageFlushSystem m_storageFlush;
     engine::AssetDatabase m_assets;
     StageClock m_clock;
@@ -230,12 +258,12 @@ private:
     bool m_loaded = false;
 };
 
-void BM_Level(benchmark::State& state, bool render) {
+void BM_Level(benchmark::State& state, bool render, bool autoplay) {
     if (render && !Device()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    Level level(render);
+    Level level(render, autoplay);
     if (!level.loaded()) {
         state.SkipWithError("the level did not load");
         return;
@@ -256,11 +284,16 @@ void BM_Level(benchmark::State& state, bool render) {
 
 int main(int argc, char** argv) {
     RegisterGameTypes(engine::TypeRegistry::Global());
-    benchmark::RegisterBenchmark("Level/rendered_1280x720", BM_Level, true)
+    benchmark::RegisterBenchmark("Level/rendered_1280x720", BM_Level, true, false)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Level/no_rendering", BM_Level, false)
+    benchmark::RegisterBenchmark("Level/no_rendering", BM_Level, false, false)
         ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    // The bot playing all eight rooms with their customers, as an autoplay run does (no drawing).
+    benchmark::RegisterBenchmark("Level/autoplay_eight_rooms", BM_Level, false, true)
+        ->UseRealTime()
+        ->Iterations(9700)
         ->Unit(benchmark::kMillisecond);
     return bench::RunBenchmarks(argc, argv, {});
 }

@@ -42,6 +42,8 @@ public:
             InvokeDataChangedEvent(std::move(old), std::move(value));
     }
     void Clear() { engine::Preferences().DeleteKey(key); }
+    // The value a new player starts from.
+    const T& authoredDefault() const { return defaultValue; }
 
     // Serves every preference asset: Self is the registered asset class.
     template <class Self> static void Reflect(engine::TypeBuilder<Self>& t) {

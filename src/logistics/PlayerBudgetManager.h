@@ -21,6 +21,7 @@ public:
     // Pays as much of the remaining price as the money covers. Nothing is paid when nothing is due;
     // a locked purchasable whose price has reached 0 completes at once.
     void Purchase(IPurchasable& purchasable);
+    PPrefInt* playerBudget() const { return m_PlayerBudget.Get(); }
 
     void OnCreate() override;
     void OnEnable() override;

@@ -7,6 +7,13 @@ ToiletRoomCustomerManager::Holder ToiletRoomCustomerManager::MakeHolder(ICustome
     return {&customer, engine::Ref<engine::Component>(component), component != nullptr};
 }
 
+int ToiletRoomCustomerManager::waitingCount() const {
+    int count = 0;
+    for (const Holder& holder : m_CustomerQueue)
+        count += holder.IsHeld() ? 1 : 0;
+    return count;
+}
+
 bool ToiletRoomCustomerManager::TryGoToQueue(ICustomer& customer, engine::Transform*& destinationTransform) {
     destinationTransform = nullptr;
     while (!m_CustomerQueue.empty() && !m_CustomerQueue.front().IsHeld())

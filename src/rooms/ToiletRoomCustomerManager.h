@@ -15,6 +15,10 @@ public:
     engine::Transform* customerSelfiePoint() const { return m_CustomerSelfieTransform.Get(); }
     engine::Transform* customerQueuePoint() const { return m_CustomerDestinationQueueTransform.Get(); }
 
+    // Customers holding the place at the door, and inside (0 or 1 each).
+    int waitingCount() const;
+    int insideCount() const { return m_CustomerInToilet.IsHeld() ? 1 : 0; }
+
     bool TryGoToQueue(ICustomer& customer, engine::Transform*& destinationTransform);
     bool TryGoIntoToiletRoom(ICustomer& customer);
     void OnCustomerGoIntoToilet(ICustomer& customer);

@@ -194,9 +194,16 @@ public:
 
     virtual void RefillPool() {
         Core::Refill(
-            prewarmCount, [this] { return InstantiateMethod(); }, Usable(),
-            [this](const T& item) { Release(item); });
+            prewarmCount,
+            [this] {
+                ++m_created;
+                return InstantiateMethod();
+            },
+            Usable(), [this](const T& item) { Release(item); });
     }
+
+    // Items this pool has made since it was loaded; those not idle are taken (or were destroyed).
+    int createdCount() const { return m_created; }
 
 protected:
     virtual T InstantiateMethod() = 0;
@@ -212,6 +219,7 @@ private:
         return [this](const T& item) { return IsUsable(item); };
     }
 
+    int m_created = 0;
     bool m_initialized = false;
 };
 

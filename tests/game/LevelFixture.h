@@ -7,6 +7,7 @@
 // every room but the first hidden behind the first-time guidance until the first room is bought.
 
 #include "data/PreferenceAsset.h"
+#include "data/Variable.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/HeadlessRunner.h"
@@ -17,6 +18,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+
+struct LevelTuning {
+    int roomPrice = 50;
+    int startingMoney = 60;
+    float cleaningSeconds = 3.0f;
+};
 
 class LevelFixture : public ::testing::Test {
 protected:
@@ -51,6 +58,14 @@ protected:
     virtual bool FirstTimeUser() const { return false; }
     // Tuning a test needs, set after the assets loaded and before the level does.
     virtual void PrepareAssets(engine::AssetDatabase&) {}
+
+    // The numbers a test's arithmetic was written for, in place of the level's tuning, for tests of
+    // how payments, cleanings and the guidance work rather than of how long the game takes.
+    static void UseTuning(engine::AssetDatabase& database, const LevelTuning& tuning = LevelTuning()) {
+        database.Find<IntVariable>("room_price")->SetValue(tuning.roomPrice);
+        database.Find<PPrefInt>("player_money")->Set(tuning.startingMoney);
+        database.Find<PPrefFloat>("player_cleaning_duration")->Set(tuning.cleaningSeconds);
+    }
 
     void Frames(int count) { runner->RunFrames(static_cast<uint64_t>(count)); }
 

@@ -10,10 +10,14 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/navigation/NavigationMesh.h"
+#include "engine/physics/Colliders.h"
 #include "engine/storage/AtomicFileWrite.h"
+#include "logistics/PlayerBudgetManager.h"
+#include "logistics/ToiletPaperDesk.h"
 #include "rooms/ToiletRoom.h"
 #include "rooms/ToiletRoomPaperManager.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -300,6 +304,100 @@ int CheckCustomers(const LoadedScene& loaded) {
     return problems;
 }
 
+// A box collider's footprint on the floor (x, z), for the authored poses' quarter turns.
+struct Footprint {
+    glm::vec2 min{0.0f}, max{0.0f};
+    bool Overlaps(const Footprint& other) const {
+        return min.x < other.max.x && other.min.x < max.x && min.y < other.max.y && other.min.y < max.y;
+    }
+};
+
+Footprint FootprintOf(const engine::BoxCollider& box) {
+    const engine::Transform& at = box.transform();
+    Footprint print{glm::vec2(std::numeric_limits<float>::max()),
+                    glm::vec2(std::numeric_limits<float>::lowest())};
+    for (const float x : {-0.5f, 0.5f})
+        for (const float z : {-0.5f, 0.5f}) {
+            const glm::vec3 corner = at.TransformPoint(box.center() + box.size() * glm::vec3(x, 0.0f, z));
+            print.min = glm::min(print.min, glm::vec2(corner.x, corner.z));
+            print.max = glm::max(print.max, glm::vec2(corner.x, corner.z));
+        }
+    return print;
+}
+
+// What the player's side of the game relies on in a level: every zone the player walks into on the
+// navigation mesh and, but for the purchase spot, off until the room is revealed; no desk area
+// reaching into a cleaning area (standing at the desk would start a cleaning); every room priced by
+// the game's price; and money enough at the start for a first room.
+int CheckLevelRules(const LoadedScene& loaded) {
+    engine::Scene& scene = *loaded.scene;
+    std::vector<ToiletRoom*> rooms;
+    scene.FindObjectsOfType(rooms, true);
+    if (rooms.empty())
+        return 0;
+    int problems = 0;
+    auto report = [&](const std::string& where, const std::string& problem) {
+        engine::Log::Error(loaded.label + ": " + where + ": " + problem);
+        ++problems;
+    };
+    engine::NavigationMesh* mesh = engine::NavigationMesh::Find(scene);
+    const bool built = mesh && mesh->Build();
+    auto onMesh = [&](const glm::vec3& spot) {
+        glm::vec3 found;
+        return built && mesh->SamplePosition(spot, kSpotTolerance, found) &&
+               glm::distance(glm::vec2(found.x, found.z), glm::vec2(spot.x, spot.z)) <= kSpotTolerance;
+    };
+    std::vector<ToiletPaperDesk*> desks;
+    scene.FindObjectsOfType(desks, true);
+    std::vector<Footprint> deskAreas;
+    for (ToiletPaperDesk* desk : desks) {
+        std::vector<engine::BoxCollider*> boxes;
+        desk->gameObject().GetComponentsInChildren(boxes, true);
+        for (engine::BoxCollider* box : boxes)
+            if (box->isTrigger()) {
+                deskAreas.push_back(FootprintOf(*box));
+                if (!onMesh(box->transform().position()))
+                    report(box->gameObject().contentId(),
+                           "the desk's area does not lie on the navigation mesh");
+            }
+    }
+    GameReference* reference = scene.FindObjectOfType<GameReference>(true);
+    const Orvelle::GameData::GameData* data = reference ? reference->gameData() : nullptr;
+    const IntVariable* price = data ? data->roomPrice.Get() : nullptr;
+    for (ToiletRoom* room : rooms) {
+        const std::string& id = room->gameObject().contentId();
+        // Without the game's price (a broken reference, reported already) there is nothing to compare.
+        if (price && room->roomPrice() != price)
+            report(id, "the room's price is not the game's price (GameData.roomPrice)");
+        const std::string instance = id.substr(0, id.rfind('/') + 1);
+        for (const char* zone : {"purchase_spot", "money_area", "cleaning_area", "paper_filling_area"}) {
+            auto* object = dynamic_cast<engine::GameObject*>(scene.FindByContentId(instance + zone));
+            if (!object) {
+                report(id, std::string("the room has no ") + zone);
+                continue;
+            }
+            if (!onMesh(object->transform().position()))
+                report(object->contentId(),
+                       "the zone does not lie on the navigation mesh; the player cannot reach it");
+            const bool hiddenUntilReveal = std::string_view(zone) != "purchase_spot";
+            if (hiddenUntilReveal && object->activeSelf())
+                report(object->contentId(), "the zone is active before the room is revealed");
+            if (std::string_view(zone) == "cleaning_area")
+                if (auto* box = object->GetComponent<engine::BoxCollider>())
+                    for (const Footprint& desk : deskAreas)
+                        if (desk.Overlaps(FootprintOf(*box)))
+                            report(object->contentId(), "the cleaning area overlaps the paper desk's area");
+        }
+    }
+    if (PlayerBudgetManager* budget = scene.FindObjectOfType<PlayerBudgetManager>(true))
+        if (budget->playerBudget() && price && budget->playerBudget()->authoredDefault() < price->Value())
+            report(budget->gameObject().contentId(),
+                   "the starting money (" + std::to_string(budget->playerBudget()->authoredDefault()) +
+                       ") is below the room price (" + std::to_string(price->Value()) +
+                       "); no room can be bought");
+    return problems;
+}
+
 } // namespace
 
 int Validate(const Options& options) {
@@ -313,7 +411,7 @@ int Validate(const Options& options) {
     WriteBack(workspace, options.write);
     int customerProblems = 0;
     for (const auto& loaded : workspace.scenes)
-        customerProblems += CheckCustomers(*loaded);
+        customerProblems += CheckCustomers(*loaded) + CheckLevelRules(*loaded);
     return workspace.problems + ReportDuplicateAssetIds(workspace) +
            ReportRoomsOnHingedPaperPools(workspace) + customerProblems;
 }

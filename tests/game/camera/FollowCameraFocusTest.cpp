@@ -22,7 +22,7 @@ using engine::InputEventKind;
 
 class FollowCameraFocusTest : public LevelFixture {
 protected:
-    // The level's walls: x -15..15, z -8..14, 2.5 high; the camera may see 0.3 past them.
+    // The level's walls: x -18..18, z -10..10, 2.5 high; the camera may see 0.3 past them.
     static constexpr float kBand = 0.3f + 1e-3f;
 
     void SetUp() override {
@@ -74,8 +74,8 @@ TEST_F(FollowCameraFocusTest, WhereverThePlayerStandsTheViewStaysOnTheLevelAndSh
         // the view's margin.
         bool pastTheSide;
     };
-    const Case cases[] = {{{0, 7}, false}, {{0, -7.5f}, false}, {{-14, -7.5f}, true}, {{14, -7.5f}, true},
-                          {{2, 2}, false}, {{0, 13}, false},    {{-14, 13}, true},    {{14, 13}, true}};
+    const Case cases[] = {{{0, 0}, false}, {{0, -9.5f}, false}, {{-17, -9.5f}, true}, {{17, -9.5f}, true},
+                          {{2, 2}, false}, {{0, 9}, false},     {{-17, 9}, true},     {{17, 9}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "player at " << c.spot.x << ", " << c.spot.y);
         PutPlayerAt(c.spot);
@@ -84,16 +84,16 @@ TEST_F(FollowCameraFocusTest, WhereverThePlayerStandsTheViewStaysOnTheLevelAndSh
         // The upper corners look past the far wall only by the band; the lower ones stay on the floor.
         for (const glm::vec2 corner : {glm::vec2(0, 1), glm::vec2(1, 1)}) {
             const glm::vec3 hit = Hit(corner, 2.5f);
-            EXPECT_GE(hit.z, -8.0f - kBand);
+            EXPECT_GE(hit.z, -10.0f - kBand);
             if (!c.pastTheSide) {
-                EXPECT_LE(std::abs(hit.x), 15.0f + kBand);
+                EXPECT_LE(std::abs(hit.x), 18.0f + kBand);
             }
         }
         for (const glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(1, 0)}) {
             const glm::vec3 hit = Hit(corner, 0.0f);
-            EXPECT_LE(hit.z, 14.0f + kBand);
+            EXPECT_LE(hit.z, 10.0f + kBand);
             if (!c.pastTheSide) {
-                EXPECT_LE(std::abs(hit.x), 15.0f + kBand);
+                EXPECT_LE(std::abs(hit.x), 18.0f + kBand);
             }
         }
         const glm::vec3 seen = camera->WorldToViewportPoint(PlayerPosition());

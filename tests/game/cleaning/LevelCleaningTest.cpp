@@ -67,6 +67,7 @@ public:
 
 class LevelCleaningTest : public LevelFixture {
 protected:
+    void PrepareAssets(engine::AssetDatabase& database) override { UseTuning(database); }
     void SetUp() override {
         LevelFixture::SetUp();
         Started();

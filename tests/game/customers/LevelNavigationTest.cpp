@@ -13,13 +13,14 @@ TEST_F(LevelNavigationTest, AgentSentAcrossTheFloorArrivesAndRoomsAreWalledOff) 
     engine::NavigationMesh* mesh = engine::NavigationMesh::Find(*scene);
     ASSERT_NE(mesh, nullptr);
     engine::GameObject& walker = scene->CreateGameObject("Walker");
-    walker.transform().SetPosition({-10, 0, 10});
+    walker.transform().SetPosition({-12, 0, -8});
     auto& agent = walker.AddComponent<engine::NavMeshAgent>();
     ASSERT_TRUE(agent.isOnNavMesh());
     EXPECT_GT(mesh->polygonCount(), 0);
 
-    // Into the second room from the far corner: in by its open front, not through its walls.
-    const glm::vec3 inside{-2, 0, -0.8f};
+    // Into the second room (across the aisle, facing the first row) from the far corner: in by its
+    // open front, not through its walls.
+    const glm::vec3 inside{-6, 0, 6.8f};
     engine::NavMeshPath path;
     ASSERT_TRUE(agent.CalculatePath(inside, path));
     EXPECT_EQ(path.status(), engine::NavMeshPathStatus::Complete);
@@ -29,7 +30,7 @@ TEST_F(LevelNavigationTest, AgentSentAcrossTheFloorArrivesAndRoomsAreWalledOff) 
         Frames(1);
         const glm::vec3 p = walker.transform().position();
         throughAWall =
-            throughAWall || (p.z < 1.2f && std::fabs(p.x + 2.0f) > 1.5f && std::fabs(p.x + 2.0f) < 2.5f);
+            throughAWall || (p.z > 4.8f && std::fabs(p.x + 6.0f) > 1.5f && std::fabs(p.x + 6.0f) < 2.5f);
     }
     EXPECT_FALSE(throughAWall);
     EXPECT_LT(glm::distance(walker.transform().position(), inside), 0.1f);

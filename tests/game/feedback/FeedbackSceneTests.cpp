@@ -15,6 +15,7 @@
 #include "game/LevelFixture.h"
 #include "game/PlayerSteering.h"
 #include "logistics/PlayerToiletPaperStackManager.h"
+#include "player/ForceBasedCharacterController.h"
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 #include "settings/GameSettings.h"
@@ -224,6 +225,10 @@ protected:
     Outcome Play(bool reduced) {
         Outcome outcome;
         settings->SetReducedMotion(reduced);
+        // From the aisle's north side the arrow's straight walks to a room facing the camera and on
+        // to its pile pass clear of the customer waiting at its door.
+        Player::Instance()->gameObject().GetComponent<Tessmark::ForceBasedCharacterController>()->PlaceAt(
+            {0.0f, 0.0f, -1.5f}, Player::Instance()->transform().rotation());
         Frames(2);
         const int target = pointer->choice().target.room;
         std::vector<ToiletRoom*> all = All<ToiletRoom>();

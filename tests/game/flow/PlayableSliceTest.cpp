@@ -60,6 +60,7 @@ private:
 
 class PlayableSliceTest : public LevelFixture {
 protected:
+    void PrepareAssets(engine::AssetDatabase& database) override { UseTuning(database); }
     void TearDown() override { Orvelle::Events::LevelEventHandler::RemoveAllAction(); }
     glm::vec3 PlayerPosition() { return Player::Instance()->transform().position(); }
 
@@ -142,7 +143,7 @@ TEST_F(PlayableSliceTest, ADragWalksThePlayerAwayFromTheCameraAndLettingGoStopsI
 TEST_F(PlayableSliceTest, WalkingOntoALockedRoomPaysBillByBillAndTheRoomOpensInViewOfTheCamera) {
     ToiletRoom* room = nullptr;
     for (ToiletRoom* candidate : All<ToiletRoom>())
-        if (std::abs(candidate->transform().position().x - 2.0f) < 0.01f)
+        if (glm::distance(candidate->transform().position(), glm::vec3(2.0f, 0.0f, -6.0f)) < 0.01f)
             room = candidate;
     ASSERT_NE(room, nullptr);
     auto* spot = room->gameObject().GetComponent<ToiletPurchasable>();

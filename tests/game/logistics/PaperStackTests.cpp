@@ -57,8 +57,8 @@ TEST_F(PaperStackTest, EachRollAboveSwingsThroughASmallerShareOfTheRange) {
 // not come apart), and nothing turns NaN.
 TEST_F(PaperStackTest, TwentyRollsHoldTogetherThroughAMinuteOfRunning) {
     GiveRolls(20);
-    // Clear of the desk's volume, so the stack stays at 20.
-    const std::vector<glm::vec3> corners = {{-5, 0, 10}, {9, 0, 10}, {9, 0, 5}, {-5, 0, 5}};
+    // On the open floor past the rooms, clear of the desk's volume, so the stack stays at 20.
+    const std::vector<glm::vec3> corners = {{9, 0, -8}, {15, 0, -8}, {15, 0, 8}, {9, 0, 8}};
     const float spacing = glm::length(stack->spacing());
     WalkTo(corners[0]); // onto the loop, which then turns by right angles
     size_t next = 1;

@@ -16,6 +16,7 @@ namespace {
 
 class RoomPurchaseTest : public LevelFixture {
 protected:
+    void PrepareAssets(engine::AssetDatabase& database) override { UseTuning(database); }
     void SetUp() override {
         LevelFixture::SetUp();
         Frames(2);

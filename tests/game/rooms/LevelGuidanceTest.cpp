@@ -31,6 +31,7 @@ class LevelGuidanceTest : public LevelFixture {
 protected:
     bool FirstTimeUser() const override { return firstTime; }
     void PrepareAssets(engine::AssetDatabase& database) override {
+        UseTuning(database);
         database.Find<FloatVariable>("ftue_focus_toilet_room_delay")->SetValue(focusDelay);
         database.Find<engine::CameraBlendSettings>("focus_camera_blends")->customBlends.front().blend.time =
             blendTime;

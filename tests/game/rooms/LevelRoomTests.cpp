@@ -20,11 +20,12 @@ ToiletRoom* RoomNamed(const std::vector<ToiletRoom*>& rooms, const std::string& 
 TEST_F(LevelRoomTest, EveryRoomStartsLockedWithADistinctSaveFile) {
     Frames(1);
     std::vector<ToiletRoom*> rooms = All<ToiletRoom>();
-    ASSERT_EQ(rooms.size(), 4u);
+    ASSERT_EQ(rooms.size(), 8u);
     std::vector<std::string> paths;
     for (ToiletRoom* room : rooms) {
         EXPECT_FALSE(room->isUnlocked());
-        EXPECT_EQ(room->roomPrice()->Value(), 50);
+        EXPECT_EQ(room->roomPrice(), assets->Find<IntVariable>("room_price"))
+            << "every room costs the game's price";
         paths.push_back(room->FilePath());
     }
     std::sort(paths.begin(), paths.end());

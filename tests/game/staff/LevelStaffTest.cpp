@@ -106,6 +106,8 @@ protected:
     // Walks the player onto the spot's pad from in front of it, clear of the other pads, as a
     // player would, and waits for the bills to land.
     void WalkOntoPad(int spot) {
+        // Along the aisle first: a straight line from the rooms would cross their purchase spots.
+        WalkPlayerTo(glm::vec3(Pad(spot).position().x + 2.5f, 0.0f, player->transform().position().z));
         WalkPlayerTo(Pad(spot).position() + glm::vec3(2.5f, 0.0f, 0.0f));
         WalkPlayerTo(Pad(spot).position());
     }
@@ -267,35 +269,36 @@ TEST_F(LevelStaffTest, ThePlayerWalkingInFirstCleansTheRoomAndTheCleanerTurnsToA
     Hire(kCleanerSpot);
     OpenRooms(3);
     StaffMember& worker = Worker(kCleanerSpot);
-    // The player waits at the door of room 1; the cleaner is at the corner, farther away.
+    // The player waits at the door of room 2, the room nearest the staff corner; the cleaner is at the
+    // corner, farther away.
     auto* mover = player->gameObject().GetComponent<Tessmark::ForceBasedCharacterController>();
     ASSERT_NE(mover, nullptr);
-    const glm::vec3 door = Area(0, "cleaning_area").position() + glm::vec3(0.0f, 0.0f, 2.5f);
+    const glm::vec3 door = Area(1, "cleaning_area").position() + glm::vec3(0.0f, 0.0f, 2.5f);
     mover->PlaceAt(door, player->transform().rotation());
     Frames(2);
-    Cleaning(0).MakeMessyRoom();
     Cleaning(1).MakeMessyRoom();
+    Cleaning(0).MakeMessyRoom();
     Frames(2);
-    ASSERT_EQ(manager->assignedRoom(worker), rooms[0]) << "the nearest messy room is room 1";
-    steering->WalkTo(Area(0, "cleaning_area").position(), 0.2f);
-    for (int frame = 0; frame < 4 * kFramesPerSecond && !Cleaning(0).isCleaning(); ++frame)
+    ASSERT_EQ(manager->assignedRoom(worker), rooms[1]) << "the nearest messy room is room 2";
+    steering->WalkTo(Area(1, "cleaning_area").position(), 0.2f);
+    for (int frame = 0; frame < 4 * kFramesPerSecond && !Cleaning(1).isCleaning(); ++frame)
         Frames(1);
-    ASSERT_TRUE(Cleaning(0).isCleaning());
-    EXPECT_EQ(Cleaning(0).cleaningStaff(), player) << "the player got there first";
+    ASSERT_TRUE(Cleaning(1).isCleaning());
+    EXPECT_EQ(Cleaning(1).cleaningStaff(), player) << "the player got there first";
     Frames(2);
-    EXPECT_EQ(manager->assignedRoom(worker), rooms[1]) << "the cleaner turned to the other messy room";
-    for (int frame = 0; frame < 15 * kFramesPerSecond && (Cleaning(0).isMessy() || Cleaning(1).isMessy());
+    EXPECT_EQ(manager->assignedRoom(worker), rooms[0]) << "the cleaner turned to the other messy room";
+    for (int frame = 0; frame < 15 * kFramesPerSecond && (Cleaning(1).isMessy() || Cleaning(0).isMessy());
          ++frame) {
         Frames(1);
-        if (Cleaning(1).isCleaning()) {
-            EXPECT_EQ(Cleaning(1).cleaningStaff(), &worker);
-        }
         if (Cleaning(0).isCleaning()) {
-            EXPECT_EQ(Cleaning(0).cleaningStaff(), player);
+            EXPECT_EQ(Cleaning(0).cleaningStaff(), &worker);
+        }
+        if (Cleaning(1).isCleaning()) {
+            EXPECT_EQ(Cleaning(1).cleaningStaff(), player);
         }
     }
-    EXPECT_FALSE(Cleaning(0).isMessy());
     EXPECT_FALSE(Cleaning(1).isMessy());
+    EXPECT_FALSE(Cleaning(0).isMessy());
     EXPECT_FALSE(locked);
 }
 
@@ -392,8 +395,9 @@ TEST_F(LevelStaffOffTest, WithHiringOffNoSpotShowsLoadsOrTakesMoney) {
     EXPECT_FALSE(block->activeInHierarchy());
     auto* pad = dynamic_cast<engine::GameObject*>(scene->FindByContentId("hire_spot_1/pad"));
     ASSERT_NE(pad, nullptr);
+    const glm::vec3 aisle(pad->transform().position().x + 2.5f, 0.0f, player->transform().position().z);
     for (const glm::vec3& point :
-         {pad->transform().position() + glm::vec3(2.5f, 0.0f, 0.0f), pad->transform().position()}) {
+         {aisle, pad->transform().position() + glm::vec3(2.5f, 0.0f, 0.0f), pad->transform().position()}) {
         steering.WalkTo(point, 0.3f);
         for (int i = 0; i < 8 * kFramesPerSecond && steering.walking(); ++i)
             Frames(1);

@@ -43,7 +43,7 @@ constexpr std::string_view kFeeKey = "TotalToiletFee";
 constexpr std::string_view kHireSpotFolder = "HireSpot/";
 // Enough for two rooms, the first worker and a little more, so fees start flowing before the
 // money runs out.
-constexpr int32_t kStartingMoney = 180;
+constexpr int32_t kStartingMoney = 380; // the level's rooms cost 150
 
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path);

@@ -50,8 +50,8 @@ protected:
 TEST_F(ContentToolTest, ValidateGivesEveryPlacedRoomItsOwnIdAndRemembersThem) {
     ASSERT_EQ(content_tool::Validate({root, true}), 0);
     std::vector<std::string> ids = RoomIds();
-    ASSERT_EQ(ids.size(), 4u);
-    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 4u);
+    ASSERT_EQ(ids.size(), 8u);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 8u);
     for (const std::string& id : ids)
         EXPECT_TRUE(engine::IsWellFormedGuid(id)) << id;
     engine::Json generator = Load("assets/core/AssetGUIDGenerator.json");
@@ -122,7 +122,7 @@ TEST_F(ContentToolTest, AMalformedOverrideIsReportedAndTheRestIsDone) {
     EXPECT_GT(content_tool::Validate({root, true}), 0);
     EXPECT_TRUE(
         log.Contains("scenes/level.json: objects[2].children[0].overrides[0].target: expected a text"));
-    EXPECT_EQ(RoomsWithIds(Load("scenes/level.json")), 4);
+    EXPECT_EQ(RoomsWithIds(Load("scenes/level.json")), 8);
 }
 
 // The file as an author might lay it out: keys in their own order, four-space indents, short
@@ -165,7 +165,7 @@ TEST_F(ContentToolTest, RewritesChangeOnlyWhatTheyMeantToAndKeepTheAuthorsLayout
     ASSERT_EQ(content_tool::Validate({root, true}), 0);
     std::ifstream in(root / "scenes/level.json");
     const std::string rewritten{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(RoomsWithIds(engine::Json::parse(rewritten)), 4);
+    EXPECT_EQ(RoomsWithIds(engine::Json::parse(rewritten)), 8);
 
     // Every line the author wrote is still there, in order; a line may only have gained the comma
     // that separates it from a member added after it.
@@ -190,7 +190,7 @@ TEST_F(ContentToolTest, WriteBackNeverFollowsALinkOutOfTheContentFolder) {
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "untouched");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "scenes/level.json")));
-    EXPECT_EQ(RoomsWithIds(Load("scenes/level.json")), 4);
+    EXPECT_EQ(RoomsWithIds(Load("scenes/level.json")), 8);
 }
 
 } // namespace
@@ -203,7 +203,7 @@ TEST_F(ContentToolTest, ARoomStockedFromTheHingedRollPoolIsReported) {
             component["fields"]["m_ToiletPaperPool"] = "toilet_paper_pool";
     Store("templates/toilet_room.json", room);
     engine::LogCapture log;
-    EXPECT_EQ(content_tool::Validate({root, false}), 4) << "one line for each of the four rooms";
+    EXPECT_EQ(content_tool::Validate({root, false}), 8) << "one line for each of the eight rooms";
     EXPECT_TRUE(
         log.Contains("scenes/level.json: room_1/room: the room's paper pool makes rolls with a hinge joint"))
         << (log.Lines().empty() ? "" : log.Lines().front().text);

@@ -90,7 +90,7 @@ TEST_F(CustomerContentCheckTest, EachBrokenCustomerSetupIsOneProblemNamingIt) {
                  ById(room["root"]["children"], "pooping_point")["position"] = {0, 0, -1.5};
              });
          },
-         4, "the pooping point does not lie within"},
+         8, "the pooping point does not lie within"},
         {"VIPs due without VIP templates",
          [](CustomerContentCheckTest& t) {
              t.Edit("scenes/level.json", [](engine::Json& level) {
@@ -117,7 +117,34 @@ TEST_F(CustomerContentCheckTest, EachBrokenCustomerSetupIsOneProblemNamingIt) {
                  components[0]["fields"]["m_ToiletRoomPaperManager"] = "room:CapacityOnlyPaperSupply";
              });
          },
-         4, "holds at most 1 rolls, but customers of"},
+         8, "holds at most 1 rolls, but customers of"},
+        {"starting money below the room price",
+         [](CustomerContentCheckTest& t) {
+             t.Edit("assets/tuning/player_money.json",
+                    [](engine::Json& money) { money["fields"]["defaultValue"] = 100; });
+         },
+         1, "is below the room price (150); no room can be bought"},
+        {"a room's pile zone shown before the reveal",
+         [](CustomerContentCheckTest& t) {
+             t.Edit("templates/toilet_room.json", [](engine::Json& room) {
+                 ById(room["root"]["children"], "money_area")["active"] = true;
+             });
+         },
+         8, "money_area: the zone is active before the room is revealed"},
+        {"a room priced by another asset",
+         [](CustomerContentCheckTest& t) {
+             t.Edit("templates/toilet_room.json", [](engine::Json& room) {
+                 room["root"]["components"][0]["fields"]["m_RoomPrice"] = "normal_guest_pay";
+             });
+         },
+         8, "the room's price is not the game's price"},
+        {"the desk's area over the first room's cleaning area",
+         [](CustomerContentCheckTest& t) {
+             t.Edit("scenes/level.json", [](engine::Json& level) {
+                 ById(level["objects"], "paper_desk")["position"] = {-6.05, 0, -2.4};
+             });
+         },
+         1, "room_1/cleaning_area: the cleaning area overlaps the paper desk's area"},
     };
     for (const Case& c : cases) {
         Fresh(c.name);
