@@ -256,7 +256,7 @@ void AutoplayBot::Decide(double now) {
     SetGoal(Goal::Desk, -1, m_desk, now);
 }
 
-glm::vec2 AutoplayBot::ScreenDirection(const glm::vec3& away) const {
+glm::vec2 JoystickDragToward(const glm::vec3& away) {
     const engine::Camera* camera = engine::Camera::main();
     glm::vec3 right(1.0f, 0.0f, 0.0f), forward(0.0f, 0.0f, 1.0f);
     if (camera) {
@@ -264,6 +264,7 @@ glm::vec2 AutoplayBot::ScreenDirection(const glm::vec3& away) const {
         forward = camera->transform().TransformDirection(forward);
     }
     right.y = forward.y = 0.0f;
+    // drag.x * right + drag.y * forward = away, the two being perpendicular on the ground.
     const glm::vec2 drag(glm::dot(away, right) / glm::dot(right, right),
                          glm::dot(away, forward) / glm::dot(forward, forward));
     return glm::normalize(drag);
@@ -330,8 +331,8 @@ void AutoplayBot::Poll(uint64_t, std::vector<engine::InputEvent>& out) {
             out.push_back(InputEvent::Pointer(InputEventKind::PointerDown, 0, kPress));
             m_down = true;
         } else
-            out.push_back(
-                InputEvent::Pointer(InputEventKind::PointerMove, 0, kPress + ScreenDirection(away) * kReach));
+            out.push_back(InputEvent::Pointer(InputEventKind::PointerMove, 0,
+                                              kPress + JoystickDragToward(away) * kReach));
     }
     if (!walk && m_down) {
         out.push_back(InputEvent::Pointer(InputEventKind::PointerUp, 0, kPress));

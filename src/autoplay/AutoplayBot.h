@@ -38,6 +38,10 @@ class JoystickCharacterControl;
 
 namespace autoplay {
 
+// The joystick drag (unit length, screen x right and y up) that the character control turns into
+// this world direction on the ground, through the main camera's rotation as it stands this frame.
+glm::vec2 JoystickDragToward(const glm::vec3& away);
+
 enum class RunState { Playing, Done, TimedOut, Broken };
 
 class AutoplayBot final : public engine::InputSource {
@@ -85,7 +89,6 @@ private:
 
     void Decide(double now);
     void SetGoal(Goal goal, int room, const glm::vec3& point, double now);
-    glm::vec2 ScreenDirection(const glm::vec3& away) const;
     void Fail(uint64_t frame, const std::string& invariant, const std::string& object);
     void CheckInvariants(uint64_t frame, double now);
     void PrintStatus(double now) const;

@@ -8,6 +8,7 @@
 //   scene->AddSystem(engine::FrameStage::Input, feed);
 //   steer.WalkTo(point);
 
+#include "autoplay/AutoplayBot.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputFeed.h"
 #include "engine/render/Camera.h"
@@ -45,29 +46,13 @@ public:
             m_down = true;
             return;
         }
-        out.push_back(
-            InputEvent::Pointer(InputEventKind::PointerMove, 0, m_press + ScreenDirection(away) * kReach));
+        out.push_back(InputEvent::Pointer(InputEventKind::PointerMove, 0,
+                                          m_press + autoplay::JoystickDragToward(away) * kReach));
     }
 
 private:
     // Within the joystick's drag radius, so its base stays where the finger went down.
     static constexpr float kReach = 40.0f;
-
-    // The drag that the joystick control turns into this world direction: it maps a drag (x, y)
-    // through the camera's rotation onto the ground.
-    static glm::vec2 ScreenDirection(const glm::vec3& away) {
-        const engine::Camera* camera = engine::Camera::main();
-        glm::vec3 right(1.0f, 0.0f, 0.0f), forward(0.0f, 0.0f, 1.0f);
-        if (camera) {
-            right = camera->transform().TransformDirection(right);
-            forward = camera->transform().TransformDirection(forward);
-        }
-        right.y = forward.y = 0.0f;
-        // drag.x * right + drag.y * forward = away, the two being perpendicular on the ground.
-        const glm::vec2 drag(glm::dot(away, right) / glm::dot(right, right),
-                             glm::dot(away, forward) / glm::dot(forward, forward));
-        return glm::normalize(drag);
-    }
 
     engine::Transform& m_player;
     std::optional<glm::vec3> m_target;
