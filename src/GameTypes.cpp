@@ -6,7 +6,7 @@
 #include "core/CoreTypes.h"
 #include "customers/CustomerTypes.h"
 #include "data/DataTypes.h"
-#include "engine/content/EngineTypes.h"
+#include "engine/EngineTypes.h"
 #include "events/EventTypes.h"
 #include "feedback/FeedbackTypes.h"
 #include "flow/FlowTypes.h"

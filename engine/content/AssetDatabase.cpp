@@ -3,7 +3,6 @@
 #include "engine/content/JsonMembers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tags.h"
-#include "engine/physics/CollisionLayers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -265,9 +264,9 @@ void AssetDatabase::LoadProject(const Json& document, const std::function<void(c
                 fail("layers." + number + ": cannot define layer " + number);
         }
     }
-    // After the layers, so that the matrix may name them.
-    if (const Json* matrix = FindMember(document, "collisionMatrix"))
-        CollisionLayers::Global().ReadProject(*matrix, fail);
+    for (const ProjectSection& section : m_types.projectSections())
+        if (const Json* member = FindMember(document, section.name.c_str()))
+            section.read(*member, fail);
 }
 
 std::string AssetDatabase::Describe(const Entry& entry) {

@@ -5,7 +5,8 @@
 //   plumbrook.asset     {"type": "IntVariable", "id": "room_price", "resource": "optional/path", "fields":
 //   {...}} plumbrook.template  {"id": "customer", "root": {object}} plumbrook.project   {"tags": [...],
 //   "layers": {"8": "PaintableRenderer"}, "collisionMatrix": {...}}
-//                       (the matrix: see engine/physics/CollisionLayers.h)
+//                       (the other sections are read by the modules that register them with the
+//                       type registry: the matrix by physics, engine/physics/CollisionLayers.h)
 //   plumbrook.scene     loaded by SceneLoader, listed here for the tools
 // Other files are read by the loader registered for their extension (AssetLoaders.h), if any.
 // Loading builds every asset first, then reads all fields (so assets may reference each other),

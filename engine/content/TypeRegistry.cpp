@@ -60,6 +60,15 @@ TypeRegistry& TypeRegistry::Global() {
     return registry;
 }
 
+void TypeRegistry::RegisterProjectSection(std::string name, ProjectSectionReader read) {
+    for (ProjectSection& section : m_projectSections)
+        if (section.name == name) {
+            section.read = std::move(read);
+            return;
+        }
+    m_projectSections.push_back({std::move(name), std::move(read)});
+}
+
 TypeInfo& TypeRegistry::Add(std::string name, std::type_index type) {
     if (auto it = m_byType.find(type); it != m_byType.end()) {
         // Registering twice (several test fixtures, say) refreshes the entry instead of duplicating it.

@@ -8,6 +8,10 @@
 //       Method<&ToiletRoom::UnlockRoom>("UnlockRoom");
 //   }
 //   registry.Register<ToiletRoom, SaveableBehaviour>("ToiletRoom");
+//
+// A module that owns a section of the project file registers its reader here too, so that content
+// knows no module above it:
+//   registry.RegisterProjectSection("collisionMatrix", [](const Json& section, const auto& fail) {...});
 
 #include "engine/content/Asset.h"
 #include "engine/content/FieldCodec.h"
@@ -151,6 +155,16 @@ private:
     TypeInfo& m_info;
 };
 
+// Reads a module's section of the project file; problems go to fail, one line each, and leave the
+// rest as read.
+using ProjectSectionReader =
+    std::function<void(const Json& section, const std::function<void(const std::string&)>& fail)>;
+
+struct ProjectSection {
+    std::string name; // the project file's member
+    ProjectSectionReader read;
+};
+
 class TypeRegistry {
 public:
     // The registry of the running program; types are registered once at start-up.
@@ -166,12 +180,18 @@ public:
     // The most derived registered type of an object.
     const TypeInfo* OfObject(const Object& object) const;
 
+    // Sections are read after the project's tags and layers (so they may name layers), in
+    // registration order; a second reader for a name replaces the first.
+    void RegisterProjectSection(std::string name, ProjectSectionReader read);
+    const std::vector<ProjectSection>& projectSections() const { return m_projectSections; }
+
 private:
     TypeInfo& Add(std::string name, std::type_index type);
     static void ReportUnregisteredBase(const std::string& typeName);
     std::vector<std::unique_ptr<TypeInfo>> m_types;
     std::unordered_map<std::string, TypeInfo*> m_byName;
     std::unordered_map<std::type_index, TypeInfo*> m_byType;
+    std::vector<ProjectSection> m_projectSections;
 };
 
 template <class T, class Base> TypeBuilder<T> TypeRegistry::Register(std::string name) {

@@ -2,6 +2,7 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/physics/Colliders.h"
+#include "engine/physics/CollisionLayers.h"
 #include "engine/physics/Constraints.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,6 +21,9 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
     registry.Register<ConstraintSource>("ConstraintSource");
     registry.Register<ParentConstraint>("ParentConstraint");
     registry.Register<PositionConstraint>("PositionConstraint");
+    registry.RegisterProjectSection("collisionMatrix", [](const Json& matrix, const auto& fail) {
+        CollisionLayers::Global().ReadProject(matrix, fail);
+    });
 }
 
 } // namespace engine

@@ -9,7 +9,8 @@ namespace engine {
 class Collider;
 class TypeRegistry;
 
-// Registers the physics components (bodies, colliders, joints, constraints) for content.
+// Registers the physics components (bodies, colliders, joints, constraints) for content, and the
+// project file's "collisionMatrix" section (CollisionLayers).
 void RegisterPhysicsTypes(TypeRegistry& registry);
 
 // Layer masks: bit n stands for layer n (see LayerRegistry). Layer 2 is "Ignore Raycast".

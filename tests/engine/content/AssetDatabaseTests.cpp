@@ -149,4 +149,28 @@ TEST_F(AssetDatabaseTest, ProjectFileAddsTagsAndLayersAndReportsBadEntries) {
     EXPECT_EQ(engine::LayerRegistry::Global().LayerToName(0), "Default");
 }
 
+// The module that owns a section registers its reader; content reads it after the layers.
+TEST_F(AssetDatabaseTest, ProjectSectionsGoToTheReaderTheirModuleRegistered) {
+    Write("project.json", std::string(R"({"format": "plumbrook.project", "version": 1,
+                              "layers": {"28": "TestLayer28"}, "testSection": {"layer": "TestLayer28"},
+                              "unclaimedSection": 1})"));
+    engine::TypeRegistry types;
+    std::vector<std::string> read;
+    types.RegisterProjectSection("testSection",
+                                 [&](const Json&, const auto&) { read.push_back("replaced"); });
+    types.RegisterProjectSection("testSection", [&](const Json& section, const auto& fail) {
+        read.push_back("layer " + std::to_string(engine::LayerRegistry::Global().NameToLayer(
+                                      section["layer"].get<std::string>())));
+        fail("testSection: cannot use it");
+    });
+    types.RegisterProjectSection("absentSection",
+                                 [&](const Json&, const auto&) { read.push_back("absent"); });
+    engine::AssetDatabase assets(types);
+    engine::LogCapture log;
+    const engine::ContentReport report = assets.LoadDirectory(dir.Path());
+    EXPECT_EQ(read, std::vector<std::string>{"layer 28"});
+    EXPECT_EQ(test::TextsOf(log), std::vector<std::string>{"project.json: testSection: cannot use it"});
+    EXPECT_EQ(report.errors, test::TextsOf(log));
+}
+
 } // namespace
