@@ -162,13 +162,12 @@ def check(root, layering_path):
 
     edges = {}  # (from, to) -> the first include that makes it
     private = {}  # (from, header's module) -> the first include of a private header
-    modules = set()
+    modules = {layering.module_of(folder_of(file)) for file in source_files(root)}
     for include in read_includes(root):
         source_folder, target_folder = folder_of(include.file), folder_of(include.target)
         if target_folder is None:
             continue
         source, target = layering.module_of(source_folder), layering.module_of(target_folder)
-        modules.update((source, target))
         is_private = include.target.startswith(f"engine/{target_folder}/detail/")
         if is_private and source != target:
             private.setdefault((source, target), include)

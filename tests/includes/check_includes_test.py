@@ -117,7 +117,7 @@ class FaultyTree(unittest.TestCase):
          {"src/core/Game.h": '#include "app/Game.cpp"\n', "app/Game.cpp": "\n"},
          ["src may not include app (engine/modules.txt): src/core/Game.h:1 includes app/Game.cpp"]),
         ("a module the layering does not list",
-         {"engine/audio/Clip.h": '#include "engine/core/Scene.h"\n'},
+         {"engine/audio/Clip.h": "#pragma once\n"},
          ["module audio is not in engine/modules.txt: add it with the modules it may include"]),
     ]
 
