@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 bash scripts/check-format.sh
+# The include direction reads only the sources: a broken layering fails here, before any build (ctest
+# runs it again with the check's own tests).
+python3 scripts/check-includes.py
 
 jobs=$(nproc)
 run_build() {
