@@ -216,7 +216,7 @@ void RenderSystem::RenderCamera(Camera& camera, Scene& scene) {
             if (!shader || shader->passCount() == 0)
                 continue;
             int passIndex = shader->FindPass("FORWARD");
-            const ShaderPass& pass = shader->pass(passIndex < 0 ? 0 : static_cast<size_t>(passIndex));
+            const ShaderPass& pass = shader->pass(passIndex < 0 ? 0 : static_cast<size_t>(passIndex), Variant());
             const int queue = material->renderQueue();
             DrawItem item{renderer, mesh, material, &pass, static_cast<int>(sub), queue, distance};
             (queue >= RenderQueue::Transparent ? m_transparent : m_opaque).push_back(item);
@@ -504,8 +504,9 @@ void RenderSystem::Draw(Mesh& mesh, const glm::mat4& model, Material* material,
     const size_t first = passIndex < 0 ? 0 : static_cast<size_t>(passIndex);
     const size_t last = passIndex < 0 ? shader->passCount() : first + 1;
     for (size_t p = first; p < last; ++p) {
-        ApplyState(shader->pass(p));
-        DrawPass(mesh, model, material, block, subMesh, shader->pass(p));
+        const ShaderPass& pass = shader->pass(p, Variant());
+        ApplyState(pass);
+        DrawPass(mesh, model, material, block, subMesh, pass);
     }
 }
 
@@ -807,7 +808,7 @@ void RenderSystem::BlitPass(uint32_t sourceId, unsigned sourceGlName, Material* 
     const size_t first = pass < 0 ? 0 : static_cast<size_t>(pass);
     const size_t last = pass < 0 ? shader->passCount() : std::min(first + 1, shader->passCount());
     for (size_t p = first; p < last; ++p) {
-        const ShaderPass& shaderPass = shader->pass(p);
+        const ShaderPass& shaderPass = shader->pass(p, Variant());
         ApplyState(shaderPass);
         glDisable(GL_CULL_FACE);
         m_stateCull = -1;

@@ -102,6 +102,10 @@ private:
     };
     struct ExecutionState;
 
+    // Passes are drawn without the shadow lookup while the frame has no shadow map.
+    ShaderVariant Variant() const {
+        return m_shadowParams.w > 0.0f ? ShaderVariant::Shadows : ShaderVariant::NoShadows;
+    }
     void RenderCamera(Camera& camera, Scene& scene);
     void FitShadowRegion(Scene& scene, const Camera& camera, float shadowDistance,
                          const glm::quat& lightRotation, glm::vec3& centre, float& radius) const;

@@ -102,9 +102,10 @@ bool ParseDirective(const std::string& line, ShaderPass& pass, std::string& prob
 Shader::~Shader() {
     if (!detail::GlContextAlive())
         return;
-    for (const ShaderPass& pass : m_passes)
-        if (pass.program)
-            glDeleteProgram(pass.program);
+    for (const auto* passes : {&m_passes, &m_unshadowed})
+        for (const ShaderPass& pass : *passes)
+            if (pass.program)
+                glDeleteProgram(pass.program);
 }
 
 int Shader::FindPass(std::string_view passName) const {
@@ -224,72 +225,89 @@ std::unique_ptr<Shader> ShaderLibrary::Build(const std::string& name, const std:
         problem = "no #pass in the file";
         return nullptr;
     }
-    for (auto& [pass, body] : passes) {
-        std::string common = m_version + "\nprecision highp float;\nprecision highp int;\n";
-        GLuint vs = 0, fs = 0;
-        std::string log;
-        bool ok = Compile(GL_VERTEX_SHADER, common + "#define VERTEX 1\n#line 1\n" + shared + body, vs, log);
-        ok = Compile(GL_FRAGMENT_SHADER, common + "#define FRAGMENT 1\n#line 1\n" + shared + body, fs, log) &&
-             ok;
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        const char* attributes[] = {"aPosition", "aNormal", "aTangent", "aUV", "aColor"};
-        for (GLuint a = 0; a < 5; ++a)
-            glBindAttribLocation(program, a, attributes[a]);
-        if (ok) {
-            glLinkProgram(program);
-            GLint linked = 0;
-            glGetProgramiv(program, GL_LINK_STATUS, &linked);
-            if (!linked) {
-                GLint length = 0;
-                glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-                std::string linkLog(static_cast<size_t>(std::max(length, 1)), '\0');
-                glGetProgramInfoLog(program, length, nullptr, linkLog.data());
-                log += "link: " + std::string(linkLog.c_str());
-                ok = false;
-            }
-        }
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        pass.program = program;
-        if (!ok) {
-            shader->m_passes.push_back(std::move(pass)); // deleted with the shader
-            problem = "pass " + shader->m_passes.back().name + " does not compile: " + log;
+    // Only a file that tests the define gets the second variant: the others would build the same.
+    const bool variants = text.find("SHADOWS") != std::string::npos;
+    for (auto& entry : passes) {
+        ShaderPass& pass = entry.first;
+        const std::string source = shared + entry.second;
+        ShaderPass unshadowed = pass;
+        const bool ok = BuildPass(pass, "#define SHADOWS 1\n", source, problem);
+        shader->m_passes.push_back(std::move(pass)); // deleted with the shader, built or not
+        if (!ok)
             return nullptr;
+        if (variants) {
+            const bool built = BuildPass(unshadowed, "", source, problem);
+            shader->m_unshadowed.push_back(std::move(unshadowed));
+            if (!built)
+                return nullptr;
         }
-        glUseProgram(program);
-        for (size_t b = 0; b < pass.builtins.size(); ++b)
-            pass.builtins[b] = glGetUniformLocation(program, kBuiltinNames[b]);
-        if (int shadow = pass.Location(BuiltinUniform::ShadowMap); shadow >= 0)
-            glUniform1i(shadow, 0);
-        GLint count = 0;
-        glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-        int unit = kFirstPropertyUnit;
-        for (GLint i = 0; i < count; ++i) {
-            char uniformName[128];
-            GLsizei length = 0;
-            GLint size = 0;
-            GLenum type = 0;
-            glGetActiveUniform(program, static_cast<GLuint>(i), sizeof uniformName, &length, &size, &type,
-                               uniformName);
-            std::string_view uniform(uniformName, static_cast<size_t>(length));
-            if (uniform.empty() || uniform[0] == 'u' || uniform.rfind("gl_", 0) == 0)
-                continue;
-            if (size_t bracket = uniform.find('['); bracket != std::string_view::npos)
-                uniform = uniform.substr(0, bracket);
-            ShaderPass::Property property{NameToId(uniform), glGetUniformLocation(program, uniformName), type,
-                                          -1};
-            if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_ARRAY || type == GL_SAMPLER_2D_SHADOW) {
-                property.textureUnit = unit++;
-                glUniform1i(property.location, property.textureUnit);
-            }
-            pass.properties.push_back(property);
-        }
-        shader->m_passes.push_back(std::move(pass));
     }
     glUseProgram(0);
     return shader;
+}
+
+bool ShaderLibrary::BuildPass(ShaderPass& pass, const std::string& defines, const std::string& source,
+                              std::string& problem) {
+    const std::string common = m_version + "\nprecision highp float;\nprecision highp int;\n" + defines;
+    GLuint vs = 0, fs = 0;
+    std::string log;
+    bool ok = Compile(GL_VERTEX_SHADER, common + "#define VERTEX 1\n#line 1\n" + source, vs, log);
+    ok = Compile(GL_FRAGMENT_SHADER, common + "#define FRAGMENT 1\n#line 1\n" + source, fs, log) && ok;
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    const char* attributes[] = {"aPosition", "aNormal", "aTangent", "aUV", "aColor"};
+    for (GLuint a = 0; a < 5; ++a)
+        glBindAttribLocation(program, a, attributes[a]);
+    if (ok) {
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            GLint length = 0;
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+            std::string linkLog(static_cast<size_t>(std::max(length, 1)), '\0');
+            glGetProgramInfoLog(program, length, nullptr, linkLog.data());
+            log += "link: " + std::string(linkLog.c_str());
+            ok = false;
+        }
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    pass.program = program;
+    if (!ok) {
+        problem = "pass " + pass.name + (defines.empty() ? " (without shadows)" : "") +
+                  " does not compile: " + log;
+        return false;
+    }
+    glUseProgram(program);
+    for (size_t b = 0; b < pass.builtins.size(); ++b)
+        pass.builtins[b] = glGetUniformLocation(program, kBuiltinNames[b]);
+    if (int shadow = pass.Location(BuiltinUniform::ShadowMap); shadow >= 0)
+        glUniform1i(shadow, 0);
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    int unit = kFirstPropertyUnit;
+    for (GLint i = 0; i < count; ++i) {
+        char uniformName[128];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof uniformName, &length, &size, &type,
+                           uniformName);
+        std::string_view uniform(uniformName, static_cast<size_t>(length));
+        if (uniform.empty() || uniform[0] == 'u' || uniform.rfind("gl_", 0) == 0)
+            continue;
+        if (size_t bracket = uniform.find('['); bracket != std::string_view::npos)
+            uniform = uniform.substr(0, bracket);
+        ShaderPass::Property property{NameToId(uniform), glGetUniformLocation(program, uniformName), type, -1};
+        if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_ARRAY || type == GL_SAMPLER_2D_SHADOW) {
+            property.textureUnit = unit++;
+            glUniform1i(property.location, property.textureUnit);
+        }
+        pass.properties.push_back(property);
+    }
+    return true;
 }
 
 } // namespace engine

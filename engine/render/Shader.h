@@ -9,7 +9,9 @@
 //   #blend off|alpha|additive|premultiplied|multiply
 //
 // Each pass is compiled twice over, once with VERTEX and once with FRAGMENT defined, after a version
-// line that is the only difference between desktop GL 3.3 and GL ES 3.0. Uniforms whose names start
+// line that is the only difference between desktop GL 3.3 and GL ES 3.0. A file that tests SHADOWS
+// (#ifdef SHADOWS) is built as two variants, with SHADOWS defined and without: a frame without a
+// shadow map draws the second, so a software rasteriser never runs the shadow lookup it would skip. Uniforms whose names start
 // with an underscore are material properties; keywords are int uniforms of the keyword's name (1 on,
 // 0 off). A shader that is missing or fails to compile logs once (with the compile log) and is
 // replaced by the error shader, which draws a loud magenta.
@@ -28,6 +30,7 @@ namespace engine {
 enum class BlendMode : uint8_t { Off, Alpha, Additive, Premultiplied, Multiply };
 enum class CullMode : uint8_t { Back, Front, Off };
 enum class DepthTest : uint8_t { LessEqual, Less, Always, Equal };
+enum class ShaderVariant : uint8_t { Shadows, NoShadows };
 
 // Uniforms the renderer itself sets, by the name the GLSL declares.
 enum class BuiltinUniform : uint8_t {
@@ -83,6 +86,12 @@ public:
     int renderQueue() const { return m_queue; }
     size_t passCount() const { return m_passes.size(); }
     const ShaderPass& pass(size_t index) const { return m_passes[index]; }
+    // The pass as built for the variant; shaders that do not test SHADOWS have one build for both.
+    const ShaderPass& pass(size_t index, ShaderVariant variant) const {
+        return variant == ShaderVariant::NoShadows && !m_unshadowed.empty() ? m_unshadowed[index]
+                                                                             : m_passes[index];
+    }
+    bool hasVariants() const { return !m_unshadowed.empty(); }
     // -1 when the shader has no pass of that name.
     int FindPass(std::string_view passName) const;
 
@@ -92,7 +101,8 @@ private:
     std::string m_name;
     int m_queue = 2000;
     bool m_error = false;
-    std::vector<ShaderPass> m_passes;
+    std::vector<ShaderPass> m_passes;      // with SHADOWS defined
+    std::vector<ShaderPass> m_unshadowed; // the same passes without, when the source tests it
 };
 
 class ShaderLibrary {
@@ -113,6 +123,9 @@ public:
 private:
     std::unique_ptr<Shader> Load(const std::string& name, std::string& problem);
     std::unique_ptr<Shader> Build(const std::string& name, const std::string& text, std::string& problem);
+    // Compiles and links one pass after the given defines; false with the logs in problem.
+    bool BuildPass(ShaderPass& pass, const std::string& defines, const std::string& source,
+                   std::string& problem);
     bool ReadWithIncludes(const std::filesystem::path& file, std::string& out, int depth,
                           std::string& problem);
 
