@@ -216,7 +216,8 @@ void RenderSystem::RenderCamera(Camera& camera, Scene& scene) {
             if (!shader || shader->passCount() == 0)
                 continue;
             int passIndex = shader->FindPass("FORWARD");
-            const ShaderPass& pass = shader->pass(passIndex < 0 ? 0 : static_cast<size_t>(passIndex), Variant());
+            const ShaderPass& pass =
+                shader->pass(passIndex < 0 ? 0 : static_cast<size_t>(passIndex), Variant());
             const int queue = material->renderQueue();
             DrawItem item{renderer, mesh, material, &pass, static_cast<int>(sub), queue, distance};
             (queue >= RenderQueue::Transparent ? m_transparent : m_opaque).push_back(item);

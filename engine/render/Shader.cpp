@@ -276,8 +276,8 @@ bool ShaderLibrary::BuildPass(ShaderPass& pass, const std::string& defines, cons
     glDeleteShader(fs);
     pass.program = program;
     if (!ok) {
-        problem = "pass " + pass.name + (defines.empty() ? " (without shadows)" : "") +
-                  " does not compile: " + log;
+        problem =
+            "pass " + pass.name + (defines.empty() ? " (without shadows)" : "") + " does not compile: " + log;
         return false;
     }
     glUseProgram(program);
@@ -300,7 +300,8 @@ bool ShaderLibrary::BuildPass(ShaderPass& pass, const std::string& defines, cons
             continue;
         if (size_t bracket = uniform.find('['); bracket != std::string_view::npos)
             uniform = uniform.substr(0, bracket);
-        ShaderPass::Property property{NameToId(uniform), glGetUniformLocation(program, uniformName), type, -1};
+        ShaderPass::Property property{NameToId(uniform), glGetUniformLocation(program, uniformName), type,
+                                      -1};
         if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_ARRAY || type == GL_SAMPLER_2D_SHADOW) {
             property.textureUnit = unit++;
             glUniform1i(property.location, property.textureUnit);

@@ -11,9 +11,9 @@
 // Each pass is compiled twice over, once with VERTEX and once with FRAGMENT defined, after a version
 // line that is the only difference between desktop GL 3.3 and GL ES 3.0. A file that tests SHADOWS
 // (#ifdef SHADOWS) is built as two variants, with SHADOWS defined and without: a frame without a
-// shadow map draws the second, so a software rasteriser never runs the shadow lookup it would skip. Uniforms whose names start
-// with an underscore are material properties; keywords are int uniforms of the keyword's name (1 on,
-// 0 off). A shader that is missing or fails to compile logs once (with the compile log) and is
+// shadow map draws the second, so a software rasteriser never runs the shadow lookup it would skip. Uniforms
+// whose names start with an underscore are material properties; keywords are int uniforms of the keyword's
+// name (1 on, 0 off). A shader that is missing or fails to compile logs once (with the compile log) and is
 // replaced by the error shader, which draws a loud magenta.
 
 #include <array>
@@ -89,7 +89,7 @@ public:
     // The pass as built for the variant; shaders that do not test SHADOWS have one build for both.
     const ShaderPass& pass(size_t index, ShaderVariant variant) const {
         return variant == ShaderVariant::NoShadows && !m_unshadowed.empty() ? m_unshadowed[index]
-                                                                             : m_passes[index];
+                                                                            : m_passes[index];
     }
     bool hasVariants() const { return !m_unshadowed.empty(); }
     // -1 when the shader has no pass of that name.
@@ -101,7 +101,7 @@ private:
     std::string m_name;
     int m_queue = 2000;
     bool m_error = false;
-    std::vector<ShaderPass> m_passes;      // with SHADOWS defined
+    std::vector<ShaderPass> m_passes;     // with SHADOWS defined
     std::vector<ShaderPass> m_unshadowed; // the same passes without, when the source tests it
 };
 
