@@ -9,9 +9,9 @@
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "engine/render/detail/Gl.h"
 #include "engine/render/detail/Srgb.h"
 
 #include <algorithm>
@@ -56,8 +56,8 @@ void RenderSystem::BindTarget(const RenderTarget& target, ExecutionState& state)
             state.width = cameraTexture->width();
             state.height = cameraTexture->height();
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFramebuffer);
-            glViewport(0, 0, m_sceneWidth, m_sceneHeight);
+            m_device.BindTarget(m_sceneTarget);
+            m_device.SetViewport(glm::ivec4(0, 0, m_sceneWidth, m_sceneHeight));
             state.width = m_sceneWidth;
             state.height = m_sceneHeight;
         }
@@ -103,33 +103,19 @@ void RenderSystem::ExecuteCommands(const CommandBuffer& buffer, Camera* camera) 
     state.camera = camera;
     // A camera's buffers draw into its target with its matrices until they say otherwise.
     const View saved = m_view;
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    state.width = viewport[2];
-    state.height = viewport[3];
+    const glm::ivec4 viewport = m_device.viewport();
+    const uint32_t target = m_device.boundTarget();
+    state.width = viewport.z;
+    state.height = viewport.w;
     m_boundMaterial = nullptr;
     for (const CommandBuffer::Command& c : buffer.commands()) {
         switch (c.op) {
         case CommandBuffer::Op::SetTarget:
             BindTarget(c.a, state);
             break;
-        case CommandBuffer::Op::Clear: {
-            GLbitfield bits = 0;
-            if (c.flagA) {
-                glDepthMask(GL_TRUE);
-                m_stateZWrite = 1;
-                bits |= GL_DEPTH_BUFFER_BIT;
-            }
-            if (c.flagB) {
-                glm::vec4 color = m_view.outputSrgb ? detail::EncodeSrgb(c.color) : c.color;
-                glClearColor(color.r, color.g, color.b, color.a);
-                bits |= GL_COLOR_BUFFER_BIT;
-            }
-            glClear(bits);
+        case CommandBuffer::Op::Clear:
+            m_device.Clear(c.flagB, m_view.outputSrgb ? detail::EncodeSrgb(c.color) : c.color, c.flagA);
             break;
-        }
         case CommandBuffer::Op::SetViewProjection:
             m_view.view = c.m0;
             m_view.projection = c.m1;
@@ -150,18 +136,18 @@ void RenderSystem::ExecuteCommands(const CommandBuffer& buffer, Camera* camera) 
             break;
         case CommandBuffer::Op::Blit: {
             uint32_t sourceId = 0;
-            unsigned sourceName = 0;
+            uint32_t sourceHandle = 0;
             if (c.a.kind == RenderTarget::Kind::Texture) {
                 if (Texture* t = Texture::Resolve(c.a.value)) {
                     sourceId = t->id();
-                    sourceName = t->glName();
+                    sourceHandle = t->handle();
                 }
             } else if (RenderTexture* t = ResolveTarget(c.a)) {
                 sourceId = t->id();
-                sourceName = t->glName();
+                sourceHandle = t->handle();
             }
             BindTarget(c.b, state);
-            BlitPass(sourceId, sourceName, c.material.Get(), c.material ? c.pass : -1, state.width,
+            BlitPass(sourceId, sourceHandle, c.material.Get(), c.material ? c.pass : -1, state.width,
                      state.height);
             break;
         }
@@ -186,11 +172,11 @@ void RenderSystem::ExecuteCommands(const CommandBuffer& buffer, Camera* camera) 
     m_view = saved;
     ++m_viewStamp;
     m_boundMaterial = nullptr;
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    m_device.BindTarget(target);
+    m_device.SetViewport(viewport);
 }
 
-void RenderSystem::BlitPass(uint32_t sourceId, unsigned sourceGlName, Material* material, int pass, int width,
+void RenderSystem::BlitPass(uint32_t sourceId, uint32_t sourceHandle, Material* material, int pass, int width,
                             int height) {
     Material* used = material ? material : m_copyMaterial.get();
     Shader* shader = used->shader();
@@ -202,28 +188,29 @@ void RenderSystem::BlitPass(uint32_t sourceId, unsigned sourceGlName, Material* 
     const View saved = m_view;
     m_view.view = m_view.projection = m_view.viewProjection = glm::mat4(1.0f);
     ++m_viewStamp;
-    glDisable(GL_DEPTH_TEST);
     const size_t first = pass < 0 ? 0 : static_cast<size_t>(pass);
     const size_t last = pass < 0 ? shader->passCount() : std::min(first + 1, shader->passCount());
     for (size_t p = first; p < last; ++p) {
         const ShaderPass& shaderPass = shader->pass(p, Variant());
-        ApplyState(shaderPass);
-        glDisable(GL_CULL_FACE);
-        m_stateCull = -1;
-        if (sourceGlName == 0)
+        // Full-screen: no depth test and no culling, whatever the pass says.
+        RenderState state = shaderPass.state;
+        state.depthTest = false;
+        state.cull = CullMode::Off;
+        m_device.ApplyState(state);
+        if (sourceHandle == 0)
             block.SetTexture(kMainTexId, 0);
         if (int at = shaderPass.Location(BuiltinUniform::MainTexelSize); at >= 0) {
-            glUseProgram(shaderPass.program);
+            m_device.UseProgram(shaderPass.program);
             m_boundProgram = shaderPass.program;
             Texture* source = Texture::Resolve(sourceId);
             float sw = source ? static_cast<float>(source->width()) : static_cast<float>(width);
             float sh = source ? static_cast<float>(source->height()) : static_cast<float>(height);
-            glUniform4f(at, 1.0f / sw, 1.0f / sh, sw, sh);
+            const glm::vec4 texelSize(1.0f / sw, 1.0f / sh, sw, sh);
+            m_device.SetUniform(at, UniformType::Vec4, &texelSize.x);
         }
         m_boundMaterial = nullptr;
         DrawPass(*m_blitQuad, glm::mat4(1.0f), used, &block, 0, shaderPass);
     }
-    glEnable(GL_DEPTH_TEST);
     m_view = saved;
     ++m_viewStamp;
 }

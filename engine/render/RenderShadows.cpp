@@ -7,9 +7,9 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "engine/render/detail/Gl.h"
 
 #include <algorithm>
 #include <array>
@@ -101,9 +101,10 @@ void RenderSystem::RenderShadowMap(Scene& scene, const Light& light, const Camer
     if (!m_shadowMap || m_shadowMap->width() != size) {
         m_shadowMap = std::make_unique<RenderTexture>(size, size, 0, TextureFormat::Depth,
                                                       FilterMode::Bilinear, WrapMode::Clamp);
-        glBindTexture(GL_TEXTURE_2D, m_shadowMap->glName());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        SamplingState sampling;
+        sampling.repeat = false;
+        sampling.compareDepth = true;
+        m_device.SetSampling(m_shadowMap->handle(), TextureKind::Flat, sampling);
     }
     glm::quat rotation = glm::quatLookAtLH(m_lightDirection, std::abs(m_lightDirection.y) > 0.99f
                                                                  ? glm::vec3(0.0f, 0.0f, 1.0f)
@@ -132,13 +133,10 @@ void RenderSystem::RenderShadowMap(Scene& scene, const Light& light, const Camer
     m_boundMaterial = nullptr;
 
     m_shadowMap->Bind();
-    glDepthMask(GL_TRUE);
-    m_stateZWrite = 1;
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
+    m_device.Clear(false, glm::vec4(0.0f), true);
+    m_device.SetDepthOffset(true);
     const ShaderPass& pass = casterShader->pass(0);
-    ApplyState(pass);
+    m_device.ApplyState(pass.state);
     const int before = m_stats.drawCalls;
     for (Renderer* renderer : Renderer::All()) {
         if (&renderer->scene() != &scene || !renderer->castShadows())
@@ -160,7 +158,7 @@ void RenderSystem::RenderShadowMap(Scene& scene, const Light& light, const Camer
         }
     }
     m_stats.shadowDrawCalls = m_stats.drawCalls - before;
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    m_device.SetDepthOffset(false);
 
     const glm::mat4 toTexture =
         glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));

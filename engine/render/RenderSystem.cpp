@@ -13,9 +13,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshPrimitives.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "engine/render/detail/Gl.h"
 #include "engine/render/detail/Srgb.h"
 #include "engine/render/detail/UIPass.h"
 
@@ -29,10 +29,16 @@ RenderSystem* g_current = nullptr;
 
 // ---- construction and settings ------------------------------------------------------------------
 
-RenderSystem::RenderSystem(GraphicsDevice& device, std::filesystem::path shaderRoot,
+RenderSystem::RenderSystem(GraphicsDevice& display, std::filesystem::path shaderRoot,
                            const RenderQuality& quality)
-    : m_device(device), m_shaders(std::move(shaderRoot), detail::kShaderVersionLine), m_quality(quality) {
+    : RenderSystem(display.renderDevice(), std::move(shaderRoot), quality) {}
+
+RenderSystem::RenderSystem(RenderDevice& device, std::filesystem::path shaderRoot,
+                           const RenderQuality& quality)
+    : m_device(device), m_shaders(device, std::move(shaderRoot), device.shaderVersionLine()),
+      m_quality(quality) {
     m_quality.Sanitize();
+    m_device.ForgetState(); // whatever drew before (another renderer, a hand-written loop) left its own
     g_current = this;
     Material::SetLibrary(&m_shaders);
     m_white = std::make_unique<Texture2D>(1, 1);
@@ -42,17 +48,12 @@ RenderSystem::RenderSystem(GraphicsDevice& device, std::filesystem::path shaderR
     m_fxaaMaterial = std::make_unique<Material>("Hidden/FXAA");
     m_shadowMaterial = std::make_unique<Material>("Hidden/ShadowCaster");
     m_errorMaterial = std::make_unique<Material>("Hidden/Error");
-    m_ui = std::make_unique<detail::UIPass>(m_shaders);
-    glEnable(GL_DEPTH_TEST);
-    glFrontFace(GL_CW);
+    m_ui = std::make_unique<detail::UIPass>(m_device, m_shaders);
 }
 
 RenderSystem::~RenderSystem() {
-    if (m_msaaFramebuffer) {
-        glDeleteFramebuffers(1, &m_msaaFramebuffer);
-        glDeleteRenderbuffers(1, &m_msaaColor);
-        glDeleteRenderbuffers(1, &m_msaaDepth);
-    }
+    if (m_msaaTarget && RenderDevice::Alive(&m_device))
+        m_device.DestroyTarget(m_msaaTarget);
     if (g_current == this) {
         g_current = nullptr;
         Material::SetLibrary(nullptr);
@@ -119,10 +120,9 @@ void RenderSystem::RenderFrame(Scene& scene) {
     m_ui->Collect(scene, m_device.width(), m_device.height(), Camera::main());
     PrepareSceneTarget();
     if (m_cameras.empty()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFramebuffer);
-        glViewport(0, 0, m_sceneWidth, m_sceneHeight);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_device.BindTarget(m_sceneTarget);
+        m_device.SetViewport(glm::ivec4(0, 0, m_sceneWidth, m_sceneHeight));
+        m_device.Clear(true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), true);
     }
     for (Camera* camera : m_cameras)
         RenderCamera(*camera, scene);
@@ -135,11 +135,11 @@ void RenderSystem::RenderCamera(Camera& camera, Scene& scene) {
     const int fullWidth = target ? target->width() : m_sceneWidth;
     const int fullHeight = target ? target->height() : m_sceneHeight;
     const glm::vec4 rect = glm::clamp(camera.rect(), 0.0f, 1.0f);
-    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->glFramebuffer() : m_sceneFramebuffer);
-    const GLint x = static_cast<GLint>(rect.x * fullWidth), y = static_cast<GLint>(rect.y * fullHeight);
-    const GLsizei w = std::max(1, static_cast<int>(std::lround(rect.z * fullWidth)));
-    const GLsizei h = std::max(1, static_cast<int>(std::lround(rect.w * fullHeight)));
-    glViewport(x, y, w, h);
+    m_device.BindTarget(target ? target->target() : m_sceneTarget);
+    const glm::ivec4 viewport(static_cast<int>(rect.x * fullWidth), static_cast<int>(rect.y * fullHeight),
+                              std::max(1, static_cast<int>(std::lround(rect.z * fullWidth))),
+                              std::max(1, static_cast<int>(std::lround(rect.w * fullHeight))));
+    m_device.SetViewport(viewport);
 
     m_view.view = camera.worldToCameraMatrix();
     m_view.projection = camera.projectionMatrix();
@@ -151,19 +151,9 @@ void RenderSystem::RenderCamera(Camera& camera, Scene& scene) {
     m_boundMaterial = nullptr;
 
     if (camera.clearFlags() != CameraClearFlags::Nothing) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, w, h);
-        glDepthMask(GL_TRUE);
-        m_stateZWrite = 1;
-        GLbitfield bits = GL_DEPTH_BUFFER_BIT;
-        if (camera.clearFlags() == CameraClearFlags::SolidColor) {
-            glm::vec4 c =
-                m_view.outputSrgb ? detail::EncodeSrgb(camera.backgroundColor()) : camera.backgroundColor();
-            glClearColor(c.r, c.g, c.b, c.a);
-            bits |= GL_COLOR_BUFFER_BIT;
-        }
-        glClear(bits);
-        glDisable(GL_SCISSOR_TEST);
+        const glm::vec4 c =
+            m_view.outputSrgb ? detail::EncodeSrgb(camera.backgroundColor()) : camera.backgroundColor();
+        m_device.Clear(camera.clearFlags() == CameraClearFlags::SolidColor, c, true, viewport);
     }
 
     for (CommandBuffer* buffer : camera.GetCommandBuffers(CameraEvent::BeforeForwardOpaque))
@@ -236,7 +226,7 @@ void RenderSystem::DrawQueue(const std::vector<DrawItem>& items) {
     for (const DrawItem& item : items) {
         const MaterialPropertyBlock* block =
             item.renderer->HasPropertyBlock() ? &item.renderer->propertyBlock() : nullptr;
-        ApplyState(*item.pass);
+        m_device.ApplyState(item.pass->state);
         DrawPass(*item.mesh, item.renderer->renderMatrix(), item.material, block, item.subMesh, *item.pass);
     }
 }
@@ -246,7 +236,7 @@ void RenderSystem::DrawQueue(const std::vector<DrawItem>& items) {
 void RenderSystem::DrawWorldCanvases(const Camera& camera) {
     if (!m_ui->pass())
         return;
-    ApplyState(*m_ui->pass());
+    m_device.ApplyState(m_ui->pass()->state);
     const int calls = m_ui->DrawWorld(m_view.viewProjection, m_view.position, camera.cullingMask());
     m_stats.uiDrawCalls += calls;
     m_stats.drawCalls += calls;
@@ -257,12 +247,12 @@ void RenderSystem::DrawOverlayCanvases() {
     if (!m_ui->pass() || !m_ui->hasOverlay())
         return;
     // Over the display itself, after anti-aliasing, whatever the render scale: UI stays crisp.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, m_device.width(), m_device.height());
-    ApplyState(*m_ui->pass());
-    glDisable(GL_DEPTH_TEST);
+    m_device.BindTarget(0);
+    m_device.SetViewport(glm::ivec4(0, 0, m_device.width(), m_device.height()));
+    RenderState state = m_ui->pass()->state;
+    state.depthTest = false;
+    m_device.ApplyState(state);
     const int calls = m_ui->DrawOverlay();
-    glEnable(GL_DEPTH_TEST);
     m_stats.uiDrawCalls += calls;
     m_stats.drawCalls += calls;
     ForgetDrawState();

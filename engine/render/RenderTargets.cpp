@@ -6,8 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Texture.h"
-#include "engine/render/detail/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,65 +21,51 @@ void RenderSystem::PrepareSceneTarget() {
     const bool direct =
         samples == 0 && m_quality.antiAliasing == AntiAliasing::Off && m_quality.renderScale >= 1.0f;
     if (direct) {
-        m_sceneFramebuffer = 0;
+        m_sceneTarget = 0;
         m_sceneWidth = m_device.width();
         m_sceneHeight = m_device.height();
         return;
     }
-    if (width != m_sceneWidth || height != m_sceneHeight || (samples > 0) != (m_msaaFramebuffer != 0)) {
+    if (width != m_sceneWidth || height != m_sceneHeight || (samples > 0) != (m_msaaTarget != 0)) {
         m_sceneWidth = width;
         m_sceneHeight = height;
-        if (m_msaaFramebuffer) {
-            glDeleteFramebuffers(1, &m_msaaFramebuffer);
-            glDeleteRenderbuffers(1, &m_msaaColor);
-            glDeleteRenderbuffers(1, &m_msaaDepth);
-            m_msaaFramebuffer = 0;
+        if (m_msaaTarget) {
+            m_device.DestroyTarget(m_msaaTarget);
+            m_msaaTarget = 0;
         }
         m_sceneTexture = std::make_unique<RenderTexture>(
             width, height, samples > 0 ? 0 : 24, TextureFormat::RGBA8, FilterMode::Bilinear, WrapMode::Clamp);
         if (samples > 0) {
-            glGenFramebuffers(1, &m_msaaFramebuffer);
-            glGenRenderbuffers(1, &m_msaaColor);
-            glGenRenderbuffers(1, &m_msaaDepth);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_msaaColor);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_msaaDepth);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-            glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFramebuffer);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_msaaColor);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_msaaDepth);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                Log::Error("Multisampled target refused by the GL driver; anti-aliasing may be missing");
+            TargetDescription multisampled;
+            multisampled.width = width;
+            multisampled.height = height;
+            multisampled.samples = samples;
+            m_msaaTarget = m_device.CreateTarget(multisampled);
         }
     }
-    m_sceneFramebuffer = m_msaaFramebuffer ? m_msaaFramebuffer : m_sceneTexture->glFramebuffer();
+    m_sceneTarget = m_msaaTarget ? m_msaaTarget : m_sceneTexture->target();
 }
 
 void RenderSystem::FinishSceneTarget() {
-    if (m_sceneFramebuffer == 0)
+    if (m_sceneTarget == 0)
         return;
-    if (m_msaaFramebuffer) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_sceneTexture->glFramebuffer());
-        glBlitFramebuffer(0, 0, m_sceneWidth, m_sceneHeight, 0, 0, m_sceneWidth, m_sceneHeight,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    if (m_msaaTarget)
+        m_device.BlitTarget(m_msaaTarget, m_sceneWidth, m_sceneHeight, m_sceneTexture->target(), m_sceneWidth,
+                            m_sceneHeight);
     if (m_quality.antiAliasing == AntiAliasing::FXAA) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, m_device.width(), m_device.height());
-        BlitPass(m_sceneTexture->id(), m_sceneTexture->glName(), m_fxaaMaterial.get(), 0, m_device.width(),
+        m_device.BindTarget(0);
+        m_device.SetViewport(glm::ivec4(0, 0, m_device.width(), m_device.height()));
+        BlitPass(m_sceneTexture->id(), m_sceneTexture->handle(), m_fxaaMaterial.get(), 0, m_device.width(),
                  m_device.height());
     } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneTexture->glFramebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, m_sceneWidth, m_sceneHeight, 0, 0, m_device.width(), m_device.height(),
-                          GL_COLOR_BUFFER_BIT, m_sceneWidth == m_device.width() ? GL_NEAREST : GL_LINEAR);
+        m_device.BlitTarget(m_sceneTexture->target(), m_sceneWidth, m_sceneHeight, 0, m_device.width(),
+                            m_device.height());
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_device.BindTarget(0);
 }
 
 void RenderSystem::ReadScreen(std::vector<uint8_t>& rgba) const {
-    m_device.ReadPixels(rgba);
+    m_device.ReadDisplay(rgba);
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) const {

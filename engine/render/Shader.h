@@ -16,6 +16,8 @@
 // name (1 on, 0 off). A shader that is missing or fails to compile logs once (with the compile log) and is
 // replaced by the error shader, which draws a loud magenta.
 
+#include "engine/render/RenderDevice.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -27,9 +29,6 @@
 
 namespace engine {
 
-enum class BlendMode : uint8_t { Off, Alpha, Additive, Premultiplied, Multiply };
-enum class CullMode : uint8_t { Back, Front, Off };
-enum class DepthTest : uint8_t { LessEqual, Less, Always, Equal };
 enum class ShaderVariant : uint8_t { Shadows, NoShadows };
 
 // Uniforms the renderer itself sets, by the name the GLSL declares.
@@ -57,21 +56,21 @@ struct ShaderPass {
     struct Property {
         int nameId;
         int location;
-        unsigned glType;
+        UniformType type;
         int textureUnit; // -1 for non-samplers
     };
     std::string name;
-    BlendMode blend = BlendMode::Off;
-    CullMode cull = CullMode::Back;
-    DepthTest zTest = DepthTest::LessEqual;
-    bool zWrite = true;
-    unsigned program = 0;
+    RenderState state;
+    uint32_t program = 0; // the device's handle
     std::array<int, static_cast<size_t>(BuiltinUniform::Count)> builtins{};
     std::vector<Property> properties;
+    std::vector<ProgramUniform> uniforms; // every active uniform, for passes with uniforms of their own
     // The render system's view counter when this pass last received the camera and light uniforms.
     mutable uint32_t viewStamp = 0;
 
     int Location(BuiltinUniform u) const { return builtins[static_cast<size_t>(u)]; }
+    // -1 when the program has no active uniform of that name.
+    int UniformLocation(std::string_view uniformName) const;
 };
 
 class Shader {
@@ -98,6 +97,7 @@ public:
 private:
     friend class ShaderLibrary;
     Shader() = default;
+    RenderDevice* m_device = nullptr;
     std::string m_name;
     int m_queue = 2000;
     bool m_error = false;
@@ -108,7 +108,8 @@ private:
 class ShaderLibrary {
 public:
     // "#version 330 core" for desktop GL; a browser build passes "#version 300 es".
-    explicit ShaderLibrary(std::filesystem::path root, std::string versionLine = "#version 330 core");
+    ShaderLibrary(RenderDevice& device, std::filesystem::path root,
+                  std::string versionLine = "#version 330 core");
     ~ShaderLibrary();
     ShaderLibrary(const ShaderLibrary&) = delete;
     ShaderLibrary& operator=(const ShaderLibrary&) = delete;
@@ -129,6 +130,7 @@ private:
     bool ReadWithIncludes(const std::filesystem::path& file, std::string& out, int depth,
                           std::string& problem);
 
+    RenderDevice& m_device;
     std::filesystem::path m_root;
     std::string m_version;
     std::unique_ptr<Shader> m_error;
