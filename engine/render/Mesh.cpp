@@ -4,6 +4,7 @@
 #include "engine/render/RenderDevice.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace engine {
