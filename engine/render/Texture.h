@@ -1,8 +1,9 @@
 #pragma once
 // Textures the renderer samples and draws into. Each texture has a small id (index + generation)
 // that property blocks and materials store; an id whose texture was destroyed resolves to nothing
-// and the renderer binds its white default instead. GL objects are made at construction when a
-// device exists; without one a texture keeps its CPU side only and draws nothing.
+// and the renderer binds its white default instead. Device objects are made at construction on the
+// active device (engine/render/RenderDevice.h); without one a texture keeps its CPU side only and draws
+// nothing.
 
 #include "engine/content/EnumNames.h"
 #include "engine/render/RenderDevice.h"

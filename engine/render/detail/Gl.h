@@ -1,6 +1,6 @@
 #pragma once
-// The GL loader and the version line of this build's GLSL; only the GL device and the window
-// include it (and benchmarks' hand-written GL loops).
+// The GL loader and the version line of this build's GLSL. Only the GL device and the window
+// include it in the engine; benchmarks do for glFinish and their hand-written GL loops.
 
 #ifdef __EMSCRIPTEN__
 // The browser's WebGL2 is OpenGL ES 3.0, whose calls emscripten links directly. A lost WebGL

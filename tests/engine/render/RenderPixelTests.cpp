@@ -4,7 +4,6 @@
 #include "engine/render/GlFixture.h"
 #include "engine/render/Light.h"
 #include "engine/render/Texture.h"
-#include "engine/render/detail/Gl.h"
 
 #include <glm/gtc/quaternion.hpp>
 
