@@ -476,7 +476,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((level.name + "/minimal").c_str(), BM_Minimal, level)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-        comparisons.push_back({level.name + "/plumbrook", level.name + "/minimal", 1.2});
+        // The Low level has the most per-draw overhead relative to its pixels: its goal is looser.
+        comparisons.push_back(
+            {level.name + "/plumbrook", level.name + "/minimal", level.name == "Low" ? 1.2 : 1.1});
     }
     return bench::RunBenchmarks(argc, argv, comparisons);
 }

@@ -1,18 +1,18 @@
 // The bright low-poly look: wrapped diffuse from one sun, a sky/ground ambient gradient, a gentle
-// rim, and a filtered shadow map. Lighting is linear; the result is encoded for the display.
+// rim, and a filtered shadow map. Lighting is linear; the result is encoded for the display. The
+// shadow lookup is compiled only into the SHADOWS variant, drawn while a shadow map exists.
 uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform int uOutputSrgb;
+#ifdef SHADOWS
 uniform mat4 uShadowMatrix;
 uniform vec4 uShadowParams;
 uniform sampler2DShadow uShadowMap;
-uniform int uOutputSrgb;
 
 float ShadowTerm(vec3 worldPosition, vec3 normal) {
-    if (uShadowParams.w < 0.5)
-        return 1.0;
     // Normal offset against acne on surfaces that face away from the light.
     vec3 offset = normal * (uShadowParams.x * 40.0);
     vec4 p = uShadowMatrix * vec4(worldPosition + offset, 1.0);
@@ -34,6 +34,9 @@ float ShadowTerm(vec3 worldPosition, vec3 normal) {
     }
     return mix(1.0, lit, uShadowParams.z);
 }
+#else
+float ShadowTerm(vec3 worldPosition, vec3 normal) { return 1.0; }
+#endif
 
 vec3 EncodeOutput(vec3 linear) {
     if (uOutputSrgb == 0)
@@ -51,4 +54,9 @@ vec3 Shade(vec3 albedo, vec3 worldPosition, vec3 normal, float rim) {
     vec3 toEye = normalize(uCameraPosition - worldPosition);
     float rimTerm = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * rim;
     return albedo * (ambient + uLightColor * wrapped * shadow) + rimTerm * (uAmbientSky + uLightColor) * 0.25;
+}
+
+// The lit surface's colour as it is written out: shaded, encoded, with the base's alpha.
+vec4 LitOutput(vec4 base, vec3 worldPosition, vec3 normal, float rim) {
+    return vec4(EncodeOutput(Shade(base.rgb, worldPosition, normal, rim)), base.a);
 }

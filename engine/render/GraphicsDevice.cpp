@@ -1,6 +1,7 @@
 #include "engine/render/GraphicsDevice.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/GlRenderDevice.h"
 #include "engine/render/detail/Gl.h"
 
 #include <SDL2/SDL.h>
@@ -10,16 +11,8 @@
 namespace engine {
 
 namespace {
-bool g_contextAlive = false;
 bool g_deviceExists = false;
 } // namespace
-
-bool detail::GlContextAlive() {
-    return g_contextAlive;
-}
-void detail::SetGlContextAlive(bool alive) {
-    g_contextAlive = alive;
-}
 
 std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptions& options,
                                                        std::string& error) {
@@ -76,16 +69,21 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     device->m_rendererName = renderer ? renderer : "unknown";
     g_deviceExists = true;
-    detail::SetGlContextAlive(true);
+    device->m_renderDevice = std::make_unique<GlRenderDevice>(*device);
     return device;
 }
 
 GraphicsDevice::~GraphicsDevice() {
-    detail::SetGlContextAlive(false);
+    m_renderDevice.reset(); // what outlives the context is forgotten, not deleted
+
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_deviceExists = false;
+}
+
+RenderDevice& GraphicsDevice::renderDevice() {
+    return *m_renderDevice;
 }
 
 bool GraphicsDevice::PumpEvents() {

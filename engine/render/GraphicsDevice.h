@@ -13,6 +13,9 @@ struct SDL_Window;
 
 namespace engine {
 
+class GlRenderDevice;
+class RenderDevice;
+
 struct GraphicsDeviceOptions {
     int width = 1280;
     int height = 720;
@@ -49,6 +52,8 @@ public:
 
     // Top-left origin, RGBA8, tightly packed; reads the default framebuffer.
     void ReadPixels(std::vector<uint8_t>& rgba) const;
+    // The renderer's device on this window's context.
+    RenderDevice& renderDevice();
 
 private:
     GraphicsDevice() = default;
@@ -59,6 +64,7 @@ private:
     bool m_headless = false;
     bool m_contextLost = false;
     std::string m_rendererName;
+    std::unique_ptr<GlRenderDevice> m_renderDevice;
 };
 
 // Writes RGBA8 pixels (top-left origin) as a PNG; false, logged with the path, on failure.

@@ -100,4 +100,29 @@ bool Material::IsKeywordEnabled(int keywordId) const {
     return std::find(m_keywordIds.begin(), m_keywordIds.end(), keywordId) != m_keywordIds.end();
 }
 
+const std::vector<int>& Material::SlotsFor(const ShaderPass& pass) const {
+    if (!m_slots.empty() && m_slots.front().generation != g_libraryGeneration)
+        m_slots.clear(); // passes of a library that is gone
+    PassSlots* slots = nullptr;
+    for (PassSlots& candidate : m_slots)
+        if (candidate.pass == &pass) {
+            slots = &candidate;
+            break;
+        }
+    if (slots && slots->layout == m_block.layout())
+        return slots->entries;
+    if (!slots)
+        slots = &m_slots.emplace_back(PassSlots{&pass, g_libraryGeneration, 0, {}});
+    slots->layout = m_block.layout();
+    slots->entries.assign(pass.properties.size(), -1);
+    const auto& entries = m_block.entries();
+    for (size_t p = 0; p < pass.properties.size(); ++p)
+        for (size_t e = 0; e < entries.size(); ++e)
+            if (entries[e].nameId == pass.properties[p].nameId) {
+                slots->entries[p] = static_cast<int>(e);
+                break;
+            }
+    return slots->entries;
+}
+
 } // namespace engine

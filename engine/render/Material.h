@@ -21,6 +21,7 @@ namespace engine {
 
 class Shader;
 class ShaderLibrary;
+struct ShaderPass;
 
 namespace RenderQueue {
 constexpr int Background = 1000;
@@ -85,7 +86,18 @@ public:
     // The library materials resolve their shader names in; set by the render system.
     static void SetLibrary(ShaderLibrary* library);
 
+    // Renderer internals: for each property of the pass, the index of this material's entry that
+    // feeds it (-1: none), resolved once per pass and again only after properties were added.
+    const std::vector<int>& SlotsFor(const ShaderPass& pass) const;
+
 private:
+    struct PassSlots {
+        const ShaderPass* pass;
+        uint32_t generation; // of the shader library the pass belongs to
+        uint32_t layout;
+        std::vector<int> entries;
+    };
+
     std::string m_shaderName;
     int m_renderQueue = -1;
     std::vector<MaterialColor> m_colors;
@@ -95,6 +107,7 @@ private:
     std::vector<int> m_keywordIds;
     mutable Shader* m_shader = nullptr;
     mutable uint32_t m_shaderLibraryGeneration = 0;
+    mutable std::vector<PassSlots> m_slots;
 };
 
 } // namespace engine

@@ -23,6 +23,7 @@ MaterialPropertyBlock::Entry& MaterialPropertyBlock::Put(int nameId, Kind kind) 
         return *entry;
     }
     m_entries.push_back(Entry{nameId, kind, glm::vec4(0.0f), 0});
+    ++m_layout;
     return m_entries.back();
 }
 

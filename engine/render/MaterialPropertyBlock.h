@@ -32,10 +32,16 @@ public:
     glm::vec4 GetVector(int nameId, const glm::vec4& fallback = glm::vec4(0.0f)) const;
     uint32_t GetTexture(int nameId, uint32_t fallback = 0) const;
 
-    void Clear() { m_entries.clear(); }
+    void Clear() {
+        m_entries.clear();
+        ++m_version;
+        ++m_layout;
+    }
     bool empty() const { return m_entries.empty(); }
     // Bumped on every change, so a renderer can tell cheaply whether to upload again.
     uint32_t version() const { return m_version; }
+    // Bumped only when entries are added or cleared: an entry's index holds until then.
+    uint32_t layout() const { return m_layout; }
 
     struct Entry {
         int nameId;
@@ -52,6 +58,7 @@ private:
 
     std::vector<Entry> m_entries;
     uint32_t m_version = 0;
+    uint32_t m_layout = 0;
 };
 
 } // namespace engine

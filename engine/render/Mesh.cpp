@@ -1,9 +1,10 @@
 #include "engine/render/Mesh.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/detail/Gl.h"
+#include "engine/render/RenderDevice.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace engine {
@@ -24,14 +25,8 @@ Mesh::Mesh(const Mesh& other)
       m_dynamic(other.m_dynamic) {}
 
 Mesh::~Mesh() {
-    if (!detail::GlContextAlive())
-        return;
-    if (m_vao)
-        glDeleteVertexArrays(1, &m_vao);
-    if (m_vbo)
-        glDeleteBuffers(1, &m_vbo);
-    if (m_ebo)
-        glDeleteBuffers(1, &m_ebo);
+    if (m_geometry && RenderDevice::Alive(m_device))
+        m_device->DestroyGeometry(m_geometry);
 }
 
 void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
@@ -189,17 +184,23 @@ void Mesh::SubMeshRange(size_t subMesh, uint32_t& first, uint32_t& count) const 
     count = static_cast<uint32_t>(m_subMeshes[subMesh].size());
 }
 
-void Mesh::BindForDraw() {
-    if (!m_vao) {
-        glGenVertexArrays(1, &m_vao);
-        glGenBuffers(1, &m_vbo);
-        glGenBuffers(1, &m_ebo);
-    }
-    glBindVertexArray(m_vao);
-    if (m_uploadedVersion == m_version)
-        return;
-    m_uploadedVersion = m_version;
+uint32_t Mesh::Upload(RenderDevice& device) {
     constexpr size_t kFloats = 16; // position 3, normal 3, tangent 4, uv 2, colour 4
+    if (m_device != &device || !m_geometry) {
+        if (m_geometry && RenderDevice::Alive(m_device))
+            m_device->DestroyGeometry(m_geometry);
+        const VertexAttribute layout[] = {{0, 3, false, 0},
+                                          {1, 3, false, 3 * sizeof(float)},
+                                          {2, 4, false, 6 * sizeof(float)},
+                                          {3, 2, false, 10 * sizeof(float)},
+                                          {4, 4, false, 12 * sizeof(float)}};
+        m_device = &device;
+        m_geometry = device.CreateGeometry(layout, std::size(layout), kFloats * sizeof(float));
+        m_uploadedVersion = 0;
+    }
+    if (m_uploadedVersion == m_version)
+        return m_geometry;
+    m_uploadedVersion = m_version;
     const size_t n = m_vertices.size();
     // Upload scratch kept between uploads (GL work is main-thread only), so dynamic meshes do not allocate.
     static std::vector<float> interleaved;
@@ -223,22 +224,9 @@ void Mesh::BindForDraw() {
         m_subMeshFirst.push_back(static_cast<uint32_t>(indices.size()));
         indices.insert(indices.end(), sub.begin(), sub.end());
     }
-    const GLenum usage = m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
-                 interleaved.data(), usage);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), usage);
-    const GLsizei stride = kFloats * sizeof(float);
-    const GLint sizes[5] = {3, 3, 4, 2, 4};
-    size_t offset = 0;
-    for (GLuint attribute = 0; attribute < 5; ++attribute) {
-        glEnableVertexAttribArray(attribute);
-        glVertexAttribPointer(attribute, sizes[attribute], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset * sizeof(float)));
-        offset += static_cast<size_t>(sizes[attribute]);
-    }
+    device.UploadGeometry(m_geometry, interleaved.data(), interleaved.size() * sizeof(float), indices.data(),
+                          indices.size(), m_dynamic, false);
+    return m_geometry;
 }
 
 } // namespace engine

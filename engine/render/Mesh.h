@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class RenderDevice;
+
 struct Bounds {
     glm::vec3 min{0.0f};
     glm::vec3 max{0.0f};
@@ -64,8 +66,8 @@ public:
     void RecalculateBounds();
     const Bounds& bounds() const { return m_bounds; }
 
-    // Renderer internals: uploads when changed, then binds the vertex array.
-    void BindForDraw();
+    // Renderer internals: the geometry handle on the device, uploaded first when the mesh changed.
+    uint32_t Upload(RenderDevice& device);
     // Offset (in indices) and count of a sub-mesh in the uploaded index buffer.
     void SubMeshRange(size_t subMesh, uint32_t& first, uint32_t& count) const;
     uint32_t version() const { return m_version; }
@@ -85,9 +87,8 @@ private:
     Bounds m_bounds;
     uint32_t m_version = 1;
     uint32_t m_uploadedVersion = 0;
-    unsigned m_vao = 0;
-    unsigned m_vbo = 0;
-    unsigned m_ebo = 0;
+    RenderDevice* m_device = nullptr;
+    uint32_t m_geometry = 0;
     bool m_readable = true;
     bool m_dynamic = false;
 };

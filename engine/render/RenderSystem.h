@@ -7,7 +7,9 @@
 // It also executes command buffers on request, at once, for code that
 // renders into textures outside a camera (painting, copies).
 //
-// One render system exists per graphics device; RenderSystem::Current() is the live one. Colours
+// One render system exists per graphics device; RenderSystem::Current() is the live one. It draws
+// through a RenderDevice (engine/render/RenderDevice.h): the window's GL device, or a null device
+// that records what it was given. Colours
 // are lit in linear space; what reaches the display is sRGB-encoded by the shaders (uOutputSrgb),
 // while render textures keep raw values.
 
@@ -28,6 +30,7 @@ namespace engine {
 
 class Camera;
 class GraphicsDevice;
+class RenderDevice;
 class Light;
 class Material;
 class Mesh;
@@ -48,7 +51,9 @@ public:
         int culledRenderers = 0;
     };
 
-    RenderSystem(GraphicsDevice& device, std::filesystem::path shaderRoot,
+    RenderSystem(GraphicsDevice& display, std::filesystem::path shaderRoot,
+                 const RenderQuality& quality = RenderQuality::Default());
+    RenderSystem(RenderDevice& device, std::filesystem::path shaderRoot,
                  const RenderQuality& quality = RenderQuality::Default());
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
@@ -72,7 +77,7 @@ public:
     // World to shadow-map texture coordinates (x, y in 0..1, z the depth) of the last frame.
     const glm::mat4& shadowMatrix() const { return m_shadowMatrix; }
     ShaderLibrary& shaders() { return m_shaders; }
-    GraphicsDevice& device() { return m_device; }
+    RenderDevice& device() { return m_device; }
 
     // The display as RGBA8, top row first.
     void ReadScreen(std::vector<uint8_t>& rgba) const;
@@ -102,6 +107,10 @@ private:
     };
     struct ExecutionState;
 
+    // Passes are drawn without the shadow lookup while the frame has no shadow map.
+    ShaderVariant Variant() const {
+        return m_shadowParams.w > 0.0f ? ShaderVariant::Shadows : ShaderVariant::NoShadows;
+    }
     void RenderCamera(Camera& camera, Scene& scene);
     void FitShadowRegion(Scene& scene, const Camera& camera, float shadowDistance,
                          const glm::quat& lightRotation, glm::vec3& centre, float& radius) const;
@@ -111,10 +120,9 @@ private:
               int subMesh, int passIndex);
     void DrawPass(Mesh& mesh, const glm::mat4& model, const Material* material,
                   const MaterialPropertyBlock* block, int subMesh, const ShaderPass& pass);
-    void ApplyState(const ShaderPass& pass);
     void UploadProperties(const ShaderPass& pass, const Material* material,
                           const MaterialPropertyBlock* block);
-    void BlitPass(uint32_t sourceId, unsigned sourceGlName, Material* material, int pass, int width,
+    void BlitPass(uint32_t sourceId, uint32_t sourceHandle, Material* material, int pass, int width,
                   int height);
     void BindTarget(const RenderTarget& target, ExecutionState& state);
     RenderTexture* ResolveTarget(const RenderTarget& target) const;
@@ -128,7 +136,7 @@ private:
     void DrawOverlayCanvases();
     void ForgetDrawState();
 
-    GraphicsDevice& m_device;
+    RenderDevice& m_device;
     ShaderLibrary m_shaders;
     RenderQuality m_quality;
     FrameStats m_stats;
@@ -154,23 +162,17 @@ private:
     std::vector<DrawItem> m_transparent;
     std::vector<Camera*> m_cameras;
     // Display targets when anti-aliasing or render scale needs them.
-    unsigned m_msaaFramebuffer = 0;
-    unsigned m_msaaColor = 0;
-    unsigned m_msaaDepth = 0;
+    uint32_t m_msaaTarget = 0;
     std::unique_ptr<RenderTexture> m_sceneTexture;
     int m_sceneWidth = 0;
     int m_sceneHeight = 0;
-    unsigned m_sceneFramebuffer = 0; // where display cameras draw this frame (0: the display itself)
+    uint32_t m_sceneTarget = 0; // where display cameras draw this frame (0: the display itself)
     // Draw-state caches, reset at every camera and buffer.
-    unsigned m_boundProgram = 0;
+    uint32_t m_boundProgram = 0;
     const Material* m_boundMaterial = nullptr;
     const MaterialPropertyBlock* m_boundBlock = nullptr;
     uint32_t m_boundBlockVersion = 0;
     uint32_t m_viewStamp = 1;
-    int m_stateBlend = -1;
-    int m_stateCull = -1;
-    int m_stateZTest = -1;
-    int m_stateZWrite = -1;
     float m_time = 0.0f;
 };
 

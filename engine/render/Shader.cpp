@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/NameId.h"
-#include "engine/render/detail/Gl.h"
 
 #include <fstream>
 #include <sstream>
@@ -35,60 +34,43 @@ void main() { fragColor = vec4(1.0, 0.0, 1.0, 1.0); }
 // Shadow-map sampling is reserved to unit 0; material textures take the units after it.
 constexpr int kFirstPropertyUnit = 1;
 
-bool Compile(GLenum kind, const std::string& source, GLuint& shader, std::string& log) {
-    shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok)
-        return true;
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string text2(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, text2.data());
-    log += (kind == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + std::string(text2.c_str());
-    return false;
-}
-
 bool ParseDirective(const std::string& line, ShaderPass& pass, std::string& problem) {
     std::istringstream words(line);
     std::string directive, value;
     words >> directive >> value;
     if (directive == "#cull") {
         if (value == "back")
-            pass.cull = CullMode::Back;
+            pass.state.cull = CullMode::Back;
         else if (value == "front")
-            pass.cull = CullMode::Front;
+            pass.state.cull = CullMode::Front;
         else if (value == "off")
-            pass.cull = CullMode::Off;
+            pass.state.cull = CullMode::Off;
         else
             problem = "unknown cull mode '" + value + "'";
     } else if (directive == "#ztest") {
         if (value == "lequal")
-            pass.zTest = DepthTest::LessEqual;
+            pass.state.zTest = DepthTest::LessEqual;
         else if (value == "less")
-            pass.zTest = DepthTest::Less;
+            pass.state.zTest = DepthTest::Less;
         else if (value == "always")
-            pass.zTest = DepthTest::Always;
+            pass.state.zTest = DepthTest::Always;
         else if (value == "equal")
-            pass.zTest = DepthTest::Equal;
+            pass.state.zTest = DepthTest::Equal;
         else
             problem = "unknown depth test '" + value + "'";
     } else if (directive == "#zwrite") {
-        pass.zWrite = value != "off";
+        pass.state.zWrite = value != "off";
     } else if (directive == "#blend") {
         if (value == "off")
-            pass.blend = BlendMode::Off;
+            pass.state.blend = BlendMode::Off;
         else if (value == "alpha")
-            pass.blend = BlendMode::Alpha;
+            pass.state.blend = BlendMode::Alpha;
         else if (value == "additive")
-            pass.blend = BlendMode::Additive;
+            pass.state.blend = BlendMode::Additive;
         else if (value == "premultiplied")
-            pass.blend = BlendMode::Premultiplied;
+            pass.state.blend = BlendMode::Premultiplied;
         else if (value == "multiply")
-            pass.blend = BlendMode::Multiply;
+            pass.state.blend = BlendMode::Multiply;
         else
             problem = "unknown blend mode '" + value + "'";
     } else {
@@ -99,12 +81,20 @@ bool ParseDirective(const std::string& line, ShaderPass& pass, std::string& prob
 
 } // namespace
 
+int ShaderPass::UniformLocation(std::string_view uniformName) const {
+    for (const ProgramUniform& uniform : uniforms)
+        if (uniform.name == uniformName)
+            return uniform.location;
+    return -1;
+}
+
 Shader::~Shader() {
-    if (!detail::GlContextAlive())
+    if (!RenderDevice::Alive(m_device))
         return;
-    for (const ShaderPass& pass : m_passes)
-        if (pass.program)
-            glDeleteProgram(pass.program);
+    for (const auto* passes : {&m_passes, &m_unshadowed})
+        for (const ShaderPass& pass : *passes)
+            if (pass.program)
+                m_device->DestroyProgram(pass.program);
 }
 
 int Shader::FindPass(std::string_view passName) const {
@@ -114,13 +104,14 @@ int Shader::FindPass(std::string_view passName) const {
     return -1;
 }
 
-ShaderLibrary::ShaderLibrary(std::filesystem::path root, std::string versionLine)
-    : m_root(std::move(root)), m_version(std::move(versionLine)) {
+ShaderLibrary::ShaderLibrary(RenderDevice& device, std::filesystem::path root, std::string versionLine)
+    : m_device(device), m_root(std::move(root)), m_version(std::move(versionLine)) {
     std::string problem;
     m_error = Build("Hidden/Error", kErrorSource, problem);
     if (!m_error) {
         Log::Error("The built-in error shader does not compile: " + problem);
         m_error.reset(new Shader());
+        m_error->m_device = &m_device;
         m_error->m_passes.emplace_back();
     }
     m_error->m_name = "Hidden/Error";
@@ -184,11 +175,8 @@ std::unique_ptr<Shader> ShaderLibrary::Load(const std::string& name, std::string
 
 std::unique_ptr<Shader> ShaderLibrary::Build(const std::string& name, const std::string& text,
                                              std::string& problem) {
-    if (!detail::GlContextAlive()) {
-        problem = "no graphics device";
-        return nullptr;
-    }
     std::unique_ptr<Shader> shader(new Shader());
+    shader->m_device = &m_device;
     shader->m_name = name;
     std::string shared;
     std::vector<std::pair<ShaderPass, std::string>> passes;
@@ -224,72 +212,63 @@ std::unique_ptr<Shader> ShaderLibrary::Build(const std::string& name, const std:
         problem = "no #pass in the file";
         return nullptr;
     }
-    for (auto& [pass, body] : passes) {
-        std::string common = m_version + "\nprecision highp float;\nprecision highp int;\n";
-        GLuint vs = 0, fs = 0;
-        std::string log;
-        bool ok = Compile(GL_VERTEX_SHADER, common + "#define VERTEX 1\n#line 1\n" + shared + body, vs, log);
-        ok = Compile(GL_FRAGMENT_SHADER, common + "#define FRAGMENT 1\n#line 1\n" + shared + body, fs, log) &&
-             ok;
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        const char* attributes[] = {"aPosition", "aNormal", "aTangent", "aUV", "aColor"};
-        for (GLuint a = 0; a < 5; ++a)
-            glBindAttribLocation(program, a, attributes[a]);
-        if (ok) {
-            glLinkProgram(program);
-            GLint linked = 0;
-            glGetProgramiv(program, GL_LINK_STATUS, &linked);
-            if (!linked) {
-                GLint length = 0;
-                glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-                std::string linkLog(static_cast<size_t>(std::max(length, 1)), '\0');
-                glGetProgramInfoLog(program, length, nullptr, linkLog.data());
-                log += "link: " + std::string(linkLog.c_str());
-                ok = false;
-            }
-        }
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        pass.program = program;
-        if (!ok) {
-            shader->m_passes.push_back(std::move(pass)); // deleted with the shader
-            problem = "pass " + shader->m_passes.back().name + " does not compile: " + log;
+    // Only a file that tests the define gets the second variant: the others would build the same.
+    const bool variants = text.find("SHADOWS") != std::string::npos;
+    for (auto& entry : passes) {
+        ShaderPass& pass = entry.first;
+        const std::string source = shared + entry.second;
+        ShaderPass unshadowed = pass;
+        const bool ok = BuildPass(pass, "#define SHADOWS 1\n", source, problem);
+        shader->m_passes.push_back(std::move(pass)); // deleted with the shader, built or not
+        if (!ok)
             return nullptr;
+        if (variants) {
+            const bool built = BuildPass(unshadowed, "", source, problem);
+            shader->m_unshadowed.push_back(std::move(unshadowed));
+            if (!built)
+                return nullptr;
         }
-        glUseProgram(program);
-        for (size_t b = 0; b < pass.builtins.size(); ++b)
-            pass.builtins[b] = glGetUniformLocation(program, kBuiltinNames[b]);
-        if (int shadow = pass.Location(BuiltinUniform::ShadowMap); shadow >= 0)
-            glUniform1i(shadow, 0);
-        GLint count = 0;
-        glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
-        int unit = kFirstPropertyUnit;
-        for (GLint i = 0; i < count; ++i) {
-            char uniformName[128];
-            GLsizei length = 0;
-            GLint size = 0;
-            GLenum type = 0;
-            glGetActiveUniform(program, static_cast<GLuint>(i), sizeof uniformName, &length, &size, &type,
-                               uniformName);
-            std::string_view uniform(uniformName, static_cast<size_t>(length));
-            if (uniform.empty() || uniform[0] == 'u' || uniform.rfind("gl_", 0) == 0)
-                continue;
-            if (size_t bracket = uniform.find('['); bracket != std::string_view::npos)
-                uniform = uniform.substr(0, bracket);
-            ShaderPass::Property property{NameToId(uniform), glGetUniformLocation(program, uniformName), type,
-                                          -1};
-            if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_ARRAY || type == GL_SAMPLER_2D_SHADOW) {
-                property.textureUnit = unit++;
-                glUniform1i(property.location, property.textureUnit);
-            }
-            pass.properties.push_back(property);
-        }
-        shader->m_passes.push_back(std::move(pass));
     }
-    glUseProgram(0);
+    m_device.UseProgram(0);
     return shader;
+}
+
+bool ShaderLibrary::BuildPass(ShaderPass& pass, const std::string& defines, const std::string& source,
+                              std::string& problem) {
+    const std::string common = m_version + "\nprecision highp float;\nprecision highp int;\n" + defines;
+    std::vector<ProgramUniform> uniforms;
+    std::string log;
+    pass.program = m_device.CreateProgram(common + "#define VERTEX 1\n#line 1\n" + source,
+                                          common + "#define FRAGMENT 1\n#line 1\n" + source, uniforms, log);
+    if (!pass.program) {
+        problem =
+            "pass " + pass.name + (defines.empty() ? " (without shadows)" : "") + " does not compile: " + log;
+        return false;
+    }
+    m_device.UseProgram(pass.program);
+    pass.builtins.fill(-1);
+    int unit = kFirstPropertyUnit;
+    for (const ProgramUniform& uniform : uniforms) {
+        if (uniform.name.rfind("gl_", 0) == 0)
+            continue;
+        if (uniform.name[0] == 'u') {
+            for (size_t b = 0; b < pass.builtins.size(); ++b)
+                if (uniform.name == kBuiltinNames[b])
+                    pass.builtins[b] = uniform.location;
+            continue;
+        }
+        ShaderPass::Property property{NameToId(uniform.name), uniform.location, uniform.type, -1};
+        if (uniform.type == UniformType::Sampler2D || uniform.type == UniformType::Sampler2DArray ||
+            uniform.type == UniformType::Sampler2DShadow) {
+            property.textureUnit = unit++;
+            m_device.SetUniformInt(property.location, property.textureUnit);
+        }
+        pass.properties.push_back(property);
+    }
+    pass.uniforms = std::move(uniforms);
+    if (int shadow = pass.Location(BuiltinUniform::ShadowMap); shadow >= 0)
+        m_device.SetUniformInt(shadow, 0);
+    return true;
 }
 
 } // namespace engine

@@ -9,10 +9,14 @@
 //   #blend off|alpha|additive|premultiplied|multiply
 //
 // Each pass is compiled twice over, once with VERTEX and once with FRAGMENT defined, after a version
-// line that is the only difference between desktop GL 3.3 and GL ES 3.0. Uniforms whose names start
-// with an underscore are material properties; keywords are int uniforms of the keyword's name (1 on,
-// 0 off). A shader that is missing or fails to compile logs once (with the compile log) and is
+// line that is the only difference between desktop GL 3.3 and GL ES 3.0. A file that tests SHADOWS
+// (#ifdef SHADOWS) is built as two variants, with SHADOWS defined and without: a frame without a
+// shadow map draws the second, so a software rasteriser never runs the shadow lookup it would skip. Uniforms
+// whose names start with an underscore are material properties; keywords are int uniforms of the keyword's
+// name (1 on, 0 off). A shader that is missing or fails to compile logs once (with the compile log) and is
 // replaced by the error shader, which draws a loud magenta.
+
+#include "engine/render/RenderDevice.h"
 
 #include <array>
 #include <cstdint>
@@ -25,9 +29,7 @@
 
 namespace engine {
 
-enum class BlendMode : uint8_t { Off, Alpha, Additive, Premultiplied, Multiply };
-enum class CullMode : uint8_t { Back, Front, Off };
-enum class DepthTest : uint8_t { LessEqual, Less, Always, Equal };
+enum class ShaderVariant : uint8_t { Shadows, NoShadows };
 
 // Uniforms the renderer itself sets, by the name the GLSL declares.
 enum class BuiltinUniform : uint8_t {
@@ -54,21 +56,21 @@ struct ShaderPass {
     struct Property {
         int nameId;
         int location;
-        unsigned glType;
+        UniformType type;
         int textureUnit; // -1 for non-samplers
     };
     std::string name;
-    BlendMode blend = BlendMode::Off;
-    CullMode cull = CullMode::Back;
-    DepthTest zTest = DepthTest::LessEqual;
-    bool zWrite = true;
-    unsigned program = 0;
+    RenderState state;
+    uint32_t program = 0; // the device's handle
     std::array<int, static_cast<size_t>(BuiltinUniform::Count)> builtins{};
     std::vector<Property> properties;
+    std::vector<ProgramUniform> uniforms; // every active uniform, for passes with uniforms of their own
     // The render system's view counter when this pass last received the camera and light uniforms.
     mutable uint32_t viewStamp = 0;
 
     int Location(BuiltinUniform u) const { return builtins[static_cast<size_t>(u)]; }
+    // -1 when the program has no active uniform of that name.
+    int UniformLocation(std::string_view uniformName) const;
 };
 
 class Shader {
@@ -83,22 +85,31 @@ public:
     int renderQueue() const { return m_queue; }
     size_t passCount() const { return m_passes.size(); }
     const ShaderPass& pass(size_t index) const { return m_passes[index]; }
+    // The pass as built for the variant; shaders that do not test SHADOWS have one build for both.
+    const ShaderPass& pass(size_t index, ShaderVariant variant) const {
+        return variant == ShaderVariant::NoShadows && !m_unshadowed.empty() ? m_unshadowed[index]
+                                                                            : m_passes[index];
+    }
+    bool hasVariants() const { return !m_unshadowed.empty(); }
     // -1 when the shader has no pass of that name.
     int FindPass(std::string_view passName) const;
 
 private:
     friend class ShaderLibrary;
     Shader() = default;
+    RenderDevice* m_device = nullptr;
     std::string m_name;
     int m_queue = 2000;
     bool m_error = false;
-    std::vector<ShaderPass> m_passes;
+    std::vector<ShaderPass> m_passes;     // with SHADOWS defined
+    std::vector<ShaderPass> m_unshadowed; // the same passes without, when the source tests it
 };
 
 class ShaderLibrary {
 public:
     // "#version 330 core" for desktop GL; a browser build passes "#version 300 es".
-    explicit ShaderLibrary(std::filesystem::path root, std::string versionLine = "#version 330 core");
+    ShaderLibrary(RenderDevice& device, std::filesystem::path root,
+                  std::string versionLine = "#version 330 core");
     ~ShaderLibrary();
     ShaderLibrary(const ShaderLibrary&) = delete;
     ShaderLibrary& operator=(const ShaderLibrary&) = delete;
@@ -113,9 +124,13 @@ public:
 private:
     std::unique_ptr<Shader> Load(const std::string& name, std::string& problem);
     std::unique_ptr<Shader> Build(const std::string& name, const std::string& text, std::string& problem);
+    // Compiles and links one pass after the given defines; false with the logs in problem.
+    bool BuildPass(ShaderPass& pass, const std::string& defines, const std::string& source,
+                   std::string& problem);
     bool ReadWithIncludes(const std::filesystem::path& file, std::string& out, int depth,
                           std::string& problem);
 
+    RenderDevice& m_device;
     std::filesystem::path m_root;
     std::string m_version;
     std::unique_ptr<Shader> m_error;

@@ -1,7 +1,6 @@
 #include "engine/render/Texture.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/detail/Gl.h"
 
 #include <algorithm>
 #include <stb/stb_image.h>
@@ -57,24 +56,35 @@ TextureTable& Table() {
     return table;
 }
 
-GLint GlWrap(WrapMode wrap) {
-    return wrap == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+PixelFormat PixelFormatOf(TextureFormat format) {
+    switch (format) {
+    case TextureFormat::RGBA8:
+        return PixelFormat::RGBA8;
+    case TextureFormat::SRGBA8:
+        return PixelFormat::SRGBA8;
+    case TextureFormat::RGBA16F:
+        return PixelFormat::RGBA16F;
+    case TextureFormat::Depth:
+        return PixelFormat::Depth24;
+    }
+    return PixelFormat::RGBA8;
 }
 
 } // namespace
 
-Texture::Texture(unsigned glTarget, int width, int height, FilterMode filter, WrapMode wrap)
-    : m_glTarget(glTarget), m_width(std::max(width, 1)), m_height(std::max(height, 1)), m_filter(filter),
+Texture::Texture(TextureKind kind, int width, int height, FilterMode filter, WrapMode wrap)
+    : m_kind(kind), m_width(std::max(width, 1)), m_height(std::max(height, 1)), m_filter(filter),
       m_wrap(wrap) {
     m_id = Table().Add(this);
-    if (detail::GlContextAlive())
-        glGenTextures(1, &m_glName);
+    m_device = RenderDevice::Active();
+    if (m_device)
+        m_handle = m_device->CreateTexture();
 }
 
 Texture::~Texture() {
     Table().Remove(m_id);
-    if (m_glName && detail::GlContextAlive())
-        glDeleteTextures(1, &m_glName);
+    if (m_handle && RenderDevice::Alive(m_device))
+        m_device->DestroyTexture(m_handle);
 }
 
 Texture* Texture::Resolve(uint32_t id) {
@@ -92,21 +102,18 @@ void Texture::SetWrapMode(WrapMode mode) {
 }
 
 void Texture::ApplySampling(bool hasMips) const {
-    if (!m_glName)
+    if (!m_handle)
         return;
-    glBindTexture(m_glTarget, m_glName);
-    GLint minFilter = m_filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-    if (hasMips)
-        minFilter = m_filter == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
-    glTexParameteri(m_glTarget, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(m_glTarget, GL_TEXTURE_MAG_FILTER,
-                    m_filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
-    glTexParameteri(m_glTarget, GL_TEXTURE_WRAP_S, GlWrap(m_wrap));
-    glTexParameteri(m_glTarget, GL_TEXTURE_WRAP_T, GlWrap(m_wrap));
+    SamplingState sampling;
+    sampling.linear = m_filter != FilterMode::Point;
+    sampling.mipmaps = hasMips;
+    sampling.trilinear = m_filter == FilterMode::Trilinear;
+    sampling.repeat = m_wrap == WrapMode::Repeat;
+    m_device->SetSampling(m_handle, m_kind, sampling);
 }
 
 Texture2D::Texture2D(int width, int height, FilterMode filter, WrapMode wrap, bool mipmaps)
-    : Texture(GL_TEXTURE_2D, width, height, filter, wrap), m_mipmaps(mipmaps) {
+    : Texture(TextureKind::Flat, width, height, filter, wrap), m_mipmaps(mipmaps) {
     m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), glm::u8vec4(255));
     Apply();
 }
@@ -151,90 +158,54 @@ void Texture2D::Fill(glm::u8vec4 rgba) {
 }
 
 void Texture2D::Apply() {
-    if (!m_glName)
+    if (!m_handle)
         return;
-    glBindTexture(GL_TEXTURE_2D, m_glName);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 m_pixels.data());
+    m_device->SetTextureImage(m_handle, TextureKind::Flat, PixelFormat::RGBA8, m_width, m_height, 1,
+                              m_pixels.data());
     if (m_mipmaps)
-        glGenerateMipmap(GL_TEXTURE_2D);
+        m_device->GenerateMipmaps(m_handle, TextureKind::Flat);
     ApplySampling(m_mipmaps);
 }
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, TextureFormat format, FilterMode filter,
                              WrapMode wrap)
-    : Texture(GL_TEXTURE_2D, width, height, filter, wrap), m_depthBits(depthBits), m_format(format) {
-    if (!m_glName)
+    : Texture(TextureKind::Flat, width, height, filter, wrap), m_depthBits(depthBits), m_format(format) {
+    if (!m_handle)
         return;
-    glBindTexture(GL_TEXTURE_2D, m_glName);
-    switch (format) {
-    case TextureFormat::RGBA8:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        break;
-    case TextureFormat::SRGBA8:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        break;
-    case TextureFormat::RGBA16F:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, m_width, m_height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-        break;
-    case TextureFormat::Depth:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_width, m_height, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        break;
-    }
+    m_device->SetTextureImage(m_handle, TextureKind::Flat, PixelFormatOf(format), m_width, m_height, 1,
+                              nullptr);
     ApplySampling(false);
-    glGenFramebuffers(1, &m_framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    if (format == TextureFormat::Depth) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_glName, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-    } else {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_glName, 0);
-        if (depthBits > 0) {
-            glGenRenderbuffers(1, &m_depthBuffer);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
-            glRenderbufferStorage(GL_RENDERBUFFER,
-                                  depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, m_width,
-                                  m_height);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthBuffer);
-        }
-    }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("RenderTexture " + std::to_string(m_width) + "x" + std::to_string(m_height) +
-                   ": the GL driver refused this target format");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    TargetDescription description;
+    description.texture = m_handle;
+    description.depthTexture = format == TextureFormat::Depth;
+    description.width = m_width;
+    description.height = m_height;
+    description.depthBits = depthBits;
+    m_target = m_device->CreateTarget(description);
 }
 
 RenderTexture::~RenderTexture() {
-    if (!detail::GlContextAlive())
-        return;
-    if (m_depthBuffer)
-        glDeleteRenderbuffers(1, &m_depthBuffer);
-    if (m_framebuffer)
-        glDeleteFramebuffers(1, &m_framebuffer);
+    if (m_target && RenderDevice::Alive(m_device))
+        m_device->DestroyTarget(m_target);
 }
 
 void RenderTexture::Bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glViewport(0, 0, m_width, m_height);
+    if (!m_device)
+        return;
+    m_device->BindTarget(m_target);
+    m_device->SetViewport(glm::ivec4(0, 0, m_width, m_height));
 }
 
 void RenderTexture::ReadPixels(std::vector<glm::u8vec4>& out) const {
     out.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), glm::u8vec4(0));
-    if (!m_framebuffer || m_format == TextureFormat::Depth)
+    if (!m_target || m_format == TextureFormat::Depth)
         return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    m_device->ReadTarget(m_target, m_width, m_height, out.data());
 }
 
 Texture2DArray::Texture2DArray(int width, int height, int depth, bool mipmaps, FilterMode filter,
                                WrapMode wrap)
-    : Texture(GL_TEXTURE_2D_ARRAY, width, height, filter, wrap), m_depth(std::max(depth, 1)),
+    : Texture(TextureKind::Array, width, height, filter, wrap), m_depth(std::max(depth, 1)),
       m_mipmaps(mipmaps) {
     m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) *
                         static_cast<size_t>(m_depth),
@@ -251,14 +222,12 @@ bool Texture2DArray::SetPixels(int slice, const std::vector<glm::u8vec4>& pixels
 }
 
 void Texture2DArray::Apply() {
-    if (!m_glName)
+    if (!m_handle)
         return;
-    glBindTexture(GL_TEXTURE_2D_ARRAY, m_glName);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, m_width, m_height, m_depth, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 m_pixels.data());
+    m_device->SetTextureImage(m_handle, TextureKind::Array, PixelFormat::RGBA8, m_width, m_height, m_depth,
+                              m_pixels.data());
     if (m_mipmaps)
-        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+        m_device->GenerateMipmaps(m_handle, TextureKind::Array);
     ApplySampling(m_mipmaps);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Textures the renderer samples and draws into. Each texture has a small id (index + generation)
 // that property blocks and materials store; an id whose texture was destroyed resolves to nothing
-// and the renderer binds its white default instead. GL objects are made at construction when a
-// device exists; without one a texture keeps its CPU side only and draws nothing.
+// and the renderer binds its white default instead. Device objects are made at construction on the
+// active device (engine/render/RenderDevice.h); without one a texture keeps its CPU side only and draws
+// nothing.
 
 #include "engine/content/EnumNames.h"
+#include "engine/render/RenderDevice.h"
 
 #include <cstdint>
 #include <glm/vec4.hpp>
@@ -56,16 +58,17 @@ public:
     // The live texture with this id, or null.
     static Texture* Resolve(uint32_t id);
 
-    // Renderer internals: the GL texture name and target.
-    unsigned glName() const { return m_glName; }
-    unsigned glTarget() const { return m_glTarget; }
+    // Renderer internals: the device's handle (0 without a device) and the texture's kind.
+    uint32_t handle() const { return m_handle; }
+    TextureKind kind() const { return m_kind; }
 
 protected:
-    Texture(unsigned glTarget, int width, int height, FilterMode filter, WrapMode wrap);
+    Texture(TextureKind kind, int width, int height, FilterMode filter, WrapMode wrap);
     void ApplySampling(bool hasMips) const;
 
-    unsigned m_glName = 0;
-    unsigned m_glTarget;
+    RenderDevice* m_device = nullptr;
+    uint32_t m_handle = 0;
+    TextureKind m_kind;
     int m_width;
     int m_height;
     FilterMode m_filter;
@@ -109,15 +112,15 @@ public:
     TextureFormat format() const { return m_format; }
     // Binds it as the draw target with a viewport over the whole texture.
     void Bind() const;
+    // The device's target handle.
+    uint32_t target() const { return m_target; }
     // RGBA8 textures: reads back every texel, rows from v = 0 upward.
     void ReadPixels(std::vector<glm::u8vec4>& out) const;
-    unsigned glFramebuffer() const { return m_framebuffer; }
 
 private:
     int m_depthBits;
     TextureFormat m_format;
-    unsigned m_framebuffer = 0;
-    unsigned m_depthBuffer = 0;
+    uint32_t m_target = 0;
 };
 
 // Equally sized RGBA8 slices in one array texture.

@@ -8,6 +8,6 @@
 #ifdef FRAGMENT
 void main() {
     vec4 base = _Color * texture(_MainTex, vUV) * vColor;
-    fragColor = vec4(EncodeOutput(Shade(base.rgb, vWorld, vNormal, _Rim)), base.a);
+    fragColor = LitOutput(base, vWorld, vNormal, _Rim);
 }
 #endif

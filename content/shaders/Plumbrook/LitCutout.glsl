@@ -11,6 +11,6 @@ void main() {
     vec4 base = _Color * texture(_MainTex, vUV) * vColor;
     if (base.a < _Cutoff)
         discard;
-    fragColor = vec4(EncodeOutput(Shade(base.rgb, vWorld, vNormal, _Rim)), base.a);
+    fragColor = LitOutput(base, vWorld, vNormal, _Rim);
 }
 #endif

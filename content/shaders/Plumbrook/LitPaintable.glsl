@@ -11,6 +11,6 @@ void main() {
     vec4 base = _Color * texture(_MainTex, vUV);
     vec4 paint = texture(_PaintTex, vUV);
     vec3 albedo = mix(base.rgb, paint.rgb, paint.a);
-    fragColor = vec4(EncodeOutput(Shade(albedo, vWorld, vNormal, _Rim)), 1.0);
+    fragColor = LitOutput(vec4(albedo, 1.0), vWorld, vNormal, _Rim);
 }
 #endif

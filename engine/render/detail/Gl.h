@@ -1,7 +1,6 @@
 #pragma once
-// The GL loader and the few facts about the live context that resource owners need: GL objects are
-// deleted only while a context is current, so a texture or mesh that outlives the device (a test
-// tearing down in another order) is simply forgotten.
+// The GL loader and the version line of this build's GLSL. Only the GL device and the window
+// include it in the engine; benchmarks do for glFinish and their hand-written GL loops.
 
 #ifdef __EMSCRIPTEN__
 // The browser's WebGL2 is OpenGL ES 3.0, whose calls emscripten links directly. A lost WebGL
@@ -22,8 +21,5 @@ inline constexpr const char* kShaderVersionLine =
 #else
 inline constexpr const char* kShaderVersionLine = "#version 330 core";
 #endif
-
-bool GlContextAlive();
-void SetGlContextAlive(bool alive);
 
 } // namespace engine::detail

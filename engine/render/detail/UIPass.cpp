@@ -5,8 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Shader.h"
-#include "engine/render/detail/Gl.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UISprites.h"
@@ -14,81 +14,63 @@
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <iterator>
 
 namespace engine::detail {
 
 namespace {
-constexpr GLint kSpriteUnit = 0;
-constexpr GLint kFontUnit = 1;
-
-unsigned MakeDistanceTexture(int size, const uint8_t* texels) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, texels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return texture;
-}
+constexpr int kSpriteUnit = 0;
+constexpr int kFontUnit = 1;
 
 bool Drawable(const Canvas& canvas, const Scene& scene) {
     return &canvas.scene() == &scene && canvas.IsAlive() && canvas.isActiveAndEnabled();
 }
 } // namespace
 
-UIPass::UIPass(ShaderLibrary& shaders) {
+uint32_t UIPass::MakeDistanceTexture(int size, const uint8_t* texels) {
+    const uint32_t texture = m_device.CreateTexture();
+    m_device.SetTextureImage(texture, TextureKind::Flat, PixelFormat::R8, size, size, 1, texels);
+    SamplingState sampling;
+    sampling.repeat = false;
+    m_device.SetSampling(texture, TextureKind::Flat, sampling);
+    return texture;
+}
+
+UIPass::UIPass(RenderDevice& device, ShaderLibrary& shaders) : m_device(device) {
     Shader* shader = shaders.Find("Hidden/UI");
     if (shader->isError() || shader->passCount() == 0) {
         Log::Error("The UI shader Hidden/UI is missing or broken; canvases are not drawn");
         return;
     }
     m_pass = &shader->pass(0);
-    glUseProgram(m_pass->program);
-    m_canvasToClip = glGetUniformLocation(m_pass->program, "uCanvasToClip");
-    glUniform1i(glGetUniformLocation(m_pass->program, "uSpriteAtlas"), kSpriteUnit);
-    glUniform1i(glGetUniformLocation(m_pass->program, "uFontAtlas"), kFontUnit);
-    glUseProgram(0);
+    m_device.UseProgram(m_pass->program);
+    m_canvasToClip = m_pass->UniformLocation("uCanvasToClip");
+    m_device.SetUniformInt(m_pass->UniformLocation("uSpriteAtlas"), kSpriteUnit);
+    m_device.SetUniformInt(m_pass->UniformLocation("uFontAtlas"), kFontUnit);
+    m_device.UseProgram(0);
 
     const UISpriteAtlas& sprites = UISpriteAtlas::Get();
     m_spriteTexture = MakeDistanceTexture(UISpriteAtlas::kSize, sprites.texels().data());
 
-    glGenVertexArrays(1, &m_vao);
-    glGenBuffers(1, &m_vbo);
-    glGenBuffers(1, &m_ebo);
-    glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ebo);
-    auto attribute = [](GLuint location, GLint count, GLenum type, GLboolean normalized, size_t offset) {
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, count, type, normalized, sizeof(UIVertex),
-                              reinterpret_cast<const void*>(offset));
-    };
-    attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(UIVertex, position));
-    attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(UIVertex, uv));
-    attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UIVertex, color));
-    attribute(3, 4, GL_FLOAT, GL_FALSE, offsetof(UIVertex, clip));
     // threshold and page sit next to each other: one two-component attribute.
     static_assert(offsetof(UIVertex, page) == offsetof(UIVertex, threshold) + sizeof(float));
-    attribute(4, 2, GL_FLOAT, GL_FALSE, offsetof(UIVertex, threshold));
-    glBindVertexArray(0);
+    const VertexAttribute layout[] = {{0, 2, false, offsetof(UIVertex, position)},
+                                      {1, 2, false, offsetof(UIVertex, uv)},
+                                      {2, 4, true, offsetof(UIVertex, color)},
+                                      {3, 4, false, offsetof(UIVertex, clip)},
+                                      {4, 2, false, offsetof(UIVertex, threshold)}};
+    m_geometry = m_device.CreateGeometry(layout, std::size(layout), sizeof(UIVertex));
 }
 
 UIPass::~UIPass() {
-    if (!GlContextAlive())
+    if (!RenderDevice::Alive(&m_device))
         return;
     for (const FontPage& page : m_fonts)
-        glDeleteTextures(1, &page.texture);
+        m_device.DestroyTexture(page.texture);
     if (m_spriteTexture)
-        glDeleteTextures(1, &m_spriteTexture);
-    if (m_vao) {
-        glDeleteVertexArrays(1, &m_vao);
-        glDeleteBuffers(1, &m_vbo);
-        glDeleteBuffers(1, &m_ebo);
-    }
+        m_device.DestroyTexture(m_spriteTexture);
+    if (m_geometry)
+        m_device.DestroyGeometry(m_geometry);
 }
 
 void UIPass::Collect(Scene& scene, int screenWidth, int screenHeight, const Camera* mainCamera) {
@@ -147,42 +129,25 @@ int UIPass::DrawCanvas(Canvas& canvas, const glm::mat4& canvasToClip) {
     const UIMesh& mesh = canvas.mesh();
     if (mesh.indices.empty())
         return 0;
-    glUseProgram(m_pass->program);
-    glUniformMatrix4fv(m_canvasToClip, 1, GL_FALSE, glm::value_ptr(canvasToClip));
-    glBindVertexArray(m_vao);
-    Upload(mesh);
-    glActiveTexture(GL_TEXTURE0 + kSpriteUnit);
-    glBindTexture(GL_TEXTURE_2D, m_spriteTexture);
+    m_device.UseProgram(m_pass->program);
+    m_device.SetUniform(m_canvasToClip, UniformType::Mat4, glm::value_ptr(canvasToClip));
+    // The stream buffer is refilled per canvas.
+    m_device.UploadGeometry(m_geometry, mesh.vertices.data(), mesh.vertices.size() * sizeof(UIVertex),
+                            mesh.indices.data(), mesh.indices.size(), true, true);
+    m_device.BindTexture(kSpriteUnit, TextureKind::Flat, m_spriteTexture);
     int calls = 0;
     for (const UIBatch& batch : mesh.batches) {
         if (batch.indexCount == 0)
             continue;
-        glActiveTexture(GL_TEXTURE0 + kFontUnit);
-        glBindTexture(GL_TEXTURE_2D, batch.font ? FontTexture(*batch.font) : m_spriteTexture);
-        glDrawElements(
-            GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
-            reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)));
+        m_device.BindTexture(kFontUnit, TextureKind::Flat,
+                             batch.font ? FontTexture(*batch.font) : m_spriteTexture);
+        m_device.DrawIndexed(m_geometry, batch.firstIndex, batch.indexCount);
         ++calls;
     }
-    glBindVertexArray(0);
     return calls;
 }
 
-void UIPass::Upload(const UIMesh& mesh) {
-    // The buffers are orphaned and refilled per canvas: the driver hands out fresh storage instead
-    // of waiting for the previous canvas's draw to finish reading.
-    const size_t vertexBytes = mesh.vertices.size() * sizeof(UIVertex);
-    const size_t indexBytes = mesh.indices.size() * sizeof(uint32_t);
-    m_vertexCapacity = std::max(m_vertexCapacity, vertexBytes);
-    m_indexCapacity = std::max(m_indexCapacity, indexBytes);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), mesh.vertices.data());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indexCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), mesh.indices.data());
-}
-
-unsigned UIPass::FontTexture(const Font& font) {
+uint32_t UIPass::FontTexture(const Font& font) {
     FontPage* page = nullptr;
     FontPage* free = nullptr;
     for (FontPage& p : m_fonts) {
@@ -208,13 +173,10 @@ unsigned UIPass::FontTexture(const Font& font) {
                                 ? font.atlas().data()
                                 : nullptr;
     if (page->texture && page->size == size && texels) {
-        glBindTexture(GL_TEXTURE_2D, page->texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RED, GL_UNSIGNED_BYTE, texels);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        m_device.UpdateTextureImage(page->texture, PixelFormat::R8, size, size, texels);
     } else {
         if (page->texture)
-            glDeleteTextures(1, &page->texture);
+            m_device.DestroyTexture(page->texture);
         page->texture = MakeDistanceTexture(size, texels);
     }
     page->version = font.atlasVersion();

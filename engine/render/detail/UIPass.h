@@ -19,6 +19,7 @@ namespace engine {
 class Camera;
 class Canvas;
 class Font;
+class RenderDevice;
 class Scene;
 struct ShaderPass;
 class ShaderLibrary;
@@ -28,7 +29,7 @@ namespace engine::detail {
 
 class UIPass {
 public:
-    explicit UIPass(ShaderLibrary& shaders);
+    UIPass(RenderDevice& device, ShaderLibrary& shaders);
     ~UIPass();
     UIPass(const UIPass&) = delete;
     UIPass& operator=(const UIPass&) = delete;
@@ -49,7 +50,7 @@ public:
 private:
     struct FontPage {
         Ref<Font> font;
-        unsigned texture = 0;
+        uint32_t texture = 0;
         uint32_t version = 0;
         int size = 0;
     };
@@ -59,14 +60,14 @@ private:
     };
 
     int DrawCanvas(Canvas& canvas, const glm::mat4& canvasToClip);
-    unsigned FontTexture(const Font& font);
-    void Upload(const UIMesh& mesh);
+    uint32_t FontTexture(const Font& font);
+    uint32_t MakeDistanceTexture(int size, const uint8_t* texels);
 
+    RenderDevice& m_device;
     const ShaderPass* m_pass = nullptr;
     int m_canvasToClip = -1;
-    unsigned m_spriteTexture = 0;
-    unsigned m_vao = 0, m_vbo = 0, m_ebo = 0;
-    size_t m_vertexCapacity = 0, m_indexCapacity = 0;
+    uint32_t m_spriteTexture = 0;
+    uint32_t m_geometry = 0;
     int m_screenWidth = 1, m_screenHeight = 1;
     std::vector<Canvas*> m_overlay;
     std::vector<WorldCanvas> m_world;

@@ -4,7 +4,6 @@
 #include "engine/render/GlFixture.h"
 #include "engine/render/Light.h"
 #include "engine/render/Texture.h"
-#include "engine/render/detail/Gl.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -155,6 +154,35 @@ TEST_F(ShadowPixels, TheShadowMapSpendsItsTexelsOnWhatTheCameraSees) {
                 glm::all(glm::lessThanEqual(hi, glm::vec2(1.0f))))
         << "the floor in view lies in the map";
     EXPECT_GT(std::max(hi.x - lo.x, hi.y - lo.y), 0.8f) << "and fills most of it";
+}
+
+TEST_F(ShadowPixels, WithoutAShadowMapTheUnshadowedVariantDrawsTheLitColour) {
+    engine::Shader* lit = renderer->shaders().Find("Plumbrook/LitFlat");
+    ASSERT_TRUE(lit->hasVariants());
+    const engine::ShaderPass& shadowed = lit->pass(0, engine::ShaderVariant::Shadows);
+    const engine::ShaderPass& unshadowed = lit->pass(0, engine::ShaderVariant::NoShadows);
+    EXPECT_NE(shadowed.program, unshadowed.program);
+    EXPECT_GE(shadowed.Location(engine::BuiltinUniform::ShadowMap), 0);
+    EXPECT_LT(unshadowed.Location(engine::BuiltinUniform::ShadowMap), 0);
+    EXPECT_FALSE(renderer->shaders().Find("Plumbrook/Unlit")->hasVariants());
+
+    AddCamera(glm::vec3(0, 10, 0), glm::vec3(90, 0, 0));
+    engine::Material& grey = MakeMaterial("Plumbrook/LitFlat", {0.3f, 0.3f, 0.3f, 1});
+    AddShape(PrimitiveShape::Plane, glm::vec3(0), grey, glm::vec3(20.0f));
+    AddShape(PrimitiveShape::Box, glm::vec3(0, 2, 0), grey, glm::vec3(1.5f, 0.2f, 1.5f));
+    engine::GameObject& sun = scene->CreateGameObject("Sun");
+    sun.transform().SetLocalRotation(glm::quat(glm::radians(glm::vec3(45.0f, 90.0f, 0.0f))));
+    sun.AddComponent<engine::Light>().SetShadowStrength(1.0f);
+    Frame();
+    const glm::ivec4 inShadow = Pixel(42, 32), open = Pixel(22, 44);
+    ASSERT_LT(inShadow.g + 40, open.g);
+    // The same scene at a level without shadows: the shadowed spot takes the open floor's colour.
+    engine::RenderQuality noShadows = Quality();
+    noShadows.shadowMapSize = 0;
+    renderer->SetQuality(noShadows);
+    Frame();
+    EXPECT_TRUE(Near(Pixel(42, 32), open)) << Pixel(42, 32).g << " vs " << open.g;
+    EXPECT_TRUE(Near(Pixel(22, 44), open));
 }
 
 TEST_F(ShadowPixels, AntiAliasingLevelsAllProduceTheFrame) {
