@@ -53,7 +53,6 @@
 namespace engine {
 
 class Scene;
-class RectTransform;
 class Transform;
 class TweenSystem;
 

@@ -170,17 +170,20 @@ bool TweenSystem::GotoLeaf(int32_t index, float elapsed) {
     }
     try {
         if (slot.kind == TweenKind::Float) {
-            // The common case, kept out of the switch.
+            // The common case, without a call through a kind.
             slot.flags |= kStarted;
             const float eased = detail::EvaluateEase(slot.ease, progress);
             slot.link.setter(*target, slot.floatFrom * (1.0f - eased) + slot.floatTo * eased);
             return finished;
         }
-        if (!(slot.flags & kStarted)) {
-            Capture(index, target);
+        if (slot.kind == TweenKind::Target) {
+            if (!(slot.flags & kStarted))
+                Capture(index, *target);
             slot.flags |= kStarted;
+            Apply(index, *target, progress);
+        } else {
+            slot.flags |= kStarted; // a callback step
         }
-        Apply(index, target, progress);
     } catch (...) {
         SetterFailed(index, target);
         return false;
@@ -267,7 +270,7 @@ void TweenSystem::RewindChildren(int32_t sequence) {
         } else if (child.flags & kStarted) {
             if (Object* target = child.target.Get()) {
                 try {
-                    Apply(c, target, 0.0f);
+                    Apply(c, *target, 0.0f);
                 } catch (...) {
                     SetterFailed(c, target);
                 }
@@ -277,6 +280,24 @@ void TweenSystem::RewindChildren(int32_t sequence) {
         child.elapsed = 0.0f;
         child.completedLoops = 0;
     }
+}
+
+void TweenSystem::Capture(int32_t index, Object& target) {
+    detail::TweenTargetSlot& record = m_targets[static_cast<size_t>(index)];
+    TweenTargetState state{target, record.link, record.values, m_cold[static_cast<size_t>(index)].text};
+    record.kind->Capture(state);
+}
+
+void TweenSystem::Apply(int32_t index, Object& target, float progress) {
+    const Slot& slot = m_slots[static_cast<size_t>(index)];
+    const float eased = detail::EvaluateEase(slot.ease, progress);
+    if (slot.kind == TweenKind::Float) {
+        slot.link.setter(target, detail::Lerp(slot.floatFrom, slot.floatTo, eased));
+        return;
+    }
+    detail::TweenTargetSlot& record = m_targets[static_cast<size_t>(index)];
+    TweenTargetState state{target, record.link, record.values, m_cold[static_cast<size_t>(index)].text};
+    record.kind->Apply(state, eased, progress);
 }
 
 } // namespace engine

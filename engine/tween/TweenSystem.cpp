@@ -1,15 +1,12 @@
-// The tween system: its pool, and the factories that make each kind of tween.
+// The tween system: its pool, and the factories of float tweens, target tweens and sequences (the
+// target kinds' own factories are beside each kind).
 
 #include "engine/tween/TweenSystem.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/render/MaterialPropertyBlock.h"
 #include "engine/tween/detail/TweenHelpers.h"
-#include "engine/ui/RectTransform.h"
-
-#include <glm/gtc/quaternion.hpp>
 
 namespace engine {
 
@@ -18,14 +15,6 @@ using detail::TweenKind;
 using namespace detail; // TweenFlag, helpers
 
 namespace {
-
-// Same convention as authored rotations: yaw about Y, then pitch about X, then roll about Z.
-glm::quat EulerDegreesToQuat(const glm::vec3& euler) {
-    const glm::quat yaw = glm::angleAxis(glm::radians(euler.y), glm::vec3(0, 1, 0));
-    const glm::quat pitch = glm::angleAxis(glm::radians(euler.x), glm::vec3(1, 0, 0));
-    const glm::quat roll = glm::angleAxis(glm::radians(euler.z), glm::vec3(0, 0, 1));
-    return glm::normalize(yaw * pitch * roll);
-}
 
 // Where a target sits in the hierarchy, looked up once when its tween is made.
 const Transform* TargetTransform(const Object* target) {
@@ -57,7 +46,7 @@ void TweenSystem::RunStage(FrameStage stage, Scene& scene) {
 void TweenSystem::Reserve(int tweens) {
     const size_t count = tweens > 0 ? static_cast<size_t>(tweens) : 0u;
     m_slots.reserve(count);
-    m_values.reserve(count);
+    m_targets.reserve(count);
     m_cold.reserve(count);
     m_targetTransforms.reserve(count);
     ReserveTransformCounts(count);
@@ -97,7 +86,7 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float du
     } else {
         index = static_cast<int32_t>(m_slots.size());
         m_slots.emplace_back();
-        m_values.emplace_back();
+        m_targets.emplace_back();
         m_cold.emplace_back();
         m_targetTransforms.emplace_back();
         // Every list the step touches holds at most one entry per slot; growing them with the
@@ -117,7 +106,7 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float du
     slot.nextSibling = -1;
     slot.startInParent = 0.0f;
     slot.floatFrom = slot.floatTo = 0.0f;
-    m_values[static_cast<size_t>(index)] = detail::TweenValues();
+    m_targets[static_cast<size_t>(index)] = detail::TweenTargetSlot();
     if (const Transform* transform = TargetTransform(target)) {
         m_targetTransforms[static_cast<size_t>(index)] = transform;
         ++TransformCount(transform);
@@ -128,72 +117,14 @@ TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float du
     return entry;
 }
 
-Tween TweenSystem::MakeTransformTween(TweenKind kind, Transform& target, const glm::vec3& to,
-                                      float duration) {
-    const Entry e = Acquire(kind, &target, duration);
-    Store(m_values[static_cast<size_t>(e.index)].to, to);
-    return Tween(this, e.index, e.generation);
-}
-
-Tween TweenSystem::Move(Transform& target, const glm::vec3& to, float duration) {
-    return MakeTransformTween(TweenKind::Position, target, to, duration);
-}
-
-Tween TweenSystem::MoveLocal(Transform& target, const glm::vec3& to, float duration) {
-    return MakeTransformTween(TweenKind::LocalPosition, target, to, duration);
-}
-
-Tween TweenSystem::MoveAxis(Transform& target, int axis, float to, float duration) {
-    PLUMBROOK_ASSERT(axis >= 0 && axis <= 2, "axis is 0 (x), 1 (y) or 2 (z)");
-    const Entry e = Acquire(TweenKind::PositionAxis, &target, duration);
-    detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
-    values.param = axis < 0 ? 0 : (axis > 2 ? 2 : axis);
-    values.to[0] = to;
-    return Tween(this, e.index, e.generation);
-}
-
-Tween TweenSystem::Jump(Transform& target, const glm::vec3& to, float power, int jumps, float duration) {
-    Tween tween = MakeTransformTween(TweenKind::Jump, target, to, duration);
-    detail::TweenValues& values = m_values[static_cast<size_t>(tween.m_index)];
-    values.amount = power;
-    values.param = jumps < 1 ? 1 : jumps;
-    return tween;
-}
-
-Tween TweenSystem::Scale(Transform& target, const glm::vec3& to, float duration) {
-    return MakeTransformTween(TweenKind::Scale, target, to, duration);
-}
-
-Tween TweenSystem::PunchScale(Transform& target, const glm::vec3& punch, float duration, int vibrato,
-                              float elasticity) {
-    Tween tween = MakeTransformTween(TweenKind::PunchScale, target, punch, duration);
-    detail::TweenValues& values = m_values[static_cast<size_t>(tween.m_index)];
-    const int swings =
-        static_cast<int>(static_cast<float>(vibrato) * m_slots[static_cast<size_t>(tween.m_index)].duration);
-    values.param = swings < 2 ? 2 : swings;
-    values.amount = elasticity < 0.0f ? 0.0f : (elasticity > 1.0f ? 1.0f : elasticity);
-    return tween;
-}
-
-Tween TweenSystem::RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration) {
-    const Entry e = Acquire(TweenKind::LocalRotation, &target, duration);
-    Store(m_values[static_cast<size_t>(e.index)].to, EulerDegreesToQuat(eulerDegrees));
-    return Tween(this, e.index, e.generation);
-}
-
-Tween TweenSystem::MoveAnchored(RectTransform& target, const glm::vec2& to, float duration) {
-    const Entry e = Acquire(TweenKind::AnchoredPosition, &target, duration);
-    Store(m_values[static_cast<size_t>(e.index)].to, glm::vec3(to, 0.0f));
-    return Tween(this, e.index, e.generation);
-}
-
-Tween TweenSystem::MaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to,
-                                 float duration) {
-    const Entry e = Acquire(TweenKind::MaterialFloat, &target, duration);
-    m_slots[static_cast<size_t>(e.index)].link.raw = &block;
-    detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
-    values.param = nameId;
-    values.to[0] = to;
+Tween TweenSystem::Make(const TweenTargetKind& kind, Object& target, void* link, const TweenValues& values,
+                        float duration, std::string_view text) {
+    const Entry e = Acquire(TweenKind::Target, &target, duration);
+    detail::TweenTargetSlot& slot = m_targets[static_cast<size_t>(e.index)];
+    slot.values = values;
+    slot.kind = &kind;
+    slot.link = link;
+    m_cold[static_cast<size_t>(e.index)].text.assign(text);
     return Tween(this, e.index, e.generation);
 }
 
@@ -203,23 +134,6 @@ Tween TweenSystem::MakeFloat(Object& target, FloatSetter setter, float from, flo
     slot.link.setter = setter;
     slot.floatFrom = from;
     slot.floatTo = to;
-    return Tween(this, e.index, e.generation);
-}
-
-Tween TweenSystem::MakeCounter(Object& target, ITextTarget& text, int64_t from, int64_t to, float duration) {
-    const Entry e = Acquire(TweenKind::Counter, &target, duration);
-    m_slots[static_cast<size_t>(e.index)].link.raw = &text;
-    detail::TweenValues& values = m_values[static_cast<size_t>(e.index)];
-    StoreInt64(values.from, from);
-    StoreInt64(values.to, to);
-    return Tween(this, e.index, e.generation);
-}
-
-Tween TweenSystem::MakeText(Object& target, ITextTarget& text, std::string_view value, float duration) {
-    const Entry e = Acquire(TweenKind::Text, &target, duration);
-    m_slots[static_cast<size_t>(e.index)].link.raw = &text;
-    m_values[static_cast<size_t>(e.index)].param = -1;
-    m_cold[static_cast<size_t>(e.index)].text.assign(value);
     return Tween(this, e.index, e.generation);
 }
 
