@@ -26,14 +26,9 @@ std::vector<PhysicsWorld*>& Worlds() {
     return worlds;
 }
 
-uint32_t NextWorldId() {
-    static uint32_t next = 0;
-    return ++next;
-}
-
 template <class Slots>
-auto Lookup(Slots& slots, uint32_t world, PhysicsHandle handle) -> decltype(&slots[0]) {
-    if (handle.world != world || handle.index >= slots.size())
+auto Lookup(Slots& slots, const HandleOwner& world, PhysicsHandle handle) -> decltype(&slots[0]) {
+    if (!world.Owns(handle) || handle.index >= slots.size())
         return nullptr;
     auto& slot = slots[handle.index];
     return slot.generation == handle.generation && slot.owner ? &slot : nullptr;
@@ -97,6 +92,14 @@ PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
     return scene.CreateSystem<PhysicsWorld>(scene);
 }
 
+PhysicsWorld* PhysicsHandle::world() const {
+    return HandleOwner::Find<PhysicsWorld>(owner);
+}
+
+bool PhysicsWorld::HasBody(PhysicsHandle body) const {
+    return m_impl->Body(body) != nullptr;
+}
+
 PhysicsWorld* PhysicsWorld::Find(const Scene& scene) {
     for (PhysicsWorld* world : Worlds())
         if (&world->m_scene == &scene)
@@ -128,7 +131,7 @@ void PhysicsWorld::RunStage(FrameStage stage, Scene& scene) {
 // ---------------------------------------------------------------------------------------------
 // Impl: set-up
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Scene& scene) : owner(owner), scene(scene), id(NextWorldId()) {
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Scene& scene) : owner(owner), scene(scene), handles(&owner) {
     InstallPhysicsAllocator();
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
@@ -170,13 +173,13 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::Body(PhysicsHandle handle) {
-    return Lookup(bodies, id, handle);
+    return Lookup(bodies, handles, handle);
 }
 PhysicsWorld::Impl::ColliderSlot* PhysicsWorld::Impl::ColliderOf(PhysicsHandle handle) {
-    return Lookup(colliders, id, handle);
+    return Lookup(colliders, handles, handle);
 }
 PhysicsWorld::Impl::JointSlot* PhysicsWorld::Impl::Joint(PhysicsHandle handle) {
-    return Lookup(joints, id, handle);
+    return Lookup(joints, handles, handle);
 }
 
 uint32_t PhysicsWorld::Impl::BodyOfObject(const GameObject& object) const {
@@ -189,7 +192,7 @@ uint32_t PhysicsWorld::Impl::BodyOfObject(const GameObject& object) const {
 uint32_t PhysicsWorld::Impl::BodyAbove(const GameObject& object) const {
     for (const Transform* t = &object.transform(); t; t = t->parent())
         if (const Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
-            rb && Lookup(bodies, id, rb->handle()))
+            rb && Lookup(bodies, handles, rb->handle()))
             return rb->handle().index;
     return kNone;
 }

@@ -35,7 +35,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
     slot.currentPosition = slot.previousPosition = rb.transform().position();
     slot.currentRotation = slot.previousRotation = rb.transform().rotation();
     slot.syncedVersion = rb.transform().version();
-    PhysicsWorldAccess::HandleOf(rb) = {id, index, slot.generation};
+    PhysicsWorldAccess::HandleOf(rb) = PhysicsHandle{handles.Make(index, slot.generation)};
 
     // The colliders below that had no nearer body (or one further up) become part of this one.
     for (uint32_t i = 0; i < colliders.size(); ++i) {

@@ -40,7 +40,7 @@ void PhysicsWorld::Impl::AddCollider(PhysicsCollider& collider) {
     slot.owner = &collider;
     slot.shape->setUserIndex(static_cast<int>(index));
     slot.trigger = collider.isTrigger();
-    PhysicsWorldAccess::HandleOf(collider) = {id, index, slot.generation};
+    PhysicsWorldAccess::HandleOf(collider) = PhysicsHandle{handles.Make(index, slot.generation)};
     MoveToBody(index, BodyAbove(collider.gameObject()));
     if (slot.inBodyShape)
         ApplyBodySettings(bodies[slot.body]);

@@ -24,7 +24,7 @@ void PhysicsWorld::Impl::AddJoint(HingeJoint& joint) {
     const uint32_t index = Allocate(joints, freeJoints);
     JointSlot& slot = joints[index];
     slot.owner = &joint;
-    PhysicsWorldAccess::HandleOf(joint) = {id, index, slot.generation};
+    PhysicsWorldAccess::HandleOf(joint) = PhysicsHandle{handles.Make(index, slot.generation)};
     // Bodies of the same batch may not have joined yet; the joint links at the next step at the latest.
     if (!Link(slot))
         unlinkedJoints.push_back(index);

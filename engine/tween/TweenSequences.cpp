@@ -34,10 +34,10 @@ void TweenSystem::AddStep(const Sequence& sequence, const Tween& step, float at,
     if (!parent || !child)
         return;
     PLUMBROOK_ASSERT(parent->kind == TweenKind::Sequence, "a step's parent is a sequence");
-    bool cycle = sequence.m_index == step.m_index;
-    for (int32_t up = m_cold[static_cast<size_t>(sequence.m_index)].parent; up >= 0 && !cycle;
+    bool cycle = sequence.index() == step.index();
+    for (int32_t up = m_cold[static_cast<size_t>(sequence.index())].parent; up >= 0 && !cycle;
          up = m_cold[static_cast<size_t>(up)].parent)
-        cycle = up == step.m_index;
+        cycle = up == step.index();
     const bool refused = cycle || (parent->flags & (kStarted | kFinished | kKilled)) ||
                          (child->flags & (kNested | kStarted | kFinished | kKilled));
     if (refused) {
@@ -48,8 +48,8 @@ void TweenSystem::AddStep(const Sequence& sequence, const Tween& step, float at,
     }
     if (child->loops < 0)
         child->loops = 1;
-    const size_t p = static_cast<size_t>(sequence.m_index);
-    const size_t c = static_cast<size_t>(step.m_index);
+    const size_t p = static_cast<size_t>(sequence.index());
+    const size_t c = static_cast<size_t>(step.index());
     const float start = join ? m_cold[p].lastStart : (at >= 0.0f ? at : parent->duration);
     if (start < m_cold[p].lastStart)
         parent->flags = static_cast<uint16_t>(parent->flags & ~kInOrder);
@@ -57,21 +57,21 @@ void TweenSystem::AddStep(const Sequence& sequence, const Tween& step, float at,
     child->startInParent = start + m_cold[c].delay;
     child->elapsed = 0.0f;
     child->nextSibling = -1;
-    m_cold[c].parent = sequence.m_index;
+    m_cold[c].parent = sequence.index();
     if (m_cold[p].lastChild >= 0)
-        m_slots[static_cast<size_t>(m_cold[p].lastChild)].nextSibling = step.m_index;
+        m_slots[static_cast<size_t>(m_cold[p].lastChild)].nextSibling = step.index();
     else
-        parent->link.steps.first = parent->link.steps.cursor = step.m_index;
-    m_cold[p].lastChild = step.m_index;
+        parent->link.steps.first = parent->link.steps.cursor = step.index();
+    m_cold[p].lastChild = step.index();
     m_cold[p].lastStart = start;
-    GrowParents(sequence.m_index, start + TotalDuration(step.m_index));
+    GrowParents(sequence.index(), start + TotalDuration(step.index()));
 }
 
 void TweenSystem::AddInterval(const Sequence& sequence, float seconds) {
     Slot* slot = Find(sequence);
     if (!slot || (slot->flags & (kStarted | kFinished | kKilled)))
         return;
-    GrowParents(sequence.m_index, slot->duration + seconds);
+    GrowParents(sequence.index(), slot->duration + seconds);
 }
 
 void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Object& owner,
@@ -81,7 +81,8 @@ void TweenSystem::AddCallback(const Sequence& sequence, float at, bool atEnd, Ob
     const Entry e = Acquire(TweenKind::Callback, nullptr, 0.0f);
     SetCallback(e.index, owner, callback);
     const Slot* parent = Find(sequence);
-    AddStep(sequence, Tween(this, e.index, e.generation), atEnd ? parent->duration : at, false);
+    AddStep(sequence, Tween(m_handles.Make(static_cast<uint32_t>(e.index), e.generation)),
+            atEnd ? parent->duration : at, false);
 }
 
 } // namespace engine

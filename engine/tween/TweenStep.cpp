@@ -100,8 +100,8 @@ void TweenSystem::FinishRoot(const Entry& tween) {
 }
 
 void TweenSystem::Park(const Tween& tween, RoutineWaker waker) {
-    const Entry entry{tween.m_index, tween.m_generation};
-    if (Ended(entry))
+    const Entry entry{tween.index(), tween.m_handle.generation};
+    if (!m_handles.Owns(tween.m_handle) || Ended(entry))
         waker.Wake();
     else
         m_waiters.push_back(Waiter{entry, waker});

@@ -30,7 +30,7 @@ TweenSystem& Tweens(Scene& scene) {
     return scene.Service<TweenSystem>();
 }
 
-TweenSystem::TweenSystem(Scene& scene) : m_scene(scene) {
+TweenSystem::TweenSystem(Scene& scene) : m_scene(scene), m_handles(this) {
     m_scene.AddSystem(FrameStage::Tween, *this);
 }
 
@@ -68,13 +68,15 @@ bool TweenSystem::Valid(int32_t index, uint32_t generation) const {
 }
 
 TweenSystem::Slot* TweenSystem::Find(const Tween& handle) {
-    return Valid(handle.m_index, handle.m_generation) ? &m_slots[static_cast<size_t>(handle.m_index)]
-                                                      : nullptr;
+    return m_handles.Owns(handle.m_handle) && Valid(handle.index(), handle.m_handle.generation)
+               ? &m_slots[static_cast<size_t>(handle.index())]
+               : nullptr;
 }
 
 const TweenSystem::Slot* TweenSystem::Find(const Tween& handle) const {
-    return Valid(handle.m_index, handle.m_generation) ? &m_slots[static_cast<size_t>(handle.m_index)]
-                                                      : nullptr;
+    return m_handles.Owns(handle.m_handle) && Valid(handle.index(), handle.m_handle.generation)
+               ? &m_slots[static_cast<size_t>(handle.index())]
+               : nullptr;
 }
 
 TweenSystem::Entry TweenSystem::Acquire(TweenKind kind, Object* target, float duration) {
@@ -125,7 +127,7 @@ Tween TweenSystem::Make(const TweenTargetKind& kind, Object& target, void* link,
     slot.kind = &kind;
     slot.link = link;
     m_cold[static_cast<size_t>(e.index)].text.assign(text);
-    return Tween(this, e.index, e.generation);
+    return Tween(m_handles.Make(static_cast<uint32_t>(e.index), e.generation));
 }
 
 Tween TweenSystem::MakeFloat(Object& target, FloatSetter setter, float from, float to, float duration) {
@@ -134,7 +136,7 @@ Tween TweenSystem::MakeFloat(Object& target, FloatSetter setter, float from, flo
     slot.link.setter = setter;
     slot.floatFrom = from;
     slot.floatTo = to;
-    return Tween(this, e.index, e.generation);
+    return Tween(m_handles.Make(static_cast<uint32_t>(e.index), e.generation));
 }
 
 Sequence TweenSystem::MakeSequence() {
@@ -142,7 +144,7 @@ Sequence TweenSystem::MakeSequence() {
     Slot& slot = m_slots[static_cast<size_t>(e.index)];
     slot.link.steps.first = slot.link.steps.cursor = -1;
     slot.flags |= kInOrder;
-    return Sequence(this, e.index, e.generation);
+    return Sequence(m_handles.Make(static_cast<uint32_t>(e.index), e.generation));
 }
 
 } // namespace engine

@@ -180,6 +180,7 @@ private:
     void Release(int32_t index);
 
     Scene& m_scene;
+    HandleOwner m_handles;
     std::vector<Slot> m_slots;
     std::vector<detail::TweenTargetSlot> m_targets;
     std::vector<detail::TweenColdSlot> m_cold;
