@@ -19,6 +19,7 @@
 #include "engine/storage/Storage.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformTweens.h"
 #include "game/rooms/FakeCustomer.h"
 #include "logistics/ToiletBudgetManager.h"
 #include "player/Player.h"
@@ -163,7 +164,7 @@ void FlyPlain(Level& level) {
             icon->transform().SetLocalScale(glm::vec3(1.0f));
             Pool* pool = level.iconPool;
             engine::GameObject* flying = icon.Get();
-            tweens.MoveAnchored(*rect, space.AnchoredPositionAt(*rect, target), flight)
+            engine::MoveAnchored(tweens, *rect, space.AnchoredPositionAt(*rect, target), flight)
                 .SetEase(engine::Ease::InOutBack)
                 .OnComplete(*flying, engine::TweenCallback::Lambda(flying, [pool, flying] {
                     pool->Release(engine::Ref<engine::GameObject>(flying));

@@ -7,12 +7,16 @@
 //                          them as three-point tweens of three values, restarted at their end
 //                          (Sequence10k: 10,000).
 //   BM_Tween_StartWarm:    creating a tween, running it to its end and releasing it, pool warm.
+//   BM_Tween_Transform10k: 10,000 objects, each with a move, a scale and a local rotation tween
+//                          running: the general step through the target kinds (no tweeny side).
 // Our side keeps track of every target's liveness (a destroyed target stops its tweens quietly);
 // tweeny's side has no such check.
 
 #include <cstdint>
 // tweeny's headers use fixed-width integers without including <cstdint>.
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/TweenSystem.h"
 #include "support/AllocationCounter.h"
 #include "support/Comparison.h"
@@ -142,6 +146,28 @@ void BM_StartWarm(benchmark::State& state) {
     allocations.Report(state);
 }
 
+void BM_TransformOurs(benchmark::State& state) {
+    constexpr int kObjects = 10000;
+    engine::Scene scene;
+    engine::TweenSystem& tweens = engine::Tweens(scene);
+    tweens.Reserve(kObjects * 3);
+    for (int i = 0; i < kObjects; ++i) {
+        engine::Transform& t = scene.CreateGameObject("box").transform();
+        const float f = static_cast<float>(i);
+        tweens.Move(t, glm::vec3(f, 1.0f, -f), 3600.0f).SetEase(engine::Ease::InOutQuad);
+        tweens.Scale(t, glm::vec3(2.0f), 3600.0f).SetEase(engine::Ease::OutCubic);
+        tweens.RotateLocal(t, glm::vec3(0.0f, 90.0f, 0.0f), 3600.0f);
+    }
+    tweens.Update(kFrame, kFrame);
+    bench::AllocationMeter allocations;
+    for (auto _ : state) {
+        tweens.Update(kFrame, kFrame);
+        benchmark::ClobberMemory();
+    }
+    allocations.Report(state);
+    bench::SetItemsPerIteration(state, kObjects * 3);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -169,5 +195,7 @@ int main(int argc, char** argv) {
         comparisons.push_back({sequences + "/plumbrook", sequences + "/tweeny", goal});
     }
     benchmark::RegisterBenchmark("BM_Tween_StartWarm/plumbrook", BM_StartWarm);
+    benchmark::RegisterBenchmark("BM_Tween_Transform10k/plumbrook", BM_TransformOurs)
+        ->Unit(benchmark::kMicrosecond);
     return bench::RunBenchmarks(argc, argv, comparisons);
 }

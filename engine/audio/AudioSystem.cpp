@@ -37,8 +37,22 @@ AudioSystem::~AudioSystem() {
     StopAll();
 }
 
+AudioSystem* VoiceHandle::system() const {
+    return HandleOwner::Find<AudioSystem>(owner);
+}
+
+bool VoiceHandle::IsPlaying() const {
+    const AudioSystem* audio = system();
+    return audio && audio->IsPlaying(*this);
+}
+
+void VoiceHandle::Stop() const {
+    if (AudioSystem* audio = system())
+        audio->Stop(*this);
+}
+
 const AudioSystem::Voice* AudioSystem::Find(VoiceHandle voice) const {
-    if (voice.index >= kMaxVoices)
+    if (!m_handles.Owns(voice) || voice.index >= kMaxVoices)
         return nullptr;
     const Voice& v = m_voices[voice.index];
     return v.playing && v.generation == voice.generation ? &v : nullptr;
@@ -82,7 +96,7 @@ VoiceHandle AudioSystem::Play(const PlayRequest& request) {
     v.gain = GainOf(v);
     ++v.generation;
     m_backend->Start(static_cast<int>(chosen), *request.clip, v.pitch, v.loop, v.gain);
-    return {static_cast<uint32_t>(chosen), v.generation};
+    return VoiceHandle{m_handles.Make(static_cast<uint32_t>(chosen), v.generation)};
 }
 
 void AudioSystem::End(size_t index) {

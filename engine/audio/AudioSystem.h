@@ -5,13 +5,14 @@
 // same with a sound card, with SDL's dummy driver and with no device at all; the backend only makes
 // the sound. Add the service to a scene as a frame system (PreRender stage) to advance it.
 //
-// Voices are named by generation-checked handles: a handle of a voice that ended, or was taken by
-// a later sound, reads as not playing. When all voices are busy, the voice closest to its end is
-// taken. Nothing here allocates per frame.
+// Voices are named by generation-checked handles (Handle.h): a handle of a voice that ended, was
+// taken by a later sound or belongs to a service since destroyed reads as not playing. When all voices are
+// busy, the voice closest to its end is taken. Nothing here allocates per frame.
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/FrameSystem.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Ref.h"
 
 #include <array>
@@ -20,10 +21,16 @@
 
 namespace engine {
 
-struct VoiceHandle {
-    uint32_t index = UINT32_MAX;
-    uint32_t generation = 0;
-    explicit operator bool() const { return index != UINT32_MAX; }
+class AudioSystem;
+
+// A voice of an audio service (Handle.h): reads as not playing once the voice ended, was taken by a
+// later sound, or its service is gone, and calls with it do nothing then.
+struct VoiceHandle : Handle {
+    explicit operator bool() const { return !empty(); }
+    // The service that played it, or null once that service is gone.
+    AudioSystem* system() const;
+    bool IsPlaying() const;
+    void Stop() const;
 };
 
 struct PlayRequest {
@@ -90,6 +97,7 @@ private:
 
     std::unique_ptr<AudioBackend> m_backend;
     std::array<Voice, kMaxVoices> m_voices{};
+    HandleOwner m_handles{this};
 };
 
 // The service of the running game; a silent one with the null backend until the app installs its own.

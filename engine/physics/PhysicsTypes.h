@@ -1,6 +1,8 @@
 #pragma once
 // Small value types shared by the physics components and queries.
 
+#include "engine/core/Handle.h"
+
 #include <cstdint>
 #include <glm/glm.hpp>
 
@@ -69,13 +71,14 @@ constexpr bool HasFlag(RigidbodyConstraints value, RigidbodyConstraints flag) {
     return (static_cast<uint8_t>(value) & static_cast<uint8_t>(flag)) == static_cast<uint8_t>(flag);
 }
 
-// A slot in a physics world, checked by generation: a handle of a removed body, collider or joint
-// (or of a world that is gone) finds nothing.
-struct PhysicsHandle {
-    uint32_t world = 0;
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    bool valid() const { return world != 0; }
+class PhysicsWorld;
+
+// A body, collider or joint in a physics world (Handle.h): finds nothing once it was removed or its
+// world is gone.
+struct PhysicsHandle : Handle {
+    bool valid() const { return !empty(); }
+    // The world that holds it, or null once that world is gone.
+    PhysicsWorld* world() const;
 };
 
 } // namespace engine

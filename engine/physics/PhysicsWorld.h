@@ -53,6 +53,9 @@ public:
     bool queriesHitTriggers() const { return m_queriesHitTriggers; }
     void SetQueriesHitTriggers(bool hit) { m_queriesHitTriggers = hit; }
     uint64_t stepCount() const { return m_stepCount; }
+    // Whether `body` names a rigid body of this world (a handle of another world, or of a body since
+    // removed, does not).
+    bool HasBody(PhysicsHandle body) const;
 
     static constexpr float kUnlimited = std::numeric_limits<float>::infinity();
 

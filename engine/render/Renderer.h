@@ -41,8 +41,9 @@ public:
     void SetPropertyBlock(const MaterialPropertyBlock& block) { m_block = block; }
     void GetPropertyBlock(MaterialPropertyBlock& out) const { out = m_block; }
     const MaterialPropertyBlock& propertyBlock() const { return m_block; }
-    MaterialPropertyBlock& propertyBlock() override { return m_block; }
+    MaterialPropertyBlock& propertyBlock() { return m_block; }
     float CurrentFloat(int nameId, float fallback) override;
+    void SetMaterialFloat(int nameId, float value) override { m_block.SetFloat(nameId, value); }
     bool HasPropertyBlock() const { return !m_block.empty(); }
 
     bool castShadows() const { return m_CastShadows; }

@@ -41,6 +41,7 @@
 // Frames come from a size-classed pool, so starting a routine allocates nothing once the pool is warm.
 
 #include "engine/core/Assert.h"
+#include "engine/core/Handle.h"
 
 #include <concepts>
 #include <coroutine>
@@ -92,8 +93,8 @@ private:
     Handle m_handle;
 };
 
-// Identifies a started routine. Checked against a process-wide table of routine slots, so it never
-// reaches into a scheduler or frame that is gone.
+// Identifies a started routine (Handle.h): its scheduler and its slot in the process-wide table of
+// routine slots, so it never reaches into a scheduler or frame that is gone.
 class RoutineHandle {
 public:
     RoutineHandle() = default;
@@ -103,9 +104,8 @@ public:
 
 private:
     friend class detail::RoutineScheduler;
-    RoutineHandle(int32_t slot, uint32_t generation) : m_slot(slot), m_generation(generation) {}
-    int32_t m_slot = -1;
-    uint32_t m_generation = 0;
+    explicit RoutineHandle(Handle handle) : m_handle(handle) {}
+    Handle m_handle;
 };
 
 // Given to a service wait's Park; resumes the routine once. Copyable and cheap to keep.

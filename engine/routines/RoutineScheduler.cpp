@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/detail/Immortal.h"
 
 #include <exception>
 #include <string>
@@ -34,25 +35,10 @@ struct Registry {
     std::vector<int32_t> free;
 };
 
-// Never destroyed, so that handles held by objects with static lifetime stay safe at exit; constant
-// initialized, so that reaching it needs no guard. The browser build's libc++ 13 has no constexpr
-// std::vector: there the registry is made at start-up, before main and any routine.
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-#define PLUMBROOK_REGISTRY_CONSTEXPR
-#define PLUMBROOK_REGISTRY_CONSTINIT
-#else
-#define PLUMBROOK_REGISTRY_CONSTEXPR constexpr
-#define PLUMBROOK_REGISTRY_CONSTINIT constinit
-#endif
-union StaticRegistry {
-    Registry registry;
-    PLUMBROOK_REGISTRY_CONSTEXPR StaticRegistry() : registry() {}
-    ~StaticRegistry() {}
-};
-PLUMBROOK_REGISTRY_CONSTINIT StaticRegistry g_registry;
+PLUMBROOK_IMMORTAL_CONSTINIT detail::Immortal<Registry> g_registry;
 
 Registry& Slots() {
-    return g_registry.registry;
+    return g_registry.value;
 }
 
 // Stands in a list for a routine that left it, so that the scan needs no test for gaps: resuming it
@@ -124,7 +110,7 @@ void RoutineWakeList::MoveAdopted(const RoutineScheduler& adopter, RoutineWakeLi
     });
 }
 
-RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time) {}
+RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time), m_handles(this) {}
 
 RoutineScheduler::~RoutineScheduler() {
     // The destructors of a routine's locals may start others, so passes repeat until none is left.
@@ -159,7 +145,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
         owner->m_firstRoutine = index;
     }
     ++m_running;
-    const RoutineHandle handle(index, slot.generation);
+    const RoutineHandle handle(m_handles.Make(static_cast<uint32_t>(index), slot.generation));
     RoutinePromise& promise = root.promise();
     promise.slot = index;
     promise.link = root;
@@ -169,8 +155,9 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
 }
 
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
-    if (Slot* slot = LiveSlot(handle.m_slot, handle.m_generation); slot && slot->scheduler == this)
-        RequestStop(handle.m_slot);
+    const auto index = static_cast<int32_t>(handle.m_handle.index);
+    if (m_handles.Owns(handle.m_handle) && LiveSlot(index, handle.m_handle.generation))
+        RequestStop(index);
 }
 
 void RoutineScheduler::RequestStop(int32_t index) {
@@ -399,7 +386,8 @@ void RoutineScheduler::Finish(int32_t index) {
 } // namespace detail
 
 bool RoutineHandle::IsRunning() const {
-    return detail::LiveSlot(m_slot, m_generation) != nullptr;
+    return HandleOwner::Find<detail::RoutineScheduler>(m_handle.owner) &&
+           detail::LiveSlot(static_cast<int32_t>(m_handle.index), m_handle.generation) != nullptr;
 }
 
 bool RoutineWaker::IsParked() const {

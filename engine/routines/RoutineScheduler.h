@@ -100,6 +100,7 @@ private:
     static void UnlinkOwner(int32_t slot);
 
     const Time& m_time;
+    HandleOwner m_handles;
     WaitList m_lists[4]; // next frame, game seconds, real seconds, conditions
     std::size_t m_running = 0;
 };

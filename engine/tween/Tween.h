@@ -31,8 +31,8 @@
 //   callbacks; a step of a sequence is skipped and the sequence goes on. Deactivating the target's
 //   object does not stop anything.
 // - A routine awaits a tween's end with co_await WaitForTween(tween) (TweenAwait.h).
-// - Handles are generation-checked: a handle to a finished or killed tween does nothing and reads
-//   inactive. Handles must not outlive their scene.
+// - Handles are generation-checked against the handle registry (Handle.h): a handle to a finished
+//   or killed tween, or one that outlived its scene, does nothing and reads inactive.
 // - Setters driven by float tweens run inside the step: they must not create or kill tweens. They
 //   may destroy objects (their own included): the tweens of those stop quietly, as above. A setter
 //   (or text or material target) that throws is logged with its target ("TweenSetter") and its
@@ -40,6 +40,7 @@
 // Storage is a pool of plain records stepped in one loop; once warm, creating, running and
 // finishing tweens allocates nothing.
 
+#include "engine/core/Handle.h"
 #include "engine/core/Object.h"
 #include "engine/events/Delegate.h"
 #include "engine/tween/Ease.h"
@@ -53,7 +54,6 @@
 namespace engine {
 
 class Scene;
-class RectTransform;
 class Transform;
 class TweenSystem;
 
@@ -91,12 +91,12 @@ public:
 protected:
     friend class TweenSystem;
     friend struct TweenWait;
-    Tween(TweenSystem* system, int32_t index, uint32_t generation)
-        : m_system(system), m_index(index), m_generation(generation) {}
+    explicit Tween(Handle handle) : m_handle(handle) {}
+    // The system that made the tween, or null once it is gone.
+    TweenSystem* System() const;
+    int32_t index() const { return static_cast<int32_t>(m_handle.index); }
 
-    TweenSystem* m_system = nullptr;
-    int32_t m_index = -1;
-    uint32_t m_generation = 0;
+    Handle m_handle;
 };
 
 class Sequence : public Tween {
@@ -115,7 +115,7 @@ public:
 
 private:
     friend class TweenSystem;
-    Sequence(TweenSystem* system, int32_t index, uint32_t generation) : Tween(system, index, generation) {}
+    explicit Sequence(Handle handle) : Tween(handle) {}
 };
 
 // Float setters as plain functions, so a float tween can drive any member of any Object.

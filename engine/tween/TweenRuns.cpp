@@ -1,6 +1,6 @@
 // The dense run arrays: running top-level float tweens and simple sequences of float steps, copied
 // out of their slots so the commonest tweens are stepped by tight loops over contiguous records. The
-// general step in TweenSystem.cpp stays the reference: a run leaves for it whenever it would do
+// general step in TweenStep.cpp stays the reference: a run leaves for it whenever it would do
 // anything the loops do not model.
 
 #include "engine/core/Component.h"

@@ -8,7 +8,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/detail/TweenSlot.h"
 
-#include <glm/vec2.hpp>
 #include <vector>
 
 namespace engine {
@@ -34,17 +33,14 @@ public:
                      float elasticity = 1.0f);
     // Local rotation to Euler angles in degrees, turning the shorter way.
     Tween RotateLocal(Transform& target, const glm::vec3& eulerDegrees, float duration);
-    // The anchored position of a UI element (where its canvas lays it out), in its parent's units.
-    Tween MoveAnchored(RectTransform& target, const glm::vec2& to, float duration);
-
-    // A named float of the target's material property block; the start is the value shown
-    // (IMaterialPropertyTarget::CurrentFloat), or `to` when there is none. T is an Object that implements
-    // IMaterialPropertyTarget.
+    // A named material float of the target (a renderer: of its property block); the start is the value
+    // shown (IMaterialPropertyTarget::CurrentFloat), or `to` when there is none. T is an Object that
+    // implements IMaterialPropertyTarget.
     template <class T> Tween MaterialFloat(T& target, int nameId, float to, float duration) {
         static_assert(std::is_base_of_v<Object, T> && std::is_base_of_v<IMaterialPropertyTarget, T>);
         return MaterialFloat(target, static_cast<IMaterialPropertyTarget&>(target), nameId, to, duration);
     }
-    // The same, for a target known only as an Object and its property block (one object).
+    // The same, for a target known only as an Object and its material interface (one object).
     Tween MaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to, float duration);
     // Any float setter of a live Object: Float<&Image::SetFillAmount>(image, from, to, d).
     template <auto Setter, class T> Tween Float(T& target, float from, float to, float duration) {
@@ -64,6 +60,12 @@ public:
     }
 
     Sequence MakeSequence();
+
+    // A tween of a target kind (TweenTargetKind.h): `kind` outlives every tween of it (one static
+    // object per kind), `link` and `text` are handed back to it at each call, and `values` are the
+    // tween's numbers as the kind reads them. What the factories of every kind but floats call.
+    Tween Make(const TweenTargetKind& kind, Object& target, void* link, const TweenValues& values,
+               float duration, std::string_view text = {});
 
     // Kills (or completes) every top-level tween whose target is `target`, and stops the steps of
     // running sequences that drive it. Returns how many were found.
@@ -104,9 +106,6 @@ private:
     Slot* Find(const Tween& handle);
     const Slot* Find(const Tween& handle) const;
     Entry Acquire(detail::TweenKind kind, Object* target, float duration);
-    Tween MakeTransformTween(detail::TweenKind kind, Transform& target, const glm::vec3& to, float duration);
-    Tween MakeMaterialFloat(Object& target, IMaterialPropertyTarget& block, int nameId, float to,
-                            float duration);
     Tween MakeFloat(Object& target, FloatSetter setter, float from, float to, float duration);
     Tween MakeCounter(Object& target, ITextTarget& text, int64_t from, int64_t to, float duration);
     Tween MakeText(Object& target, ITextTarget& text, std::string_view value, float duration);
@@ -155,8 +154,9 @@ private:
     bool GotoSequence(int32_t index, float elapsed);
     void RunChildren(int32_t sequence, float local);
     void RewindChildren(int32_t sequence);
-    void Capture(int32_t index, Object* target);
-    void Apply(int32_t index, Object* target, float progress);
+    // Through the target kind: the start values, and the value at `progress`.
+    void Capture(int32_t index, Object& target);
+    void Apply(int32_t index, Object& target, float progress);
     void SetCallback(int32_t index, Object& owner, TweenCallback callback);
     void QueueCallback(int32_t index);
     void DispatchCallbacks(size_t from);
@@ -180,8 +180,9 @@ private:
     void Release(int32_t index);
 
     Scene& m_scene;
+    HandleOwner m_handles;
     std::vector<Slot> m_slots;
-    std::vector<detail::TweenValues> m_values;
+    std::vector<detail::TweenTargetSlot> m_targets;
     std::vector<detail::TweenColdSlot> m_cold;
     // Beside m_slots: the transform of the slot's target (its own, or its object's), or nullptr
     // for a free slot or a target that has none; read only while the target is alive.

@@ -1,6 +1,7 @@
 #pragma once
-// What a tween can drive besides a Transform. A target is always an engine Object as well (usually
-// a component), so the tween can tell each step whether it is still alive.
+// What a tween can drive through an interface of its target, for modules the tween layer does not
+// see (renderers, texts). A target is always an engine Object as well (usually a component), so the
+// tween can tell each step whether it is still alive.
 
 #include <array>
 #include <cstdint>
@@ -8,17 +9,16 @@
 
 namespace engine {
 
-class MaterialPropertyBlock;
-
-// A component holding the property block of its own material instance (a renderer); material
-// float tweens write into it.
+// Something with material floats of its own (a renderer, in its property block); material float
+// tweens read and write them.
 class IMaterialPropertyTarget {
 public:
     virtual ~IMaterialPropertyTarget() = default;
-    virtual MaterialPropertyBlock& propertyBlock() = 0;
-    // The value shown now, where a tween of it starts: the block's, or what the target falls back
-    // to (a renderer: its material's), or `fallback`.
-    virtual float CurrentFloat(int nameId, float fallback);
+    // The value shown now, where a tween of it starts: the target's own, or what it falls back to
+    // (a renderer: its material's), or `fallback`.
+    virtual float CurrentFloat(int nameId, float fallback) = 0;
+    // Sets the value for this target only.
+    virtual void SetMaterialFloat(int nameId, float value) = 0;
 };
 
 // Anything that shows a text: counter and text tweens write into it.

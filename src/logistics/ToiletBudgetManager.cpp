@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/RectTransformTweens.h"
 #include "feedback/ActionFeedback.h"
 #include "logistics/MoneyRules.h"
 #include "rooms/ToiletRoom.h"
@@ -247,10 +248,11 @@ void ToiletBudgetManager::FlyIcons(MoneyUI& display) {
             const auto index = static_cast<uint32_t>(m_flyingIcons.size());
             m_flyingIcons.push_back(icon);
             ++m_iconsInFlight;
-            sequence.Join(tweens.MoveAnchored(*rect, space.AnchoredPositionAt(*rect, targetPoint), flight)
-                              .SetEase(engine::Ease::InOutBack)
-                              .OnComplete(*this, engine::TweenCallback::Lambda(
-                                                     this, [this, index] { OnIconLanded(index); })));
+            sequence.Join(
+                engine::MoveAnchored(tweens, *rect, space.AnchoredPositionAt(*rect, targetPoint), flight)
+                    .SetEase(engine::Ease::InOutBack)
+                    .OnComplete(*this,
+                                engine::TweenCallback::Lambda(this, [this, index] { OnIconLanded(index); })));
             sequence.Join(tweens.Scale(icon->transform(), glm::vec3(0.8f), flight));
         }
         if (bill && billPool)

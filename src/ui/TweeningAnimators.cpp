@@ -158,7 +158,7 @@ engine::Sequence FadeAlphaCutoffTweeningAnimator::Show() {
     if (!target)
         return sequence;
     m_Renderer->gameObject().SetActive(true);
-    target->propertyBlock().SetFloat(CutoffThreshold_ID(), 1.0f);
+    target->SetMaterialFloat(CutoffThreshold_ID(), 1.0f);
     const float bias = Orvelle::Helpers::RandomHelper::RandomRange(-durationBias, durationBias);
     // A bias larger than the duration would make it negative.
     const float duration = std::max(0.0f, show.duration + bias);
@@ -174,7 +174,7 @@ engine::Sequence FadeAlphaCutoffTweeningAnimator::Hide() {
     engine::IMaterialPropertyTarget* target = Target();
     if (!target)
         return sequence;
-    target->propertyBlock().SetFloat(CutoffThreshold_ID(), 0.0f);
+    target->SetMaterialFloat(CutoffThreshold_ID(), 0.0f);
     sequence.Append(engine::Tweens(scene())
                         .MaterialFloat(*m_Renderer, *target, CutoffThreshold_ID(), 1.0f, hide.duration)
                         .SetEase(hide.ease));

@@ -139,7 +139,7 @@ struct PhysicsWorld::Impl {
 
     PhysicsWorld& owner;
     Scene& scene;
-    uint32_t id;
+    HandleOwner handles; // names the world in its handles
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;

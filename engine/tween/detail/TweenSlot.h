@@ -2,7 +2,7 @@
 // The records the tween pool is made of, split by how often the step touches them:
 // - TweenSlot, one cache line: what stepping a tween or walking a sequence reads and writes, and
 //   the whole of a float tween;
-// - TweenValues: the ends of vector, rotation, counter and property tweens;
+// - TweenTargetSlot: a target tween's kind, link and values (TweenTargetKind.h);
 // - TweenColdSlot: what only building, callbacks and text tweens use;
 // - FloatRun: a running top-level float tween, copied out of its slot into a dense array so the
 //   commonest tween is stepped by a loop that reads 32 contiguous bytes and writes its target;
@@ -10,6 +10,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenTargetKind.h"
 
 #include <cstdint>
 #include <string>
@@ -17,18 +18,8 @@
 namespace engine::detail {
 
 enum class TweenKind : uint8_t {
-    Float,
-    Position,
-    LocalPosition,
-    PositionAxis,
-    Jump,
-    Scale,
-    PunchScale,
-    LocalRotation,
-    AnchoredPosition,
-    MaterialFloat,
-    Counter,
-    Text,
+    Float,  // a FloatSetter, stepped apart (and in the run arrays) as the commonest tween
+    Target, // stepped through its TweenTargetKind
     Sequence,
     Callback,
 };
@@ -42,19 +33,17 @@ enum TweenFlag : uint16_t {
     kUnscaled = 1u << 5,     // top-level only
     kNested = 1u << 6,       // driven by a parent sequence
     kHasTarget = 1u << 7,    // the target must be alive for the tween to run
-    kCounterShown = 1u << 8, // counter: the number last written is valid
-    kInOrder = 1u << 9,      // sequence: steps start in list order, so the walk stops at the first not due
-    kFastRun = 1u << 10,     // stepped as a FloatRun; the run's elapsed time is the current one
-    kHasCallback = 1u << 11, // the cold slot holds a callback, so finishing need not look there
-    kSequenceRun = 1u << 12, // stepped as a SequenceRun; its header's elapsed time is the current one
-    kNoRun = 1u << 13,       // sequence: its steps rule out a SequenceRun for good
+    kInOrder = 1u << 8,      // sequence: steps start in list order, so the walk stops at the first not due
+    kFastRun = 1u << 9,      // stepped as a FloatRun; the run's elapsed time is the current one
+    kHasCallback = 1u << 10, // the cold slot holds a callback, so finishing need not look there
+    kSequenceRun = 1u << 11, // stepped as a SequenceRun; its header's elapsed time is the current one
+    kNoRun = 1u << 12,       // sequence: its steps rule out a SequenceRun for good
 };
 
 struct alignas(64) TweenSlot {
     Ref<Object> target;
     union {
         FloatSetter setter; // Float
-        void* raw;          // the interface a MaterialFloat, Counter or Text tween writes into
         struct {
             int32_t first;  // first step
             int32_t cursor; // first step of this loop that may still run
@@ -75,11 +64,10 @@ struct alignas(64) TweenSlot {
 };
 static_assert(sizeof(TweenSlot) == 64, "a tween slot is one cache line");
 
-struct TweenValues {
-    float from[4] = {};
-    float to[4] = {};
-    float amount = 0.0f; // jump power, punch elasticity
-    int32_t param = 0;   // jumps, punch swings, axis, property name id, characters shown
+struct TweenTargetSlot {
+    TweenValues values;
+    const TweenTargetKind* kind = nullptr;
+    void* link = nullptr;
 };
 
 struct TweenColdSlot {

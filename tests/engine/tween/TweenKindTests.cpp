@@ -5,6 +5,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenTestSupport.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformTweens.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -32,7 +33,7 @@ TEST_F(TweenTest, MoveScaleAndAxisReachTheirEndsAfterTheirDuration) {
 TEST_F(TweenTest, AnAnchoredMoveStartsWhereTheElementIsAndStopsWithItsTarget) {
     auto& rect = MakeObject("icon").gameObject().AddComponent<engine::RectTransform>();
     rect.SetAnchoredPosition({100, -40});
-    tweens.MoveAnchored(rect, {300, 60}, 0.5f).SetEase(engine::Ease::Linear);
+    engine::MoveAnchored(tweens, rect, {300, 60}, 0.5f).SetEase(engine::Ease::Linear);
     rect.SetAnchoredPosition({200, 20}); // before the first update: the tween starts from here
     Frames(FramesFor(0.25f));
     EXPECT_LT(glm::length(rect.anchoredPosition() - glm::vec2(250, 40)), 1e-3f);
@@ -40,7 +41,7 @@ TEST_F(TweenTest, AnAnchoredMoveStartsWhereTheElementIsAndStopsWithItsTarget) {
     Frames(FramesFor(0.25f));
     EXPECT_EQ(rect.anchoredPosition(), glm::vec2(300, 60));
 
-    tweens.MoveAnchored(rect, {0, 0}, 0.5f);
+    engine::MoveAnchored(tweens, rect, {0, 0}, 0.5f);
     Frames(2);
     EXPECT_EQ(tweens.KillTweensOf(rect), 1);
     const glm::vec2 stopped = rect.anchoredPosition();

@@ -40,7 +40,8 @@ public:
 
 class Surface : public engine::Component, public engine::IMaterialPropertyTarget {
 public:
-    engine::MaterialPropertyBlock& propertyBlock() override { return block; }
+    float CurrentFloat(int nameId, float fallback) override { return block.GetFloat(nameId, fallback); }
+    void SetMaterialFloat(int nameId, float value) override { block.SetFloat(nameId, value); }
     engine::MaterialPropertyBlock block;
 };
 
