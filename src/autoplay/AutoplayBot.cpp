@@ -19,6 +19,7 @@
 #include "rooms/ToiletRoomPaperManager.h"
 #include "util/ObjectPools.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +48,8 @@ constexpr float kOnTheWay = 2.5f;
 // The most rolls the bot tops its stack up to, and how long it waits at the desk for the next one.
 constexpr int kMostCarried = 10;
 constexpr double kDeskPatience = 2.5;
+// Where the bot waits when there is nothing to do: this far from the desk's area toward the aisle.
+constexpr float kBesideTheDesk = 2.5f;
 constexpr double kSamplePeriod = 1.0;
 // The longest a payment's bills may fly before the purchase completes.
 constexpr double kBillFlightSeconds = 5.0;
@@ -268,7 +271,19 @@ void AutoplayBot::Decide(double now) {
     }
     if (choose(Goal::Collect, hasPile, pileOf))
         return;
-    SetGoal(Goal::Desk, -1, m_desk, now);
+    WaitNearTheDesk(now);
+}
+
+// With nothing to do the bot tops its stack up at the desk, then waits beside it, out of its area,
+// rather than piling up rolls no room has room for.
+void AutoplayBot::WaitNearTheDesk(double now) {
+    if (m_stack->count() < kMostCarried) {
+        SetGoal(Goal::Desk, -1, m_desk, now);
+        return;
+    }
+    const glm::vec3 towardTheAisle(-m_desk.x, 0.0f, -m_desk.z);
+    const float length = glm::length(towardTheAisle);
+    SetGoal(Goal::Wait, -1, length > 1e-3f ? m_desk + towardTheAisle / length * kBesideTheDesk : m_desk, now);
 }
 
 glm::vec2 JoystickDragToward(const glm::vec3& away) {
@@ -517,13 +532,15 @@ void AutoplayBot::PrintStatus(double now) const {
             paper += ',';
         paper += m_rooms[k].room->isUnlocked() ? std::to_string(m_rooms[k].room->toiletPaper()) : "-";
     }
-    std::vector<Customer*> customers;
-    m_scene->FindObjectsOfType(customers);
+    // The customers of the last look over the scene: a second old at most, and no list made here.
+    const auto customers =
+        std::count_if(m_knownCustomers.begin(), m_knownCustomers.end(),
+                      [](const engine::Ref<Customer>& known) { return known.Get() != nullptr; });
     const double real = std::max(RealSeconds() - m_startReal, 1e-6);
     std::printf("autoplay t=%.1f rooms=%d/%zu money=%d piles=%d paper=%s stack=%d customers=%zu served=%d "
                 "cleanings=%d sim_speed=%.0fx\n",
                 now, unlockedCount(), m_rooms.size(), money(), pileCount(), paper.c_str(), m_stack->count(),
-                customers.size(), m_served, m_cleanings, now / real);
+                static_cast<size_t>(customers), m_served, m_cleanings, now / real);
     std::fflush(stdout);
 }
 

@@ -96,7 +96,7 @@ private:
         double paidInFullAt = -1.0;
         double doorFreeSince = -1.0;
     };
-    enum class Goal { None, Buy, Clean, Fill, Desk, Collect, StepOff };
+    enum class Goal { None, Buy, Clean, Fill, Desk, Collect, StepOff, Wait };
     struct Sample {
         double t;
         int money, rooms, served;
@@ -104,6 +104,7 @@ private:
 
     void Decide(double now);
     void SetGoal(Goal goal, int room, const glm::vec3& point, double now);
+    void WaitNearTheDesk(double now);
     void Fail(uint64_t frame, const std::string& invariant, const std::string& object);
     void CheckInvariants(uint64_t frame, double now);
     void CheckPools(uint64_t frame);
