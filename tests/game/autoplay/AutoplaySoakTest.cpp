@@ -5,16 +5,8 @@
 // grows it; a chain that stops shrinks it. Set PLUMBROOK_AUTOPLAY_SOAK=1 to run it (about half a
 // minute).
 
+#include "AutoplayLevel.h"
 #include "autoplay/AutoplayBot.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
-#include "engine/input/InputFeed.h"
-#include "engine/input/InputState.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/storage/Storage.h"
-#include "support/TempDir.h"
 
 #include <array>
 #include <cmath>
@@ -28,7 +20,6 @@
 
 namespace {
 
-constexpr float kFrameDelta = 1.0f / 60.0f;
 constexpr double kSoakSeconds = 3600.0;
 constexpr double kJudgedSeconds = 1800.0;
 constexpr double kMostBoughtAt = 3600.0;
@@ -96,35 +87,21 @@ int Taken(const nlohmann::json& dump, const char* pool) {
 TEST(AutoplaySoak, AnHourAfterTheLastPurchaseTheLevelHoldsNoMoreAndNoLess) {
     if (!std::getenv("PLUMBROOK_AUTOPLAY_SOAK"))
         GTEST_SKIP() << "set PLUMBROOK_AUTOPLAY_SOAK=1 to soak the level for a simulated hour";
-    test::TempDir data("autoplay-soak");
-    engine::ScopedStorage storage(data.Path());
-    engine::ScopedInput input;
-    engine::AssetDatabase assets;
-    assets.MakeCurrent();
-    ASSERT_TRUE(assets.LoadDirectory(PLUMBROOK_CONTENT_DIR).errors.empty());
-    engine::Random::Seed(1);
-    autoplay::AutoplayBot bot(assets);
+    AutoplayLevel level;
+    autoplay::AutoplayBot bot(level.assets());
     bot.PlayOnAfterLastRoom();
-    engine::InputFeed feed(engine::Input(), bot);
-    engine::StorageFlushSystem flush;
-    engine::Scene scene;
-    scene.MakeCurrent();
-    bot.Attach(scene);
-    scene.AddSystem(engine::FrameStage::Input, feed);
-    scene.CreateSystem<engine::PhysicsWorld>(scene);
-    scene.AddSystem(engine::FrameStage::FrameEnd, flush);
-    engine::SceneLoader loader(scene, assets);
-    ASSERT_TRUE(
-        loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json", "level.json"));
+    bot.Attach(level.scene());
+    level.PlayFrom(bot);
+    ASSERT_TRUE(level.Load());
 
     std::array<Series, 6> series = {Series("customers"), Series("bills"),  Series("rolls"),
                                     Series("icons"),     Series("tweens"), Series("routines")};
     double boughtAt = -1.0, nextSample = 0.0;
     for (uint64_t frame = 1;; ++frame) {
-        scene.Step(kFrameDelta);
+        level.Frame();
         bot.AfterFrame(frame, std::numeric_limits<double>::max());
         ASSERT_EQ(bot.state(), autoplay::RunState::Playing) << bot.endLine();
-        const double now = scene.time().time;
+        const double now = level.scene().time().time;
         if (boughtAt < 0.0) {
             ASSERT_LT(now, kMostBoughtAt) << "every room bought within the hour";
             if (!bot.endLine().empty())
