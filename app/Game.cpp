@@ -273,8 +273,8 @@ std::optional<RunResult> GameRun::Session::Start() {
     assets->LoadDirectory(content); // each problem is one log line already
 
     const bool headless = options.headless || options.autoplay || !HasDisplay();
-    if (options.autoplay)
-        engine::Random::Seed(options.autoplaySeed);
+    // Every run starts its draws alike, so a recorded run replays as it was played.
+    engine::Random::Seed(options.autoplaySeed);
     engine::GraphicsDeviceOptions deviceOptions;
     deviceOptions.width = options.width;
     deviceOptions.height = options.height;

@@ -2,6 +2,7 @@
 
 #include "cleaning/CleaningRoomController.h"
 #include "customers/Customer.h"
+#include "customers/CustomerManager.h"
 #include "data/PreferenceAsset.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/core/GameObject.h"
@@ -14,9 +15,11 @@
 #include "logistics/ToiletBudgetManager.h"
 #include "player/JoystickCharacterControl.h"
 #include "rooms/ToiletRoom.h"
+#include "rooms/ToiletRoomCustomerManager.h"
 #include "rooms/ToiletRoomPaperManager.h"
 #include "util/ObjectPools.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -45,9 +48,21 @@ constexpr float kOnTheWay = 2.5f;
 // The most rolls the bot tops its stack up to, and how long it waits at the desk for the next one.
 constexpr int kMostCarried = 10;
 constexpr double kDeskPatience = 2.5;
+// Where the bot waits when there is nothing to do: this far from the desk's area toward the aisle.
+constexpr float kBesideTheDesk = 2.5f;
 constexpr double kSamplePeriod = 1.0;
 // The longest a payment's bills may fly before the purchase completes.
 constexpr double kBillFlightSeconds = 5.0;
+// The longest a room's reveal may run before its customer chain starts.
+constexpr double kRevealSeconds = 10.0;
+// How often the bot looks over the whole scene for customers.
+constexpr double kCustomerScanPeriod = 1.0;
+// A room's door may stay free this long beyond one spawn slot per room before its chain counts as
+// broken.
+constexpr double kDoorFreeMargin = 5.0;
+// The pools the bot counts, in the order of m_pools.
+constexpr std::array<const char*, 4> kPoolIds = {"money_pool", "toilet_paper_without_hinge_joint_pool",
+                                                 "toilet_paper_pool", "money_icon_pool"};
 
 double RealSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -87,6 +102,9 @@ bool AutoplayBot::Bind() {
     m_player = &player->transform();
     m_control = player->GetComponent<Tessmark::Template::JoystickCharacterControl>();
     m_desk = SpotOf(scene, "paper_desk_area");
+    m_customerManager = scene.FindObjectOfType<CustomerManager>(true);
+    for (size_t k = 0; k < kPoolIds.size(); ++k)
+        m_pools[k] = m_assets.Find<Orvelle::Optimizations::SceneObjectPoolSO>(kPoolIds[k]);
     for (int k = 1;; ++k) {
         const std::string prefix = "room_" + std::to_string(k);
         engine::GameObject* object = FindObject(scene, prefix);
@@ -253,7 +271,19 @@ void AutoplayBot::Decide(double now) {
     }
     if (choose(Goal::Collect, hasPile, pileOf))
         return;
-    SetGoal(Goal::Desk, -1, m_desk, now);
+    WaitNearTheDesk(now);
+}
+
+// With nothing to do the bot tops its stack up at the desk, then waits beside it, out of its area,
+// rather than piling up rolls no room has room for.
+void AutoplayBot::WaitNearTheDesk(double now) {
+    if (m_stack->count() < kMostCarried) {
+        SetGoal(Goal::Desk, -1, m_desk, now);
+        return;
+    }
+    const glm::vec3 towardTheAisle(-m_desk.x, 0.0f, -m_desk.z);
+    const float length = glm::length(towardTheAisle);
+    SetGoal(Goal::Wait, -1, length > 1e-3f ? m_desk + towardTheAisle / length * kBesideTheDesk : m_desk, now);
 }
 
 glm::vec2 JoystickDragToward(const glm::vec3& away) {
@@ -399,6 +429,7 @@ void AutoplayBot::CheckInvariants(uint64_t frame, double now) {
     if (collected && moneyIn <= 0)
         Fail(frame, "a collection raises the money", "player");
     m_feesEarned += feeDelta + (collected ? moneyIn : 0);
+    m_feesCollected += collected ? moneyIn : 0;
     m_lastMoney = cash;
     long ledger = cash - m_feesEarned;
     for (const Room& room : m_rooms)
@@ -415,6 +446,85 @@ void AutoplayBot::CheckInvariants(uint64_t frame, double now) {
         Fail(frame, "player on the floor", "player");
 }
 
+// Every pooled object is idle or taken, and what the level shows is taken: the bills on the piles,
+// the rolls in the rooms, the rolls carried.
+void AutoplayBot::CheckPools(uint64_t frame) {
+    for (size_t k = 0; k < m_pools.size(); ++k)
+        if (const auto* pool = m_pools[k];
+            pool && (pool->Count() < 0 || pool->Count() > pool->createdCount()))
+            Fail(frame, "pool idle within [0, created]", kPoolIds[k]);
+    int bills = 0, rolls = 0;
+    for (const Room& room : m_rooms) {
+        bills += room.fees ? static_cast<int>(room.fees->moneyStack().size()) : 0;
+        rolls += room.paper ? room.paper->shownCount() : 0;
+    }
+    const std::array<int, 3> shown = {bills, rolls, m_stack->count()};
+    for (size_t k = 0; k < shown.size(); ++k)
+        if (const auto* pool = m_pools[k]; pool && pool->createdCount() - pool->Count() < shown[k])
+            Fail(frame, "pool taken at least what the level shows", kPoolIds[k]);
+}
+
+void AutoplayBot::RefreshCustomers(double now) {
+    if (now < m_nextCustomerScan)
+        return;
+    m_nextCustomerScan = now + kCustomerScanPeriod;
+    m_customerScan.clear();
+    m_scene->FindObjectsOfType(m_customerScan);
+    m_knownCustomers.assign(m_customerScan.begin(), m_customerScan.end());
+}
+
+// A room's door place and inside place are held by customers of that room at that point of their
+// visit, and every customer at the door or inside holds its place; an open room has a customer
+// chain, and its door is not left free for longer than the spawns of every room take.
+void AutoplayBot::CheckPlacesAndChains(uint64_t frame, double now) {
+    RefreshCustomers(now);
+    const auto heldBy = [](const ICustomer* holder, const Customer& customer) {
+        return holder == static_cast<const ICustomer*>(&customer);
+    };
+    const float spawnDelay = m_customerManager ? m_customerManager->spawnDelay() : 0.0f;
+    const double doorFreeBound = static_cast<double>(m_rooms.size()) * spawnDelay + kDoorFreeMargin;
+    for (size_t k = 0; k < m_rooms.size(); ++k) {
+        Room& room = m_rooms[k];
+        ToiletRoomCustomerManager* places = room.room->customerManager();
+        if (!places)
+            continue;
+        const std::string& name = room.object->name();
+        const auto* door = dynamic_cast<const Customer*>(places->waitingCustomer());
+        const auto* inside = dynamic_cast<const Customer*>(places->insideCustomer());
+        if (door &&
+            (door->visitedRoom() != room.room || (door->visitState() != CustomerVisitState::WalkingToDoor &&
+                                                  door->visitState() != CustomerVisitState::Waiting)))
+            Fail(frame, "the door place is held by a customer coming to it", name);
+        if (inside &&
+            (inside->visitedRoom() != room.room || inside->visitState() != CustomerVisitState::Using))
+            Fail(frame, "the inside place is held by a customer using it", name);
+        const bool open = m_roomTimes[k] >= 0.0 && now - m_roomTimes[k] > kRevealSeconds;
+        if (open && m_customerManager && !m_customerManager->HasChain(*room.room))
+            Fail(frame, "an open room has a customer chain", name);
+        if (!open || door)
+            room.doorFreeSince = -1.0;
+        else if (room.doorFreeSince < 0.0)
+            room.doorFreeSince = now;
+        else if (now - room.doorFreeSince > doorFreeBound)
+            Fail(frame, "an open room's chain sends its next customer", name);
+    }
+    for (const engine::Ref<Customer>& known : m_knownCustomers) {
+        const Customer* customer = known.Get();
+        if (!customer || !customer->visitedRoom())
+            continue;
+        const auto* room = dynamic_cast<const ToiletRoom*>(customer->visitedRoom());
+        const ToiletRoomCustomerManager* places = room ? room->customerManager() : nullptr;
+        if (!places)
+            continue;
+        const CustomerVisitState state = customer->visitState();
+        const bool atDoor =
+            state == CustomerVisitState::WalkingToDoor || state == CustomerVisitState::Waiting;
+        if ((atDoor && !heldBy(places->waitingCustomer(), *customer)) ||
+            (state == CustomerVisitState::Using && !heldBy(places->insideCustomer(), *customer)))
+            Fail(frame, "a customer at a door or inside holds its place", customer->gameObject().name());
+    }
+}
+
 void AutoplayBot::PrintStatus(double now) const {
     std::string paper;
     for (size_t k = 0; k < m_rooms.size(); ++k) {
@@ -422,13 +532,15 @@ void AutoplayBot::PrintStatus(double now) const {
             paper += ',';
         paper += m_rooms[k].room->isUnlocked() ? std::to_string(m_rooms[k].room->toiletPaper()) : "-";
     }
-    std::vector<Customer*> customers;
-    m_scene->FindObjectsOfType(customers);
+    // The customers of the last look over the scene: a second old at most, and no list made here.
+    const auto customers =
+        std::count_if(m_knownCustomers.begin(), m_knownCustomers.end(),
+                      [](const engine::Ref<Customer>& known) { return known.Get() != nullptr; });
     const double real = std::max(RealSeconds() - m_startReal, 1e-6);
     std::printf("autoplay t=%.1f rooms=%d/%zu money=%d piles=%d paper=%s stack=%d customers=%zu served=%d "
                 "cleanings=%d sim_speed=%.0fx\n",
                 now, unlockedCount(), m_rooms.size(), money(), pileCount(), paper.c_str(), m_stack->count(),
-                customers.size(), m_served, m_cleanings, now / real);
+                static_cast<size_t>(customers), m_served, m_cleanings, now / real);
     std::fflush(stdout);
 }
 
@@ -440,6 +552,8 @@ void AutoplayBot::AfterFrame(uint64_t frame, double timeBound) {
     for (size_t k = 0; k < m_rooms.size(); ++k)
         if (m_roomTimes[k] < 0.0 && m_rooms[k].room->isUnlocked())
             m_roomTimes[k] = now;
+    CheckPools(frame);
+    CheckPlacesAndChains(frame, now);
     if (now >= m_nextSample) {
         m_samples.push_back({now, money(), unlockedCount(), m_served});
         m_nextSample += kSamplePeriod;
@@ -452,7 +566,10 @@ void AutoplayBot::AfterFrame(uint64_t frame, double timeBound) {
         return;
     const int rooms = unlockedCount();
     if (rooms == static_cast<int>(m_rooms.size())) {
-        m_state = RunState::Done;
+        if (!m_endLine.empty())
+            return; // playing on
+        if (!m_playOn)
+            m_state = RunState::Done;
         char line[160];
         std::snprintf(line, sizeof line, "autoplay done t=%.1f rooms=%d/%zu served=%d ledger=ok", now, rooms,
                       m_rooms.size(), m_served);
@@ -495,7 +612,7 @@ nlohmann::json AutoplayBot::DumpState(uint64_t frame) const {
                          {"billsShown", room.fees ? room.fees->moneyStack().size() : 0},
                          {"waitingCustomers", queue ? queue->waitingCount() : 0},
                          {"insideCustomers", queue ? queue->insideCount() : 0},
-                         {"chainAlive", r.gameObject().activeInHierarchy()}});
+                         {"chainAlive", m_customerManager && m_customerManager->HasChain(r)}});
     }
     dump["rooms"] = rooms;
     if (m_player) {
@@ -510,17 +627,23 @@ nlohmann::json AutoplayBot::DumpState(uint64_t frame) const {
     json people = json::array();
     for (const Customer* customer : customers) {
         const glm::vec3 p = customer->transform().position();
-        people.push_back({{"vip", customer->customerType() == CustomerType::Vip},
+        std::string visited;
+        for (const Room& room : m_rooms)
+            if (customer->visitedRoom() == static_cast<IToiletRoom*>(room.room))
+                visited = room.object->name();
+        people.push_back({{"room", visited.empty() ? json(nullptr) : json(visited)},
+                          {"state", std::string(engine::EnumToName(customer->visitState()))},
+                          {"vip", customer->customerType() == CustomerType::Vip},
                           {"behaviour", static_cast<int>(customer->customerBehaviour())},
                           {"position", {p.x, p.y, p.z}}});
     }
     dump["customers"] = people;
     json pools = {{"idle", json::object()}, {"taken", json::object()}, {"created", json::object()}};
-    for (const char* id : {"money_pool", "toilet_paper_pool", "toilet_paper_without_hinge_joint_pool"})
-        if (const auto* pool = m_assets.Find<Orvelle::Optimizations::SceneObjectPoolSO>(id)) {
-            pools["idle"][id] = pool->Count();
-            pools["created"][id] = pool->createdCount();
-            pools["taken"][id] = pool->createdCount() - pool->Count();
+    for (size_t k = 0; k < kPoolIds.size(); ++k)
+        if (const auto* pool = m_pools[k]) {
+            pools["idle"][kPoolIds[k]] = pool->Count();
+            pools["created"][kPoolIds[k]] = pool->createdCount();
+            pools["taken"][kPoolIds[k]] = pool->createdCount() - pool->Count();
         }
     dump["pools"] = pools;
     dump["tweens"] = engine::Tweens(*m_scene).activeCount();

@@ -9,10 +9,12 @@
 //   ... after every Scene::Step: bot.AfterFrame(frame, bound);
 //   bot.state() says when the run is over and how.
 
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputFeed.h"
 #include "engine/navigation/NavMeshPath.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
@@ -32,6 +34,11 @@ class ToiletRoomPaperManager;
 class ToiletBudgetManager;
 class PlayerToiletPaperStackManager;
 class PPrefInt;
+class Customer;
+class CustomerManager;
+namespace Orvelle::Optimizations {
+class SceneObjectPoolSO;
+}
 namespace Tessmark::Template {
 class JoystickCharacterControl;
 }
@@ -51,6 +58,9 @@ public:
 
     // Finds the level's objects once they exist; false before that (or when one is missing).
     bool Bind();
+    // Once every room is bought the bot goes on cleaning, stocking and collecting instead of ending
+    // the run (soaks and benchmarks of the finished level); the done line is still made.
+    void PlayOnAfterLastRoom() { m_playOn = true; }
     void Poll(uint64_t frame, std::vector<engine::InputEvent>& out) override;
     // Checks the invariants, keeps the run's samples and prints the status line every 10 simulated
     // seconds. Past timeBound seconds without every room bought the run is over (timed out).
@@ -63,6 +73,10 @@ public:
     const std::string& endLine() const { return m_endLine; }
     // When each room was bought, in simulated seconds (below 0: not bought).
     const std::vector<double>& roomTimes() const { return m_roomTimes; }
+    // The fees customers paid onto the piles since the bot bound to the level.
+    long feesEarned() const { return m_feesEarned; }
+    // The money the player collected from the piles since then.
+    long feesCollected() const { return m_feesCollected; }
 
     // The game's state as the dump writes it.
     nlohmann::json DumpState(uint64_t frame) const;
@@ -80,8 +94,9 @@ private:
         int32_t paid = 0, fee = 0;
         bool wasCleaning = false;
         double paidInFullAt = -1.0;
+        double doorFreeSince = -1.0;
     };
-    enum class Goal { None, Buy, Clean, Fill, Desk, Collect, StepOff };
+    enum class Goal { None, Buy, Clean, Fill, Desk, Collect, StepOff, Wait };
     struct Sample {
         double t;
         int money, rooms, served;
@@ -89,8 +104,12 @@ private:
 
     void Decide(double now);
     void SetGoal(Goal goal, int room, const glm::vec3& point, double now);
+    void WaitNearTheDesk(double now);
     void Fail(uint64_t frame, const std::string& invariant, const std::string& object);
     void CheckInvariants(uint64_t frame, double now);
+    void CheckPools(uint64_t frame);
+    void CheckPlacesAndChains(uint64_t frame, double now);
+    void RefreshCustomers(double now);
     void PrintStatus(double now) const;
     int unlockedCount() const;
     int money() const;
@@ -107,6 +126,13 @@ private:
     engine::NavigationMesh* m_mesh = nullptr;
     PPrefInt* m_money = nullptr;
     glm::vec3 m_desk{0.0f};
+    CustomerManager* m_customerManager = nullptr;
+    // Bills, plain rolls, hinged rolls, money icons.
+    std::array<Orvelle::Optimizations::SceneObjectPoolSO*, 4> m_pools{};
+    // The customers seen at the last look over the scene (done once a second, not every frame).
+    std::vector<engine::Ref<Customer>> m_knownCustomers;
+    std::vector<Customer*> m_customerScan;
+    double m_nextCustomerScan = 0.0;
 
     // Steering
     Goal m_goal = Goal::None;
@@ -126,12 +152,14 @@ private:
     int m_initialLedger = 0;
     int m_lastMoney = 0;
     long m_feesEarned = 0;
+    long m_feesCollected = 0;
     int m_served = 0, m_cleanings = 0;
     double m_nextStatus = 10.0, m_nextSample = 0.0;
     double m_startReal = 0.0;
     std::vector<Sample> m_samples;
     std::vector<double> m_roomTimes;
     RunState m_state = RunState::Playing;
+    bool m_playOn = false;
     std::string m_endLine;
 };
 

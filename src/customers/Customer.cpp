@@ -168,6 +168,8 @@ engine::Routine Customer::PayToiletFee_CR(IToiletRoom& toiletRoom) {
 
 void Customer::GoToToiletQueue(IToiletRoom& toiletRoom, engine::Transform* destination) {
     StartUp();
+    m_visitState = CustomerVisitState::WalkingToDoor;
+    m_visitedRoom = &toiletRoom;
     RaiseEventGoToQueue();
     m_Behaviour = m_nextBehaviour.value_or(static_cast<CustomerBehaviour>(
         Orvelle::Helpers::RandomHelper::RandomRange(0, kCustomerBehaviourCount)));
@@ -200,6 +202,7 @@ engine::Routine Customer::WaitingForToiletAvailable_CR(IToiletRoom& toiletRoom) 
 }
 
 void Customer::GoIntoToilet(IToiletRoom& toiletRoom) {
+    m_visitState = CustomerVisitState::Using;
     RaiseEventGoIntoToilet();
     StopRoutine(goToToiletQueueRoutine);
     StopRoutine(waitingToiletRoutine);
@@ -270,6 +273,7 @@ engine::Routine Customer::UsingToilet_CR(IToiletRoom& toiletRoom) {
 }
 
 void Customer::GoOutToilet(IToiletRoom& toiletRoom) {
+    m_visitState = CustomerVisitState::Leaving;
     RaiseEventGoOutToilet();
     StopRoutine(goIntoToiletRoutine);
     goOutToiletRoutine = StartRoutine(GoOutToilet_CR(toiletRoom));

@@ -30,10 +30,21 @@ class CustomerUI;
 
 enum class CustomerType { Normal = 0, Vip = 1 };
 
+// Where one visit stands, as its events mark it.
+enum class CustomerVisitState { Held, WalkingToDoor, Waiting, Using, Leaving, Gone };
+
 template <> struct engine::EnumNames<CustomerType> {
     static constexpr std::pair<CustomerType, std::string_view> values[] = {
         {CustomerType::Normal, "Normal"},
         {CustomerType::Vip, "Vip"},
+    };
+};
+
+template <> struct engine::EnumNames<CustomerVisitState> {
+    static constexpr std::pair<CustomerVisitState, std::string_view> values[] = {
+        {CustomerVisitState::Held, "Held"},       {CustomerVisitState::WalkingToDoor, "WalkingToDoor"},
+        {CustomerVisitState::Waiting, "Waiting"}, {CustomerVisitState::Using, "Using"},
+        {CustomerVisitState::Leaving, "Leaving"}, {CustomerVisitState::Gone, "Gone"},
     };
 };
 
@@ -79,6 +90,9 @@ public:
 
     bool DrawVipCustomerProperties() const { return m_CustomerType == CustomerType::Vip; }
     CustomerType customerType() const { return m_CustomerType; }
+    CustomerVisitState visitState() const { return m_visitState; }
+    // The room of this visit; null while the provider holds the customer.
+    IToiletRoom* visitedRoom() const { return m_visitedRoom; }
     engine::GameObject* vipCustomerCanvas() const { return m_VipCustomerCanvas.Get(); }
     float usingToiletDuration() const;
     float movingSpeed() const;
@@ -98,11 +112,17 @@ public:
 private:
     void StartUp();
     void RaiseEventGoToQueue() { m_onGoToQueue.Invoke(*this); }
-    void RaiseEventGoToQueueCompleted() { m_onGoToQueueCompleted.Invoke(*this); }
+    void RaiseEventGoToQueueCompleted() {
+        m_visitState = CustomerVisitState::Waiting;
+        m_onGoToQueueCompleted.Invoke(*this);
+    }
     void RaiseEventGoIntoToilet() { m_onGoIntoToilet.Invoke(*this); }
     void RaiseEventGoIntoToiletCompleted() { m_onGoIntoToiletCompleted.Invoke(*this); }
     void RaiseEventGoOutToilet() { m_onGoOutToilet.Invoke(*this); }
-    void RaiseEventBackToSpawnPoint() { m_onBackToSpawnPoint.Invoke(*this); }
+    void RaiseEventBackToSpawnPoint() {
+        m_visitState = CustomerVisitState::Gone;
+        m_onBackToSpawnPoint.Invoke(*this);
+    }
     void OnUsingToiletProgressChanged(Orvelle::Events::ValueDataChanged<float> data);
     void SetLerpFactor(float factor);
     void SetTrigger(std::string_view name);
@@ -151,4 +171,6 @@ private:
     engine::RoutineHandle goOutToiletRoutine;
     engine::Ref<engine::Transform> m_customerSpawnTransform;
     bool m_followsProgress = false;
+    CustomerVisitState m_visitState = CustomerVisitState::Held;
+    IToiletRoom* m_visitedRoom = nullptr;
 };

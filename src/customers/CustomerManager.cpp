@@ -59,6 +59,10 @@ void CustomerManager::ListenToRooms(bool listen) {
         }
 }
 
+bool CustomerManager::HasChain(const ToiletRoom& toiletRoom) const {
+    return Contains(m_chains, toiletRoom);
+}
+
 void CustomerManager::OnUnlockedCompleted(ToiletRoom& toiletRoom) {
     if (Contains(m_chains, toiletRoom))
         return;
@@ -79,7 +83,7 @@ void CustomerManager::RequestCustomerGoToQueue(ToiletRoom& toiletRoom) {
     const float delay = static_cast<float>(std::max(m_lastTimeSinceCustomerGone - now, 0.0));
     StartRoutine(Tessmark::CommonRoutine::Delay(
         delay, false, [this, room = engine::Ref<ToiletRoom>(&toiletRoom)] { SpawnFor(room); }));
-    m_lastTimeSinceCustomerGone += m_CustomerSpawnDelayTime ? m_CustomerSpawnDelayTime->Value() : 0.0f;
+    m_lastTimeSinceCustomerGone += spawnDelay();
 }
 
 bool CustomerManager::FitsRoom(ICustomer& customer, ToiletRoom& toiletRoom) {

@@ -30,6 +30,10 @@ public:
     engine::Transform* customerSpawnTransform() const { return m_CustomerSpawnTransform.Get(); }
     // Customers sent to a room and not yet gone in.
     size_t customersInQueue() const { return m_CustomerInQueue.size(); }
+    // The room's chain was started (its reveal completed); it then runs for the rest of the level.
+    bool HasChain(const ToiletRoom& toiletRoom) const;
+    // Seconds between two spawns, across all rooms.
+    float spawnDelay() const { return m_CustomerSpawnDelayTime ? m_CustomerSpawnDelayTime->Value() : 0.0f; }
 
     void OnCreate() override;
     void OnUpdate() override;

@@ -14,6 +14,13 @@ int ToiletRoomCustomerManager::waitingCount() const {
     return count;
 }
 
+ICustomer* ToiletRoomCustomerManager::waitingCustomer() const {
+    for (const Holder& holder : m_CustomerQueue)
+        if (holder.IsHeld())
+            return holder.customer;
+    return nullptr;
+}
+
 bool ToiletRoomCustomerManager::TryGoToQueue(ICustomer& customer, engine::Transform*& destinationTransform) {
     destinationTransform = nullptr;
     while (!m_CustomerQueue.empty() && !m_CustomerQueue.front().IsHeld())

@@ -18,6 +18,11 @@ public:
     // Customers holding the place at the door, and inside (0 or 1 each).
     int waitingCount() const;
     int insideCount() const { return m_CustomerInToilet.IsHeld() ? 1 : 0; }
+    // The customer holding the place at the door, and inside; null when the place is free.
+    ICustomer* waitingCustomer() const;
+    ICustomer* insideCustomer() const {
+        return m_CustomerInToilet.IsHeld() ? m_CustomerInToilet.customer : nullptr;
+    }
 
     bool TryGoToQueue(ICustomer& customer, engine::Transform*& destinationTransform);
     bool TryGoIntoToiletRoom(ICustomer& customer);

@@ -125,7 +125,21 @@ TEST(StateDump, ItsKeysStayAsTheyAre) {
                                      "waitingCustomers", "insideCustomers", "chainAlive"}));
     EXPECT_EQ(Keys(dump["player"]), (std::set<std::string>{"position", "active", "controlsLocked", "stack"}));
     ASSERT_FALSE(dump["customers"].empty()) << "customers come to the first room within half a minute";
-    EXPECT_EQ(Keys(dump["customers"][0]), (std::set<std::string>{"vip", "behaviour", "position"}));
+    EXPECT_EQ(Keys(dump["customers"][0]),
+              (std::set<std::string>{"room", "state", "vip", "behaviour", "position"}));
+    const std::set<std::string> states = {"Held", "WalkingToDoor", "Waiting", "Using", "Leaving", "Gone"};
+    bool atTheFirstRoom = false;
+    for (const nlohmann::json& customer : dump["customers"]) {
+        EXPECT_TRUE(states.contains(customer["state"].get<std::string>())) << customer;
+        EXPECT_EQ(customer["room"].is_null(), customer["state"] == "Held") << customer;
+        atTheFirstRoom = atTheFirstRoom || customer["room"] == dump["rooms"][0]["name"];
+    }
+    EXPECT_TRUE(atTheFirstRoom) << "the first room bought is the first one";
+    EXPECT_TRUE(dump["rooms"][0]["chainAlive"].get<bool>());
+    EXPECT_FALSE(dump["rooms"][1]["chainAlive"].get<bool>()) << "a locked room has no customers";
+    EXPECT_EQ(Keys(dump["pools"]["taken"]),
+              (std::set<std::string>{"money_pool", "toilet_paper_pool",
+                                     "toilet_paper_without_hinge_joint_pool", "money_icon_pool"}));
     EXPECT_EQ(Keys(dump["pools"]), (std::set<std::string>{"idle", "taken", "created"}));
     EXPECT_EQ(Keys(dump["ledger"]), (std::set<std::string>{"atLoad", "now", "feesEarned"}));
 }

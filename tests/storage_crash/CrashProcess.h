@@ -13,6 +13,7 @@
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -42,8 +43,9 @@ inline int KillsToRun(const char* variable, int fallback) {
 class WriterProcess {
 public:
     // The writer's own log lines go to a file, so a thousand runs do not flood the test output.
+    // `more` follows the data folder on the writer's command line.
     WriterProcess(const std::string& program, const std::filesystem::path& dir,
-                  const std::filesystem::path& log) {
+                  const std::filesystem::path& log, std::vector<std::string> more = {}) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
@@ -54,8 +56,11 @@ public:
                                          0644);
         std::string path = program;
         std::string argument = dir.string();
-        char* argv[] = {path.data(), argument.data(), nullptr};
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, environ) != 0)
+        std::vector<char*> argv = {path.data(), argument.data()};
+        for (std::string& word : more)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);

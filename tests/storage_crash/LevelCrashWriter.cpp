@@ -1,4 +1,5 @@
-// Plays the real level on a data folder until it is killed, moving money through it each frame: a
+// Plays the real level on a data folder until it is killed. Scripted (the default), it moves money
+// through the level each frame: a
 // customer pays a fee onto the pile of every open room through the room's fee manager, the player
 // collects every pile every second frame through its budget manager, as walking onto the pile
 // does, pays for the first locked room every third frame and, once two rooms are paid, for the
@@ -6,23 +7,32 @@
 // the kill comes. The customer stands in
 // for the visits not in the level yet; it pays the way they will.
 //
+// With "autoplay SEED" the autoplay bot plays instead, through the input alone, from whatever the
+// folder holds, with the game's random draws seeded by SEED; it plays on once every room is bought.
+//
 // Reports, straight to the pipe:
 //   "frame <n> <total> <fees> <collected>"  at the end of frame n, before its flush: the frame number
 //                        saved with it, money plus paid money plus fees as the flush will write
 //                        them, and the fees customers paid and the player collected in this run up
 //                        to then;
-//   "done <n>"           once frame n's flush has returned;
+//   "done <n>"           once frame n's writes are on disk (every frame; every 60th for the bot);
 //   "room <file> <paid> <price> <open>"  for every room and every hire spot (open: hired) after
 //                        the first frame of the run;
-//   "ready"              after the room lines.
+//   "ready"              after the room lines;
+//   "reveal <file>"      when a room unlocks after the first frame (a purchase completing);
+//   "broken <line>"      when the bot finds an invariant broken; the writer then exits.
 
 #include "CrashProcess.h"
 #include "GameTypes.h"
+#include "autoplay/AutoplayBot.h"
 #include "data/PreferenceAsset.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/InputState.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/Storage.h"
 #include "game/rooms/FakeCustomer.h"
@@ -33,6 +43,9 @@
 #include "staff/HireSpot.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +53,7 @@ namespace {
 
 constexpr float kFrameDelta = 1.0f / 60.0f;
 constexpr std::string_view kFrameKey = "crash_frame";
+constexpr int kBotConfirmEvery = 60;
 
 struct Business {
     PPrefInt* money = nullptr;
@@ -73,8 +87,10 @@ struct Business {
 class FrameReport final : public engine::FrameSystem {
 public:
     enum class When { BeforeFlush, AfterFlush };
-    FrameReport(When when, const Business& business, int32_t& frame)
-        : m_when(when), m_business(business), m_frame(frame) {}
+    // Writes are waited for, and confirmed, every `confirmEvery` frames only; between those the
+    // frames are handed to the writer thread as the game hands them.
+    FrameReport(When when, const Business& business, int32_t& frame, int confirmEvery = 1)
+        : m_when(when), m_business(business), m_frame(frame), m_confirmEvery(confirmEvery) {}
     void RunStage(engine::FrameStage, engine::Scene&) override {
         if (m_when == When::BeforeFlush) {
             ++m_frame;
@@ -82,7 +98,7 @@ public:
             m_ok = crash::Report(
                 "frame " + std::to_string(m_frame) + " " + std::to_string(m_business.Total()) + " " +
                 std::to_string(m_business.feesPaid) + " " + std::to_string(m_business.collected) + "\n");
-        } else {
+        } else if (m_frame % m_confirmEvery == 0) {
             engine::CurrentStorage().WaitForWrites();
             m_ok = crash::Report("done " + std::to_string(m_frame) + "\n");
         }
@@ -93,6 +109,7 @@ private:
     When m_when;
     const Business& m_business;
     int32_t& m_frame;
+    int m_confirmEvery;
     bool m_ok = true;
 };
 
@@ -127,11 +144,45 @@ void Play(Business& business, FakeCustomer& customer, PlayerBudgetManager& budge
             }
 }
 
+// The bot's look at the frame, once every script of it has run and before it is announced: its
+// invariants, and the fees customers paid and the player collected as it counts them.
+class BotTurn final : public engine::FrameSystem {
+public:
+    BotTurn(std::optional<autoplay::AutoplayBot>& bot, Business& business, uint64_t& step)
+        : m_bot(bot), m_business(business), m_step(step) {}
+    void RunStage(engine::FrameStage, engine::Scene&) override {
+        m_bot->AfterFrame(++m_step, std::numeric_limits<double>::max());
+        m_business.feesPaid = m_bot->feesEarned();
+        m_business.collected = m_bot->feesCollected();
+        if (m_bot->state() == autoplay::RunState::Broken && m_ok) {
+            crash::Report("broken " + m_bot->endLine() + "\n");
+            m_ok = false;
+        }
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    std::optional<autoplay::AutoplayBot>& m_bot;
+    Business& m_business;
+    uint64_t& m_step;
+    bool m_ok = true;
+};
+
+// Announces each room unlocked by a purchase in this run, once the run is under way.
+void ReportReveals(const std::vector<ToiletRoom*>& rooms, const bool& underWay) {
+    for (ToiletRoom* room : rooms)
+        room->OnUnlockRoom.AddListener(engine::Delegate<void()>::Lambda(room, [room, &underWay] {
+            if (underWay)
+                crash::Report("reveal " + room->FilePath() + "\n");
+        }));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+    const bool autoplayed = argc == 4 && std::string_view(argv[2]) == "autoplay";
+    if (argc != 2 && !autoplayed) {
+        std::fprintf(stderr, "usage: %s DIRECTORY [autoplay SEED]\n", argv[0]);
         return 2;
     }
     engine::ScopedStorage storage(argv[1]);
@@ -146,11 +197,26 @@ int main(int argc, char** argv) {
     business.money = assets.Find<PPrefInt>("player_money");
     int32_t frame = engine::Preferences().GetInt(kFrameKey, 0);
     FrameReport announce(FrameReport::When::BeforeFlush, business, frame);
-    FrameReport confirm(FrameReport::When::AfterFlush, business, frame);
+    // The bot plays thousands of frames between kills, at the game's pace.
+    FrameReport confirm(FrameReport::When::AfterFlush, business, frame, autoplayed ? kBotConfirmEvery : 1);
     engine::StorageFlushSystem flush;
 
+    engine::ScopedInput input;
+    std::optional<autoplay::AutoplayBot> bot;
+    std::optional<engine::InputFeed> feed;
+    uint64_t step = 0;
+    BotTurn turn(bot, business, step);
     engine::Scene scene;
     scene.MakeCurrent();
+    if (autoplayed) {
+        engine::Random::Seed(std::strtoull(argv[3], nullptr, 10));
+        bot.emplace(assets);
+        bot->Attach(scene);
+        bot->PlayOnAfterLastRoom();
+        feed.emplace(input.state(), *bot);
+        scene.AddSystem(engine::FrameStage::Input, *feed);
+        scene.AddSystem(engine::FrameStage::FrameEnd, turn);
+    }
     scene.CreateSystem<engine::PhysicsWorld>(scene);
     scene.AddSystem(engine::FrameStage::FrameEnd, announce);
     scene.AddSystem(engine::FrameStage::FrameEnd, flush);
@@ -173,6 +239,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto& customer = scene.CreateGameObject("customer").AddComponent<FakeCustomer>();
+    bool underWay = false;
+    ReportReveals(business.rooms, underWay);
 
     scene.Step(kFrameDelta);
     for (const ToiletRoom* room : business.rooms) {
@@ -189,9 +257,11 @@ int main(int argc, char** argv) {
     }
     if (!crash::Report("ready\n"))
         return 1;
-    while (announce.ok() && confirm.ok()) {
-        Play(business, customer, *budget, frame + 1);
+    underWay = true;
+    while (announce.ok() && confirm.ok() && turn.ok()) {
+        if (!bot)
+            Play(business, customer, *budget, frame + 1);
         scene.Step(kFrameDelta);
     }
-    return 1;
+    return turn.ok() ? 1 : 3;
 }

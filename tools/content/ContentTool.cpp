@@ -205,21 +205,35 @@ bool TemplateHasComponent(const engine::Template& original, std::string_view typ
 }
 
 // A room stocked from the carried-roll pool sends hinged rolls back into it and later plain ones
-// to the stack; rooms must take the desk's plain pool.
-int ReportRoomsOnHingedPaperPools(const Workspace& workspace) {
+// to the stack; a room on a plain pool of its own fills up a pool the desk never takes from. Rooms
+// must take the desk's plain pool.
+int ReportRoomsOffTheDesksPlainPool(const Workspace& workspace) {
     int problems = 0;
-    for (const auto& loaded : workspace.scenes)
+    for (const auto& loaded : workspace.scenes) {
+        std::vector<ToiletPaperDesk*> desks;
+        loaded->scene->FindObjectsOfType(desks, true);
+        const auto* desk = desks.empty() ? nullptr : desks.front();
+        const auto* plain = desk ? desk->toiletPaperWithoutHingeJointPool() : nullptr;
         for (const auto& origin : loaded->loader->provenance()) {
             const auto* paper = dynamic_cast<const ToiletRoomPaperManager*>(origin.component);
             const auto* pool = paper ? paper->toiletPaperPool() : nullptr;
-            const engine::Template* rolls = pool ? pool->templateObject.Get() : nullptr;
-            if (!rolls || !TemplateHasComponent(*rolls, "HingeJoint"))
+            if (!pool)
                 continue;
-            engine::Log::Error(loaded->label + ": " + origin.component->gameObject().contentId() +
-                               ": the room's paper pool makes rolls with a hinge joint (" + rolls->file() +
-                               "); a room takes the desk's plain rolls");
+            const engine::Template* rolls = pool->templateObject.Get();
+            std::string problem;
+            if (rolls && TemplateHasComponent(*rolls, "HingeJoint"))
+                problem = "the room's paper pool makes rolls with a hinge joint (" + rolls->file() +
+                          "); a room takes the desk's plain rolls";
+            else if (plain && pool != plain)
+                problem = "the room's paper pool is not the paper desk's plain pool; the rolls it hands back "
+                          "would never reach the desk";
+            if (problem.empty())
+                continue;
+            engine::Log::Error(loaded->label + ": " + origin.component->gameObject().contentId() + ": " +
+                               problem);
             ++problems;
         }
+    }
     return problems;
 }
 
@@ -413,7 +427,7 @@ int Validate(const Options& options) {
     for (const auto& loaded : workspace.scenes)
         customerProblems += CheckCustomers(*loaded) + CheckLevelRules(*loaded);
     return workspace.problems + ReportDuplicateAssetIds(workspace) +
-           ReportRoomsOnHingedPaperPools(workspace) + customerProblems;
+           ReportRoomsOffTheDesksPlainPool(workspace) + customerProblems;
 }
 
 int ChangeAssetId(const Options& options, const std::string& objectId, IdAction action) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -41,6 +42,17 @@ constexpr std::string_view kFrameKey = "crash_frame";
 constexpr std::string_view kPaidKey = "Purchase";
 constexpr std::string_view kFeeKey = "TotalToiletFee";
 constexpr std::string_view kHireSpotFolder = "HireSpot/";
+constexpr std::string_view kRoomFolder = "ToiletRoom/";
+constexpr std::string_view kUnlockedKey = "IsUnlocked";
+constexpr std::string_view kPurchasesKey = "UNLOCKED_TOILET_COUNT";
+// The bot's runs between kills, in frames: 5 to 60 simulated seconds.
+constexpr int kBotLeastFrames = 300;
+constexpr int kBotMostFrames = 3600;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultBotKills = 4;
+#else
+constexpr int kDefaultBotKills = 20;
+#endif
 // Enough for two rooms, the first worker and a little more, so fees start flowing before the
 // money runs out.
 constexpr int32_t kStartingMoney = 380; // the level's rooms cost 150
@@ -95,6 +107,7 @@ struct WriterRun {
     std::map<int32_t, Announced> announced;
     std::optional<int32_t> done;
     std::vector<Room> rooms;
+    std::vector<std::string> reveals;
     bool ready = false;
 
     testing::AssertionResult Take(const std::string& line) {
@@ -125,17 +138,29 @@ struct WriterRun {
         } else if (word == "ready") {
             ready = true;
             return testing::AssertionSuccess();
+        } else if (word == "reveal") {
+            std::string file;
+            if (in >> file) {
+                reveals.push_back(file);
+                return testing::AssertionSuccess();
+            }
+        } else if (word == "autoplay") {
+            return testing::AssertionSuccess(); // the bot's status line
+        } else if (word == "broken") {
+            return testing::AssertionFailure() << "the bot found an invariant broken: " << line;
         }
         return testing::AssertionFailure() << "writer reported \"" << line << "\"";
     }
 };
 
-// One run of the writer on the folder, killed a random short time after a random number of its
-// playing frames. The run must start from exactly what was saved, open every room paid in full,
-// and leave on disk the end of the last frame it confirmed or of the one it was writing.
+// One run of the writer on the folder (with `mode` after the folder on its command line), killed a
+// random short time after a random number of its playing frames. The run must start from exactly
+// what was saved (a total below 0: whatever the content starts with), open every room paid in
+// full, and leave on disk the end of the last frame it confirmed or of one it announced after.
 testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const std::filesystem::path& log,
-                                      int framesToAwait, int delayMicroseconds, Saved& last, WriterRun& run) {
-    crash::WriterProcess writer(PLUMBROOK_LEVEL_CRASH_WRITER, dir, log);
+                                      int framesToAwait, int delayMicroseconds, Saved& last, WriterRun& run,
+                                      std::vector<std::string> mode = {}) {
+    crash::WriterProcess writer(PLUMBROOK_LEVEL_CRASH_WRITER, dir, log, std::move(mode));
     std::optional<std::string> line;
     while (!run.ready) {
         if (!(line = writer.NextLine()))
@@ -156,7 +181,11 @@ testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const st
         if (auto taken = run.Take(*line); !taken)
             return taken;
 
+    if (run.announced.empty())
+        return testing::AssertionFailure() << "the writer announced no frame:\n" << ReadText(log);
     const auto first = run.announced.begin();
+    if (last.total < 0)
+        last.total = first->second.total - first->second.feesPaid;
     if (first->first != last.frame + 1)
         return testing::AssertionFailure()
                << "the restart began frame " << first->first << "; frame " << last.frame << " was saved";
@@ -174,7 +203,8 @@ testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const st
     for (const Room& room : run.rooms)
         files.push_back(room.file);
     const Saved now = ReadSaved(dir, files);
-    const bool frameAllowed = now.frame == *run.done || now.frame == *run.done + 1;
+    // Frames after the last one confirmed may have been written too, up to the one being written.
+    const bool frameAllowed = now.frame >= *run.done;
     const auto announced = run.announced.find(now.frame);
     if (!frameAllowed || announced == run.announced.end() || announced->second.total != now.total)
         return testing::AssertionFailure()
@@ -225,6 +255,64 @@ TEST(LevelKill, KillsAtRandomFramesNeverLoseOrRepeatMoneyAndPaidRoomsOpen) {
     EXPECT_GE(workersHired, 1) << "the fees paid for a worker, bill by bill";
     EXPECT_GT(feesPaid, 0) << "customers paid into the open rooms";
     EXPECT_GT(collected, 0) << "the player collected the piles";
+    const std::string writerLines = ReadText(writerLog);
+    EXPECT_EQ(writerLines.find("error: "), std::string::npos) << writerLines;
+}
+
+// How many rooms the saves on disk hold unlocked, and the count of purchases the game keeps beside
+// them; a room bought twice, or a purchase lost, makes them differ.
+std::pair<int, int32_t> UnlockedOnDisk(const std::filesystem::path& dir, const std::vector<Room>& rooms) {
+    engine::Storage storage(dir);
+    int unlocked = 0;
+    for (const Room& room : rooms)
+        if (room.file.starts_with(kRoomFolder))
+            unlocked += storage.SaveFiles().Open(room.file).GetBool(kUnlockedKey, false) ? 1 : 0;
+    return {unlocked, storage.Preferences().GetInt(kPurchasesKey, 0)};
+}
+
+// The autoplay bot plays the level from an empty save and is killed with SIGKILL at seeded instants,
+// then started again on the same folder, each time playing on from what the kill left. Besides
+// what every kill must keep (above), no room is revealed twice: a purchase completes once, for a
+// room that was locked when the run began, and the purchases counted on disk are the rooms saved
+// open. The bot resumes after each kill: its books balance every frame, and the rooms keep being
+// bought. PLUMBROOK_AUTOPLAY_KILLS sets the number of kills.
+TEST(LevelKill, TheBotResumesAfterEachKillAndNoRoomIsRevealedTwice) {
+    test::TempDir dir("plumbrook-autoplay-kill");
+    test::TempDir logs("plumbrook-autoplay-kill-log");
+    const auto writerLog = logs.Path() / "writer.log";
+    engine::LogCapture log;
+    std::mt19937 random(20270104);
+    std::uniform_int_distribution<int> framesToAwait(kBotLeastFrames, kBotMostFrames);
+    std::uniform_int_distribution<int> delay(0, kLongestDelayMicroseconds);
+    Saved last{0, -1};
+    std::set<std::string> revealed;
+    int open = 0;
+    int64_t feesPaid = 0, collected = 0;
+    const int kills = crash::KillsToRun("PLUMBROOK_AUTOPLAY_KILLS", kDefaultBotKills);
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE(testing::Message() << "kill " << kill);
+        WriterRun run;
+        ASSERT_TRUE(SurvivesKill(dir.Path(), writerLog, framesToAwait(random), delay(random), last, run,
+                                 {"autoplay", std::to_string(kill + 1)}));
+        int openAtStart = 0;
+        for (const Room& room : run.rooms)
+            openAtStart += room.open && room.file.starts_with(kRoomFolder) ? 1 : 0;
+        EXPECT_GE(openAtStart, open) << "no room closes again";
+        for (const std::string& file : run.reveals) {
+            EXPECT_TRUE(revealed.insert(file).second) << file << " was revealed twice";
+            const auto room = std::find_if(run.rooms.begin(), run.rooms.end(),
+                                           [&](const Room& r) { return r.file == file; });
+            EXPECT_TRUE(room != run.rooms.end() && !room->open) << file << " was open already";
+        }
+        const auto [unlocked, purchases] = UnlockedOnDisk(dir.Path(), run.rooms);
+        EXPECT_EQ(unlocked, purchases) << "rooms saved open and purchases counted";
+        open = unlocked;
+        feesPaid += run.announced.rbegin()->second.feesPaid;
+        collected += run.announced.rbegin()->second.collected;
+    }
+    EXPECT_GE(open, 3) << "the bot kept buying rooms from kill to kill";
+    EXPECT_GT(feesPaid, 0);
+    EXPECT_GT(collected, 0);
     const std::string writerLines = ReadText(writerLog);
     EXPECT_EQ(writerLines.find("error: "), std::string::npos) << writerLines;
 }

@@ -138,6 +138,18 @@ TEST_F(CustomerContentCheckTest, EachBrokenCustomerSetupIsOneProblemNamingIt) {
              });
          },
          8, "the room's price is not the game's price"},
+        {"rooms stocked from a plain pool of their own",
+         [](CustomerContentCheckTest& t) {
+             std::ofstream(t.root / "assets/logistics/room_paper_pool.json")
+                 << R"({"format": "plumbrook.asset", "version": 1, "type": "SceneObjectPoolSO",
+                       "id": "room_paper_pool", "fields": {"templateObject": "toilet_paper_plain"}})";
+             t.Edit("templates/toilet_room.json", [](engine::Json& room) {
+                 for (engine::Json& component : room["root"]["components"])
+                     if (component["type"] == "ToiletRoomPaperManager")
+                         component["fields"]["m_ToiletPaperPool"] = "room_paper_pool";
+             });
+         },
+         8, "room_1/room: the room's paper pool is not the paper desk's plain pool"},
         {"the desk's area over the first room's cleaning area",
          [](CustomerContentCheckTest& t) {
              t.Edit("scenes/level.json", [](engine::Json& level) {
