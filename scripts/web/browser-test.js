@@ -6,6 +6,7 @@
 const puppeteer = require('puppeteer-core');
 const { writeFileSync } = require('node:fs');
 const { join } = require('node:path');
+const { cpus, loadavg } = require('node:os');
 
 const [url, outDir] = process.argv.slice(2);
 const width = 1280, height = 720;
@@ -57,6 +58,8 @@ async function main() {
       setTimeout(() => resolve((Module._plumbrook_frames() - from) * 1000 / (performance.now() - t0)), 3000);
     }));
     const memoryMb = await page.evaluate(() => (typeof HEAP8 !== 'undefined' ? HEAP8.length : Module.HEAP8.length) / 1048576);
+    const jsHeapMb = (await page.metrics()).JSHeapUsedSize / 1048576;
+    const load = loadavg()[0];
 
     // The level and the money display: many colours over the frame, and the money counter's corner
     // differs from the sky-blue clear colour.
@@ -136,9 +139,41 @@ async function main() {
     if (bought) check(roomsReloaded === roomsAfter, `after a reload the rooms bought are ${roomsReloaded}`);
     check(moneyReloaded === moneyAfter, `after a reload the money is ${moneyReloaded}`);
 
+    // A hidden tab: the page steps the game once, which pauses it and stores what is saved, and then
+    // gets no frames; the money and the game time stand still. Shown again, the frames go on and
+    // the game stays in its pause menu until the player resumes it (Escape here).
+    const sample = () => page.evaluate(() => ({ frames: Module._plumbrook_frames(),
+      time: Module._plumbrook_game_time(), money: Module._plumbrook_money() }));
+    const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000, polling: 50 });
+    await wait(1500);
+    const hidden = await sample();
+    await wait(2000);
+    const stillHidden = await sample();
+    check(stillHidden.frames === hidden.frames && stillHidden.time === hidden.time &&
+          stillHidden.money === hidden.money,
+          `a hidden tab steps no frame (${hidden.frames} -> ${stillHidden.frames}), game time ` +
+          `${hidden.time.toFixed(2)} -> ${stillHidden.time.toFixed(2)} s, money ${hidden.money} -> ${stillHidden.money}`);
+    check(!(await page.evaluate(() => Module.plumbrookStoring())), 'what the pause saved is in the store');
+    await page.bringToFront();
+    await other.close();
+    await page.waitForFunction((f) => Module._plumbrook_frames() > f + 30, { timeout: 20000, polling: 50 },
+      stillHidden.frames);
+    const shown = await sample();
+    check(shown.time === hidden.time && shown.money === hidden.money,
+          `shown again, the frames go on (${shown.frames}) and the game stays paused at ${shown.time.toFixed(2)} s`);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction((t) => Module._plumbrook_game_time() > t + 0.5, { timeout: 20000, polling: 50 },
+      shown.time).catch(() => {});
+    const resumed = await sample();
+    check(resumed.time > shown.time + 0.5, `resumed by the player, game time goes on: ${resumed.time.toFixed(2)} s`);
+
     check(errors.length === 0, `no page error${errors.length ? ': ' + errors.join(' | ') : ''}`);
     console.log(`web figures: first frame ${firstFrameMs} ms after navigation, ${fps.toFixed(1)} frames/s, ` +
-                `wasm memory ${memoryMb.toFixed(0)} MiB`);
+                `wasm memory ${memoryMb.toFixed(0)} MiB, page JS heap ${jsHeapMb.toFixed(1)} MiB ` +
+                `(load average ${load.toFixed(1)} on ${cpus().length} cores)`);
   } catch (e) {
     check(false, `the browser test ran to its end (${e.message})`);
     if (errors.length) console.log(errors.join('\n'));
