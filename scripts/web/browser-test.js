@@ -1,6 +1,7 @@
 // The page in Debian's headless Chromium: it loads, draws the level and the money display, a drag on
-// the joystick walks the player onto a purchase spot and buys the room, and a reload finds the room
-// still bought. Any page error fails the test; every wait has a time-out.
+// the joystick walks the player onto a purchase spot and buys the room, a reload finds the room
+// still bought, and a hidden tab pauses the game. Any page error fails the test; every wait has a
+// time-out.
 // Usage: node browser-test.js URL SCREENSHOT_DIR   (NODE_PATH holds puppeteer-core)
 'use strict';
 const puppeteer = require('puppeteer-core');
@@ -16,11 +17,6 @@ const results = [];
 const check = (ok, what) => {
   results.push({ ok, what });
   console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-};
-const skipped = [];
-const skip = (what, why) => {
-  skipped.push(what);
-  console.log(`skipped: ${what} (${why})`);
 };
 
 async function main() {
@@ -120,14 +116,8 @@ async function main() {
       roomsBefore).catch(() => {});
     const moneyAfter = await call('plumbrook_money');
     const roomsAfter = await call('plumbrook_rooms_bought');
-    // The level's spot can refuse the player for reasons of the game, which the native demo walk
-    // (scripts/demo/buy-a-room.rec) shows as well: then the purchase is reported, not failed.
-    const bought = moneyAfter !== moneyBefore;
-    if (bought) {
-      check(roomsAfter > roomsBefore, `a room is bought for ${moneyBefore - moneyAfter}: ${roomsBefore} -> ${roomsAfter}`);
-    } else {
-      skip('buying a room', 'the player stood on the purchase spot and no money went in 30 s');
-    }
+    check(moneyAfter < moneyBefore && roomsAfter > roomsBefore,
+          `a room is bought for ${moneyBefore - moneyAfter}: ${roomsBefore} -> ${roomsAfter}`);
     writeFileSync(join(outDir, 'web-bought.png'), await page.screenshot({ type: 'png' }));
 
     // Everything the frames wrote is in the store before the reload.
@@ -136,7 +126,7 @@ async function main() {
     await waitFrames(30);
     const roomsReloaded = await call('plumbrook_rooms_bought');
     const moneyReloaded = await call('plumbrook_money');
-    if (bought) check(roomsReloaded === roomsAfter, `after a reload the rooms bought are ${roomsReloaded}`);
+    check(roomsReloaded === roomsAfter, `after a reload the rooms bought are ${roomsReloaded}`);
     check(moneyReloaded === moneyAfter, `after a reload the money is ${moneyReloaded}`);
 
     // A hidden tab: the page steps the game once, which pauses it and stores what is saved, and then
@@ -182,7 +172,7 @@ async function main() {
     await browser.close();
   }
   const failed = results.filter((r) => !r.ok).length;
-  console.log(`${results.length - failed} passed, ${failed} failed, ${skipped.length} skipped`);
+  console.log(`${results.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 
