@@ -8,7 +8,11 @@ endif()
 
 # libc++ 13 and clang 14: a compat header for <coroutine> and std::bit_cast; clang 14 crashes
 # splitting coroutines at -O2, so -Os; coroutines need tail calls; the project throws.
-set(PLUMBROOK_WEB_COMPILE -fexceptions -mtail-call)
+# Only the coroutines' own transfers are tail calls: clang 14 turns an ordinary call in tail
+# position into one too, even when it passes a struct by value, whose copy lives in the caller's
+# stack frame that the tail call has already given back (a wall's size and position read as
+# garbage by the function it forwards them to).
+set(PLUMBROOK_WEB_COMPILE -fexceptions -mtail-call -fno-optimize-sibling-calls)
 # clang 14 warns of the experimental coroutine names the compat header maps into std.
 add_compile_options(${PLUMBROOK_WEB_COMPILE} -Wno-deprecated-experimental-coroutine
                     -isystem ${PROJECT_SOURCE_DIR}/cmake/web/include)

@@ -14,7 +14,7 @@ packages=(
 )
 # --web: what the browser build and its test add (scripts/build-web.sh, scripts/test-web.sh).
 if [ "${1:-}" = "--web" ]; then
-  packages+=(emscripten chromium dpkg-dev)
+  packages+=(emscripten chromium dpkg-dev npm)
 fi
 
 missing=()

@@ -97,6 +97,12 @@ EMSCRIPTEN_KEEPALIVE double plumbrook_spot_from_player(int axis) {
     return axis == 0 ? step.x : -step.y;
 }
 
+// Seconds of game time in the level: they stand still while the game is paused.
+EMSCRIPTEN_KEEPALIVE double plumbrook_game_time() {
+    engine::Host* host = g_run ? g_run->host() : nullptr;
+    return host && !host->levels().empty() ? host->levels().front()->time().time : -1.0;
+}
+
 // Frames stepped since the page started.
 EMSCRIPTEN_KEEPALIVE double plumbrook_frames() {
     engine::Host* host = g_run ? g_run->host() : nullptr;

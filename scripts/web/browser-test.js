@@ -1,11 +1,13 @@
 // The page in Debian's headless Chromium: it loads, draws the level and the money display, a drag on
-// the joystick walks the player onto a purchase spot and buys the room, and a reload finds the room
-// still bought. Any page error fails the test; every wait has a time-out.
+// the joystick walks the player onto a purchase spot and buys the room, a reload finds the room
+// still bought, and a hidden tab pauses the game. Any page error fails the test; every wait has a
+// time-out.
 // Usage: node browser-test.js URL SCREENSHOT_DIR   (NODE_PATH holds puppeteer-core)
 'use strict';
 const puppeteer = require('puppeteer-core');
 const { writeFileSync } = require('node:fs');
 const { join } = require('node:path');
+const { cpus, loadavg } = require('node:os');
 
 const [url, outDir] = process.argv.slice(2);
 const width = 1280, height = 720;
@@ -15,11 +17,6 @@ const results = [];
 const check = (ok, what) => {
   results.push({ ok, what });
   console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-};
-const skipped = [];
-const skip = (what, why) => {
-  skipped.push(what);
-  console.log(`skipped: ${what} (${why})`);
 };
 
 async function main() {
@@ -57,6 +54,8 @@ async function main() {
       setTimeout(() => resolve((Module._plumbrook_frames() - from) * 1000 / (performance.now() - t0)), 3000);
     }));
     const memoryMb = await page.evaluate(() => (typeof HEAP8 !== 'undefined' ? HEAP8.length : Module.HEAP8.length) / 1048576);
+    const jsHeapMb = (await page.metrics()).JSHeapUsedSize / 1048576;
+    const load = loadavg()[0];
 
     // The level and the money display: many colours over the frame, and the money counter's corner
     // differs from the sky-blue clear colour.
@@ -117,14 +116,8 @@ async function main() {
       roomsBefore).catch(() => {});
     const moneyAfter = await call('plumbrook_money');
     const roomsAfter = await call('plumbrook_rooms_bought');
-    // The level's spot can refuse the player for reasons of the game, which the native demo walk
-    // (scripts/demo/buy-a-room.rec) shows as well: then the purchase is reported, not failed.
-    const bought = moneyAfter !== moneyBefore;
-    if (bought) {
-      check(roomsAfter > roomsBefore, `a room is bought for ${moneyBefore - moneyAfter}: ${roomsBefore} -> ${roomsAfter}`);
-    } else {
-      skip('buying a room', 'the player stood on the purchase spot and no money went in 30 s');
-    }
+    check(moneyAfter < moneyBefore && roomsAfter > roomsBefore,
+          `a room is bought for ${moneyBefore - moneyAfter}: ${roomsBefore} -> ${roomsAfter}`);
     writeFileSync(join(outDir, 'web-bought.png'), await page.screenshot({ type: 'png' }));
 
     // Everything the frames wrote is in the store before the reload.
@@ -133,12 +126,44 @@ async function main() {
     await waitFrames(30);
     const roomsReloaded = await call('plumbrook_rooms_bought');
     const moneyReloaded = await call('plumbrook_money');
-    if (bought) check(roomsReloaded === roomsAfter, `after a reload the rooms bought are ${roomsReloaded}`);
+    check(roomsReloaded === roomsAfter, `after a reload the rooms bought are ${roomsReloaded}`);
     check(moneyReloaded === moneyAfter, `after a reload the money is ${moneyReloaded}`);
+
+    // A hidden tab: the page steps the game once, which pauses it and stores what is saved, and then
+    // gets no frames; the money and the game time stand still. Shown again, the frames go on and
+    // the game stays in its pause menu until the player resumes it (Escape here).
+    const sample = () => page.evaluate(() => ({ frames: Module._plumbrook_frames(),
+      time: Module._plumbrook_game_time(), money: Module._plumbrook_money() }));
+    const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000, polling: 50 });
+    await wait(1500);
+    const hidden = await sample();
+    await wait(2000);
+    const stillHidden = await sample();
+    check(stillHidden.frames === hidden.frames && stillHidden.time === hidden.time &&
+          stillHidden.money === hidden.money,
+          `a hidden tab steps no frame (${hidden.frames} -> ${stillHidden.frames}), game time ` +
+          `${hidden.time.toFixed(2)} -> ${stillHidden.time.toFixed(2)} s, money ${hidden.money} -> ${stillHidden.money}`);
+    check(!(await page.evaluate(() => Module.plumbrookStoring())), 'what the pause saved is in the store');
+    await page.bringToFront();
+    await other.close();
+    await page.waitForFunction((f) => Module._plumbrook_frames() > f + 30, { timeout: 20000, polling: 50 },
+      stillHidden.frames);
+    const shown = await sample();
+    check(shown.time === hidden.time && shown.money === hidden.money,
+          `shown again, the frames go on (${shown.frames}) and the game stays paused at ${shown.time.toFixed(2)} s`);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction((t) => Module._plumbrook_game_time() > t + 0.5, { timeout: 20000, polling: 50 },
+      shown.time).catch(() => {});
+    const resumed = await sample();
+    check(resumed.time > shown.time + 0.5, `resumed by the player, game time goes on: ${resumed.time.toFixed(2)} s`);
 
     check(errors.length === 0, `no page error${errors.length ? ': ' + errors.join(' | ') : ''}`);
     console.log(`web figures: first frame ${firstFrameMs} ms after navigation, ${fps.toFixed(1)} frames/s, ` +
-                `wasm memory ${memoryMb.toFixed(0)} MiB`);
+                `wasm memory ${memoryMb.toFixed(0)} MiB, page JS heap ${jsHeapMb.toFixed(1)} MiB ` +
+                `(load average ${load.toFixed(1)} on ${cpus().length} cores)`);
   } catch (e) {
     check(false, `the browser test ran to its end (${e.message})`);
     if (errors.length) console.log(errors.join('\n'));
@@ -147,7 +172,7 @@ async function main() {
     await browser.close();
   }
   const failed = results.filter((r) => !r.ok).length;
-  console.log(`${results.length - failed} passed, ${failed} failed, ${skipped.length} skipped`);
+  console.log(`${results.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
 
