@@ -202,7 +202,8 @@ uint32_t Mesh::Upload(RenderDevice& device) {
         return m_geometry;
     m_uploadedVersion = m_version;
     const size_t n = m_vertices.size();
-    // Upload scratch kept between uploads (GL work is main-thread only), so dynamic meshes do not allocate.
+    // Upload scratch kept between uploads (device work is main-thread only), so dynamic meshes do not
+    // allocate.
     static std::vector<float> interleaved;
     static std::vector<uint32_t> indices;
     interleaved.resize(n * kFloats);
