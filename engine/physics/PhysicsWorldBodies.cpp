@@ -1,19 +1,14 @@
 // The physics world's rigid bodies: added, removed and kept in step with their components' settings.
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Colliders.h"
-#include "engine/physics/CollisionLayers.h"
-#include "engine/physics/HingeJoint.h"
-#include "engine/physics/PhysicsMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletWorld.h"
 #include "engine/physics/detail/PhysicsWorldHelpers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace engine {
 

@@ -2,18 +2,13 @@
 // the previous step and handed to the components outside Bullet's own call.
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Colliders.h"
-#include "engine/physics/CollisionLayers.h"
-#include "engine/physics/HingeJoint.h"
-#include "engine/physics/PhysicsMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletWorld.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace engine {
 
