@@ -1,7 +1,8 @@
-// The real level as the game runs it (content, physics world, storage written behind at the end of
-// every frame, the renderer on the headless GraphicsDevice), stepped at the game's fixed headless
-// delta as fast as it can while a scripted drag walks the player in circles. Reports simulated
-// seconds per real second and frames per second, and the share of the frame spent in each stage.
+// The real level as the game runs it, through the game's level runtime (content, physics world,
+// storage written behind at the end of every frame, the renderer on the headless GraphicsDevice), stepped at
+// the game's fixed headless delta as fast as it can while a scripted drag walks the player in circles.
+// Reports simulated seconds per real second and frames per second, and the share of the frame spent in each
+// stage.
 //
 // The shares come from frame systems that take a timestamp at the stage boundaries: start marks are
 // registered before any engine system, end marks after the level has loaded and played its first
@@ -12,19 +13,14 @@
 #include "autoplay/AutoplayBot.h"
 #include "data/PreferenceAsset.h"
 #include "engine/animation/AnimationSystem.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
 #include "engine/core/FrameSystem.h"
 #include "engine/core/Scene.h"
+#include "engine/host/LevelRuntime.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/GraphicsDevice.h"
-#include "engine/render/RenderQuality.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/detail/Gl.h"
 #include "engine/services/AnalyticsSdk.h"
-#include "engine/storage/Storage.h"
 #include "engine/tween/TweenSystem.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchDirectory.h"
@@ -140,24 +136,20 @@ engine::GraphicsDevice* Device() {
 constexpr int kMostAutoplayWarmUpFrames = 60 * 120;
 constexpr int kAutoplayMoney = 100000;
 
-// The level set up as app/Game.cpp sets it up, with the stage marks around every engine system.
-// Played by the circling drag, or by the autoplay bot.
+// The level set up by the game's own level runtime, with the stage marks around every engine
+// system. Played by the circling drag, or by the autoplay bot.
 class Level {
 public:
     explicit Level(bool render, bool autoplay = false)
-        : m_storage(m_data.Path()),
-          m_previousSink(engine::InstallAnalyticsSink(
-              std::make_unique<engine::OutboxSink>(m_data.Path() / "analytics_outbox.jsonl"))),
-          m_bot(autoplay ? std::make_unique<autoplay::AutoplayBot>(m_assets) : nullptr),
-          m_feed(engine::Input(), m_bot ? static_cast<engine::InputSource&>(*m_bot) : m_drag) {
+        : m_runtime(Options(m_data.Path(), render)),
+          m_bot(autoplay ? std::make_unique<autoplay::AutoplayBot>(m_runtime.assets()) : nullptr),
+          m_feed(engine::Input(), m_bot ? static_cast<engine::InputSource&>(*m_bot) : m_drag),
+          m_scene(m_runtime.Open()) {
         engine::AppEventsSdk::Instance().Reset();
-        const std::filesystem::path content = PLUMBROOK_CONTENT_DIR;
-        m_assets.MakeCurrent();
-        m_loaded = m_assets.LoadDirectory(content).errors.empty();
-        m_scene.MakeCurrent();
+        m_loaded = m_runtime.contentReport().errors.empty();
         if (m_bot) {
             m_bot->Attach(m_scene);
-            if (auto* money = m_assets.Find<PPrefInt>("player_money"))
+            if (auto* money = m_runtime.assets().Find<PPrefInt>("player_money"))
                 money->Set(kAutoplayMoney);
         }
         // A mark charges the span that ends at it. Before each stage's first system that is what
@@ -172,21 +164,11 @@ public:
         Mark(engine::FrameStage::FrameEnd, Spent::Scripts);
 
         m_scene.AddSystem(engine::FrameStage::Input, m_feed);
-        m_scene.CreateSystem<engine::PhysicsWorld>(m_scene);
-        Mark(engine::FrameStage::PreRender, Spent::Physics); // the world's interpolated write-back
-        m_scene.Service<engine::TweenSystem>();
-        m_scene.Service<engine::AnimationSystem>();
-        if (render) {
-            engine::RenderQuality quality = engine::RenderQuality::Default();
-            if (auto* settings = m_assets.Find<engine::RenderQualitySettings>("render_quality"))
-                quality = settings->Resolve();
-            m_renderer = std::make_unique<engine::RenderSystem>(*Device(), content / "shaders", quality);
-            m_scene.AddSystem(engine::FrameStage::Render, *m_renderer);
-        }
-        m_scene.AddSystem(engine::FrameStage::FrameEnd, m_storageFlush);
-        engine::SceneLoader loader(m_scene, m_assets);
-        m_loaded = m_loaded && loader.LoadFile(content / "scenes/level.json", "level.json") &&
-                   loader.errors().empty();
+        m_loaded = m_loaded && m_runtime.Load([this](engine::Scene& scene) {
+            Mark(engine::FrameStage::PreRender, Spent::Physics); // the world's interpolated write-back
+            scene.Service<engine::TweenSystem>();
+            scene.Service<engine::AnimationSystem>();
+        }) && m_runtime.loadErrors().empty();
         if (!m_loaded)
             return;
         for (int i = 0; i < kWarmUpFrames; ++i)
@@ -204,11 +186,6 @@ public:
         Mark(engine::FrameStage::Render, Spent::Rendering);
         Mark(engine::FrameStage::FrameEnd, Spent::Storage);
     }
-    ~Level() {
-        if (m_renderer)
-            m_scene.RemoveSystem(*m_renderer);
-        engine::InstallAnalyticsSink(std::move(m_previousSink));
-    }
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
 
@@ -225,11 +202,11 @@ public:
     // as rendering, since on the software rasteriser it runs on llvmpipe's own threads.
     void Frame() {
         engine::AppEventsSdk::Instance().Pump();
-        m_scene.Step(kFrameDelta);
+        m_runtime.host().Step(kFrameDelta);
         if (m_bot)
             m_bot->AfterFrame(++m_frame, std::numeric_limits<double>::max());
         m_clock.Mark(Spent::Other);
-        if (m_renderer) {
+        if (m_runtime.renderer()) {
             Device()->Present();
             glFinish();
             m_clock.Mark(Spent::Rendering);
@@ -237,24 +214,32 @@ public:
     }
 
 private:
+    static engine::LevelRuntimeOptions Options(const std::filesystem::path& data, bool render) {
+        engine::LevelRuntimeOptions options;
+        options.content = PLUMBROOK_CONTENT_DIR;
+        options.dataDirectory = data;
+        options.headlessFrameDelta = kFrameDelta;
+        if (render) {
+            options.drawing = engine::LevelRuntimeOptions::Drawing::Headless;
+            options.device = Device();
+        }
+        return options;
+    }
+
     void Mark(engine::FrameStage stage, Spent spent) {
         m_scene.AddSystem(stage, *m_marks.emplace_back(std::make_unique<StageMark>(m_clock, spent)));
     }
 
     bench::BenchDirectory m_data;
-    engine::ScopedStorage m_storage;
-    std::unique_ptr<engine::AnalyticsSink> m_previousSink;
     engine::ScopedInput m_input;
+    StageClock m_clock;
+    std::vector<std::unique_ptr<StageMark>> m_marks;
+    engine::LevelRuntime m_runtime;
     CircleDrag m_drag;
     std::unique_ptr<autoplay::AutoplayBot> m_bot;
     engine::InputFeed m_feed;
+    engine::Scene& m_scene;
     uint64_t m_frame = 0;
-    engine::StorageFlushSystem m_storageFlush;
-    engine::AssetDatabase m_assets;
-    StageClock m_clock;
-    std::vector<std::unique_ptr<StageMark>> m_marks;
-    std::unique_ptr<engine::RenderSystem> m_renderer;
-    engine::Scene m_scene;
     bool m_loaded = false;
 };
 

@@ -19,12 +19,9 @@
 #include "CrashProcess.h"
 #include "GameTypes.h"
 #include "data/PreferenceAsset.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/storage/Storage.h"
+#include "engine/host/LevelRuntime.h"
 #include "game/rooms/FakeCustomer.h"
 #include "logistics/PlayerBudgetManager.h"
 #include "logistics/ToiletPurchasable.h"
@@ -134,29 +131,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
         return 2;
     }
-    engine::ScopedStorage storage(argv[1]);
     RegisterGameTypes(engine::TypeRegistry::Global());
-    engine::AssetDatabase assets;
-    assets.MakeCurrent();
-    const std::filesystem::path content = PLUMBROOK_CONTENT_DIR;
-    if (!assets.LoadDirectory(content).errors.empty())
+    engine::LevelRuntimeOptions options;
+    options.content = PLUMBROOK_CONTENT_DIR;
+    options.dataDirectory = argv[1];
+    options.headlessFrameDelta = kFrameDelta;
+    engine::LevelRuntime runtime(std::move(options));
+    if (!runtime.contentReport().errors.empty())
         return 1;
 
     Business business;
-    business.money = assets.Find<PPrefInt>("player_money");
+    business.money = runtime.assets().Find<PPrefInt>("player_money");
     int32_t frame = engine::Preferences().GetInt(kFrameKey, 0);
     FrameReport announce(FrameReport::When::BeforeFlush, business, frame);
     FrameReport confirm(FrameReport::When::AfterFlush, business, frame);
-    engine::StorageFlushSystem flush;
 
-    engine::Scene scene;
-    scene.MakeCurrent();
-    scene.CreateSystem<engine::PhysicsWorld>(scene);
+    engine::Scene& scene = runtime.Open();
     scene.AddSystem(engine::FrameStage::FrameEnd, announce);
-    scene.AddSystem(engine::FrameStage::FrameEnd, flush);
-    scene.AddSystem(engine::FrameStage::FrameEnd, confirm);
-    engine::SceneLoader loader(scene, assets);
-    if (!loader.LoadFile(content / "scenes/level.json", "level.json") || !loader.errors().empty())
+    if (!runtime.Load(
+            [&](engine::Scene& level) { level.AddSystem(engine::FrameStage::FrameEnd, confirm); }) ||
+        !runtime.loadErrors().empty())
         return 1;
     scene.FindObjectsOfType(business.rooms, true);
     scene.FindObjectsOfType(business.hires, true);
@@ -174,7 +168,7 @@ int main(int argc, char** argv) {
     }
     auto& customer = scene.CreateGameObject("customer").AddComponent<FakeCustomer>();
 
-    scene.Step(kFrameDelta);
+    runtime.RunFrames(1);
     for (const ToiletRoom* room : business.rooms) {
         const int32_t price = room->roomPrice() ? room->roomPrice()->Value() : 0;
         if (!crash::Report("room " + room->FilePath() + " " + std::to_string(room->paidMoney()) + " " +
@@ -191,7 +185,7 @@ int main(int argc, char** argv) {
         return 1;
     while (announce.ok() && confirm.ok()) {
         Play(business, customer, *budget, frame + 1);
-        scene.Step(kFrameDelta);
+        runtime.RunFrames(1);
     }
     return 1;
 }

@@ -2,9 +2,9 @@
 // scenes (with their routines) through a level change.
 
 #include "engine/core/FrameSystem.h"
-#include "engine/core/HeadlessRunner.h"
-#include "engine/core/Host.h"
 #include "engine/core/Scene.h"
+#include "engine/host/HeadlessRunner.h"
+#include "engine/host/Host.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
 

@@ -19,7 +19,7 @@
 // Destruction: level scenes, then the persistent scene, then the services in reverse order of
 // adding, then the platform; so a component may use a service from its OnDestroy.
 
-#include "engine/core/Platform.h"
+#include "engine/host/Platform.h"
 #include "engine/input/InputState.h"
 
 #include <cstddef>
@@ -70,6 +70,7 @@ public:
     void SendApplicationPause(bool paused);
     // Whether the platform last reported the application in the background (see Step).
     bool inBackground() const { return m_inBackground; }
+    // Once per host: a later call (the run's end after Run) does nothing.
     void SendApplicationQuit();
     // The game asking to end the run (a quit button): Step returns false after the current frame.
     void RequestQuit() { m_quitRequested = true; }
@@ -99,6 +100,7 @@ private:
     bool m_stepping = false;
     bool m_inBackground = false;
     bool m_quitRequested = false;
+    bool m_quitSent = false;
 };
 
 template <class T, class... Args> T& Host::AddService(Args&&... args) {

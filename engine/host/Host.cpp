@@ -1,4 +1,4 @@
-#include "engine/core/Host.h"
+#include "engine/host/Host.h"
 
 #include "engine/core/Scene.h"
 #include "engine/input/InputFeed.h"
@@ -161,6 +161,9 @@ void Host::SendApplicationPause(bool paused) {
 }
 
 void Host::SendApplicationQuit() {
+    if (m_quitSent)
+        return;
+    m_quitSent = true;
     ForEachScene([](Scene& scene) { scene.SendApplicationQuit(); });
 }
 
