@@ -247,7 +247,6 @@ std::optional<RunResult> GameRun::Session::Start() {
     if (dataFolder->path().empty())
         return RunResult{1, "cannot make a fresh data folder"};
 
-    engine::AppEventsSdk::Instance().Reset();
     RegisterGameTypes(engine::TypeRegistry::Global());
     const bool headless = options.headless || options.autoplay || !HasDisplay();
     if (options.autoplay)

@@ -145,7 +145,6 @@ public:
           m_bot(autoplay ? std::make_unique<autoplay::AutoplayBot>(m_runtime.assets()) : nullptr),
           m_feed(engine::Input(), m_bot ? static_cast<engine::InputSource&>(*m_bot) : m_drag),
           m_scene(m_runtime.Open()) {
-        engine::AppEventsSdk::Instance().Reset();
         m_loaded = m_runtime.contentReport().errors.empty();
         if (m_bot) {
             m_bot->Attach(m_scene);

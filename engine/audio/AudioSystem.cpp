@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -165,6 +166,10 @@ AudioSystem& Audio() {
         g_audio = &silent;
     }
     return *g_audio;
+}
+
+AudioSystem* ExchangeAudio(AudioSystem* system) {
+    return std::exchange(g_audio, system);
 }
 
 ScopedAudio::ScopedAudio(std::unique_ptr<AudioBackend> backend)

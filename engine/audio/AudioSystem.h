@@ -94,6 +94,8 @@ private:
 
 // The service of the running game; a silent one with the null backend until the app installs its own.
 AudioSystem& Audio();
+// Makes system the one Audio() returns and gives back the previous (a host switching to its own).
+AudioSystem* ExchangeAudio(AudioSystem* system);
 
 class ScopedAudio {
 public:

@@ -16,8 +16,12 @@
 // added, then attached scenes), and every renderInterval-th frame renders (the
 // scenes' Render stage, then Platform::Present). Components reach the host as scene().host().
 //
-// Destruction: level scenes, then the persistent scene, then the services in reverse order of
-// adding, then the platform; so a component may use a service from its OnDestroy.
+// Run-wide state (see Bind): the host owns its input and its scenes, and the objects its owner
+// binds to it (the level runtime's storage, assets, audio, renderer, analytics) are current while
+// it runs. Scene::Current() is the host's level while it steps.
+//
+// Destruction: level scenes, then the persistent scene, then the platform; the owner's bound
+// objects outlive the host, so a component may use them from its OnDestroy.
 
 #include "engine/host/Platform.h"
 #include "engine/input/InputState.h"
@@ -26,7 +30,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -44,7 +47,9 @@ public:
     Host& operator=(const Host&) = delete;
 
     Platform& platform() { return *m_platform; }
-    InputState& input() { return Input(); }
+    // The input the host's frames fill: its own, or the one a test installed before the host first
+    // stepped (see Bind).
+    InputState& input();
 
     Scene& persistentScene() { return *m_persistent; }
     const std::vector<std::unique_ptr<Scene>>& levels() const { return m_levels; }
@@ -57,9 +62,20 @@ public:
     // A scene made and owned elsewhere, stepped after the levels until the host goes.
     void AttachScene(Scene& scene);
 
-    // Services are owned by the host and found by type.
-    template <class T, class... Args> T& AddService(Args&&... args);
-    template <class T> T* FindService() const;
+    // A run-wide object that its module reaches through a current pointer (Input(), Audio(),
+    // CurrentStorage(), AssetDatabase::Current(), ...) belongs to this host: while this host runs,
+    // the pointer is this host's, so two hosts in one process each find their own. `exchange` sets
+    // the module's pointer and returns the previous one. The host's objects become current when
+    // it steps after another host did (the other's current ones are kept as that host's); the first
+    // host to step adopts what is current then, so a Scoped* helper installed by a test stays.
+    template <class T, T* (*Exchange)(T*)> void Bind(T* object);
+    // Makes this host's run-wide objects current (see Bind); Step does it.
+    void MakeActive();
+    // The host whose run-wide objects are current; null before any stepped.
+    static Host* Active();
+    // Keeps the active host's current objects as its own and leaves none active: for an owner about
+    // to install the objects of a new host (the next host to step adopts them).
+    static void ReleaseActive();
 
     // One frame with the given real delta; false once the platform or the game asked to quit.
     bool Step(float unscaledDelta);
@@ -87,10 +103,17 @@ private:
     // Takes the level out of the list, then unloads it, so its hooks no longer see it among the levels.
     void ReleaseLevel(size_t index);
     std::unique_ptr<Scene> MakeScene();
+    // Records the module pointers current now as this host's objects.
+    void KeepCurrentObjects();
 
     std::unique_ptr<Platform> m_platform;
     std::vector<InputEvent> m_frameEvents; // capacity kept, so a frame's input allocates nothing
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> m_services;
+    struct Binding {
+        void* object; // this host's, while another host is active
+        void* (*exchange)(void*);
+    };
+    InputState m_input;
+    std::vector<Binding> m_bindings;
     std::unique_ptr<Scene> m_persistent;
     std::vector<std::unique_ptr<Scene>> m_levels;
     std::vector<Scene*> m_attached;
@@ -103,18 +126,23 @@ private:
     bool m_quitSent = false;
 };
 
-template <class T, class... Args> T& Host::AddService(Args&&... args) {
-    auto service = std::make_shared<T>(std::forward<Args>(args)...);
-    T& added = *service;
-    m_services.emplace_back(std::type_index(typeid(T)), std::move(service));
-    return added;
+template <class T, T* (*Exchange)(T*)> void Host::Bind(T* object) {
+    m_bindings.push_back({object, [](void* current) -> void* { return Exchange(static_cast<T*>(current)); }});
+    if (Active() == this)
+        Exchange(object);
 }
 
-template <class T> T* Host::FindService() const {
-    for (const auto& [type, service] : m_services)
-        if (type == std::type_index(typeid(T)))
-            return static_cast<T*>(service.get());
-    return nullptr;
-}
+// Makes an object current for its lifetime through its module's exchange function and puts the
+// previous one back afterwards; such helpers are undone in the reverse order of making.
+template <class T, T* (*Exchange)(T*)> class ScopedCurrent {
+public:
+    explicit ScopedCurrent(T* object) : m_previous(Exchange(object)) {}
+    ~ScopedCurrent() { Exchange(m_previous); }
+    ScopedCurrent(const ScopedCurrent&) = delete;
+    ScopedCurrent& operator=(const ScopedCurrent&) = delete;
+
+private:
+    T* m_previous;
+};
 
 } // namespace engine

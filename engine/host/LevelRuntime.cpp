@@ -5,19 +5,12 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderQuality.h"
-#include "engine/services/RemoteSettings.h"
+#include "engine/ui/EventSystem.h"
 
 #include <cstdlib>
 #include <system_error>
 
 namespace engine {
-
-LevelRuntime::AnalyticsOutbox::AnalyticsOutbox(const std::filesystem::path& file)
-    : m_previous(InstallAnalyticsSink(std::make_unique<OutboxSink>(file))) {}
-
-LevelRuntime::AnalyticsOutbox::~AnalyticsOutbox() {
-    InstallAnalyticsSink(std::move(m_previous));
-}
 
 namespace {
 // The data folder exists before anything is opened in it.
@@ -31,8 +24,7 @@ const std::filesystem::path& Created(const std::filesystem::path& directory) {
 LevelRuntime::LevelRuntime(LevelRuntimeOptions options)
     : m_options(std::move(options)), m_storage(Created(m_options.dataDirectory)),
       m_analytics(m_options.dataDirectory / "analytics_outbox.jsonl") {
-    RemoteSettings::Instance().SetSource(m_options.dataDirectory / "remote_settings.json");
-    m_assets.MakeCurrent();
+    m_remoteSettings.SetSource(m_options.dataDirectory / "remote_settings.json");
     m_contentReport = m_assets.LoadDirectory(m_options.content); // each problem is one log line already
     OpenDevice();
     if (m_device) {
@@ -81,7 +73,20 @@ std::unique_ptr<AudioBackend> LevelRuntime::MakeAudioBackend() const {
 Scene& LevelRuntime::Open(std::unique_ptr<Platform> platform) {
     m_host = std::make_unique<Host>(std::move(platform), m_options.headlessFrameDelta);
     m_scene = &m_host->AddLevel();
-    m_scene->MakeCurrent();
+    m_sceneCurrent.emplace(m_scene);
+    Host& host = *m_host;
+    host.Bind<Scene, Scene::ExchangeCurrent>(m_scene);
+    host.Bind<Storage, ExchangeStorage>(&m_storage.storage());
+    host.Bind<AnalyticsSink, ExchangeAnalyticsSink>(&m_analytics);
+    host.Bind<AppEventsSdk, AppEventsSdk::ExchangeInstance>(&m_appEvents);
+    host.Bind<ProgressionSdk, ProgressionSdk::ExchangeInstance>(&m_progression);
+    host.Bind<RemoteSettings, RemoteSettings::ExchangeInstance>(&m_remoteSettings);
+    host.Bind<AssetDatabase, AssetDatabase::ExchangeCurrent>(&m_assets);
+    host.Bind<AudioSystem, ExchangeAudio>(&m_audio->system());
+    host.Bind<RenderSystem, RenderSystem::ExchangeCurrent>(m_renderer.get());
+    // Made by the level's content; the host keeps whichever is current when another host runs.
+    host.Bind<EventSystem, EventSystem::ExchangeCurrent>(nullptr);
+    host.MakeActive();
     return *m_scene;
 }
 

@@ -12,15 +12,22 @@
 // Systems a caller adds to scene() before Load run before the engine's in each stage; the hook Load
 // takes runs between the engine's systems and the scene file.
 //
+// Run-wide state: the runtime's storage, analytics sink and SDKs, remote settings, assets, audio and
+// renderer are its own, made current as it is made and bound to its host (Host::Bind), so two
+// runtimes in one process each run on theirs while their hosts step in turn.
+//
 // Teardown is the members' destruction, the reverse of the above: the level and host first, so
-// that components may still save, play and draw from their OnDestroy.
+// that components may still save, play and draw from their OnDestroy. Runtimes alive at once go in
+// the reverse order of making.
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/AssetDatabase.h"
+#include "engine/core/Scene.h"
 #include "engine/host/Host.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/services/AnalyticsSdk.h"
+#include "engine/services/RemoteSettings.h"
 #include "engine/storage/Storage.h"
 
 #include <filesystem>
@@ -92,25 +99,26 @@ public:
     void Quit() { m_host->SendApplicationQuit(); }
 
 private:
-    // Puts the previous analytics sink back when the runtime goes.
-    class AnalyticsOutbox {
-    public:
-        explicit AnalyticsOutbox(const std::filesystem::path& file);
-        ~AnalyticsOutbox();
-        AnalyticsOutbox(const AnalyticsOutbox&) = delete;
-        AnalyticsOutbox& operator=(const AnalyticsOutbox&) = delete;
-
-    private:
-        std::unique_ptr<AnalyticsSink> m_previous;
-    };
-
     void OpenDevice();
     std::unique_ptr<AudioBackend> MakeAudioBackend() const;
 
+    // The active host's objects stay its own while this runtime installs its own (Host::Bind).
+    struct ActiveHostReleased {
+        ActiveHostReleased() { Host::ReleaseActive(); }
+    } m_activeHostReleased;
     LevelRuntimeOptions m_options;
     ScopedStorage m_storage;
-    AnalyticsOutbox m_analytics;
+    OutboxSink m_analytics;
+    ScopedCurrent<AnalyticsSink, ExchangeAnalyticsSink> m_analyticsCurrent{&m_analytics};
+    AppEventsSdk m_appEvents;
+    ScopedCurrent<AppEventsSdk, AppEventsSdk::ExchangeInstance> m_appEventsCurrent{&m_appEvents};
+    ProgressionSdk m_progression;
+    ScopedCurrent<ProgressionSdk, ProgressionSdk::ExchangeInstance> m_progressionCurrent{&m_progression};
+    RemoteSettings m_remoteSettings;
+    ScopedCurrent<RemoteSettings, RemoteSettings::ExchangeInstance> m_remoteSettingsCurrent{
+        &m_remoteSettings};
     AssetDatabase m_assets;
+    ScopedCurrent<AssetDatabase, AssetDatabase::ExchangeCurrent> m_assetsCurrent{&m_assets};
     ContentReport m_contentReport;
     std::unique_ptr<GraphicsDevice> m_ownDevice;
     GraphicsDevice* m_device = nullptr;
@@ -120,6 +128,7 @@ private:
     StorageFlushSystem m_storageFlush;
     std::unique_ptr<Host> m_host;
     Scene* m_scene = nullptr;
+    std::optional<ScopedCurrent<Scene, Scene::ExchangeCurrent>> m_sceneCurrent;
     std::vector<std::string> m_loadErrors;
 };
 

@@ -18,11 +18,6 @@
 namespace engine {
 namespace {
 
-std::vector<PhysicsWorld*>& Worlds() {
-    static std::vector<PhysicsWorld*> worlds;
-    return worlds;
-}
-
 uint32_t NextWorldId() {
     static uint32_t next = 0;
     return ++next;
@@ -113,14 +108,12 @@ PhysicsHandle& PhysicsWorldAccess::HandleOf(HingeJoint& joint) {
 PhysicsWorld::PhysicsWorld(Scene& scene) : m_scene(scene), m_impl(std::make_unique<Impl>(*this, scene)) {
     if (Find(scene))
         Log::Error("a scene has two physics worlds; components join the first");
-    Worlds().push_back(this);
     scene.AddSystem(FrameStage::PhysicsStep, *this);
     scene.AddSystem(FrameStage::PreRender, *this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     m_scene.RemoveSystem(*this);
-    std::erase(Worlds(), this);
 }
 
 PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
@@ -130,10 +123,7 @@ PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
 }
 
 PhysicsWorld* PhysicsWorld::Find(const Scene& scene) {
-    for (PhysicsWorld* world : Worlds())
-        if (&world->m_scene == &scene)
-            return world;
-    return nullptr;
+    return scene.FindSystem<PhysicsWorld>();
 }
 
 glm::vec3 PhysicsWorld::gravity() const {

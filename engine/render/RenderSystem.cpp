@@ -26,6 +26,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
+#include <utility>
 
 namespace engine {
 
@@ -82,6 +83,10 @@ RenderSystem::~RenderSystem() {
 
 RenderSystem* RenderSystem::Current() {
     return g_current;
+}
+
+RenderSystem* RenderSystem::ExchangeCurrent(RenderSystem* system) {
+    return std::exchange(g_current, system);
 }
 
 void RenderSystem::SetQuality(const RenderQuality& quality) {

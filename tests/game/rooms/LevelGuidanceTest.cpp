@@ -186,10 +186,13 @@ TEST_F(LevelGuidanceTest, TheGuidanceRunsOncePerLaunch) {
 class LevelPurchaseAnalyticsTest : public LevelGuidanceTest {
 protected:
     void SetUp() override {
-        engine::AppEventsSdk::Instance().Reset(0);
-        engine::ProgressionSdk::Instance().Reset();
         firstTime = false;
         LevelGuidanceTest::SetUp();
+    }
+    // Each launch's runtime has SDKs of its own; they start before the level does.
+    void PrepareAssets(engine::AssetDatabase& database) override {
+        LevelGuidanceTest::PrepareAssets(database);
+        engine::AppEventsSdk::Instance().Reset(0);
     }
     std::vector<std::string> LinesWith(const std::string& part) const {
         std::vector<std::string> lines;
