@@ -168,6 +168,12 @@ AudioSystem& Audio() {
     return *g_audio;
 }
 
+AudioSystem& AudioSystem::Of(const Scene& scene) {
+    if (AudioSystem* registered = scene.FindSystem<AudioSystem>())
+        return *registered;
+    return Audio();
+}
+
 AudioSystem* ExchangeAudio(AudioSystem* system) {
     return std::exchange(g_audio, system);
 }

@@ -66,6 +66,10 @@ public:
     void StopAll();
     size_t playingCount() const;
 
+    // The system a scene's sources play on: the one registered in the scene (the level runtime
+    // registers its own), else the run's Audio().
+    static AudioSystem& Of(const Scene& scene);
+
     void Advance(float seconds);
     void RunStage(FrameStage stage, Scene& scene) override;
     const AudioBackend& backend() const { return *m_backend; }
