@@ -1,7 +1,8 @@
 #pragma once
-// The running application: owns the platform (window and GL context, or none), the input state,
-// the services that outlive a scene (audio, render device, asset databases, ...), and the scenes,
-// and steps them frame by frame.
+// The running application: owns the platform (window and GL context, or none), the input state and
+// the scenes, holds the run-wide objects bound to it (see Bind), and steps them frame by frame.
+// Frame services belong to a scene (Scene::Service, FindSystem); what one run has once (storage,
+// audio device, renderer, assets, analytics) is bound to the host by its owner, the level runtime.
 //
 // Scenes: one persistent scene that lives as long as the host, and any number of level scenes.
 // LoadLevel replaces the level scenes; objects marked keepAcrossScenes (on themselves or on an
@@ -18,7 +19,7 @@
 //
 // Run-wide state (see Bind): the host owns its input and its scenes, and the objects its owner
 // binds to it (the level runtime's storage, assets, audio, renderer, analytics) are current while
-// it runs. Scene::Current() is the host's level while it steps.
+// it runs. Scene::Current() is the host's level while it runs.
 //
 // Destruction: level scenes, then the persistent scene, then the platform; the owner's bound
 // objects outlive the host, so a component may use them from its OnDestroy.
