@@ -3,23 +3,18 @@
 #include "GameTypes.h"
 #include "app/AutoQuality.h"
 #include "app/FrameLimiter.h"
-#include "app/GameAudio.h"
 #include "app/SavingNotice.h"
 #include "autoplay/AutoplayBot.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
-#include "engine/core/Host.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/host/Host.h"
+#include "engine/host/LevelRuntime.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/SdlInputSource.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/GraphicsDevice.h"
-#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/services/AnalyticsSdk.h"
-#include "engine/services/RemoteSettings.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/Storage.h"
 #include "settings/GameSettings.h"
@@ -148,24 +143,14 @@ public:
             m_path = engine::ResolveDataDirectory(options.dataDir);
             return;
         }
-        std::string pattern = (std::filesystem::temp_directory_path() / "plumbrook-fresh-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) {
-            m_path = made;
-            m_temporary = true;
-        }
+        m_fresh.emplace("plumbrook-fresh");
+        m_path = m_fresh->path();
     }
-    ~DataFolder() {
-        std::error_code ignored;
-        if (m_temporary)
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    DataFolder(const DataFolder&) = delete;
-    DataFolder& operator=(const DataFolder&) = delete;
     const std::filesystem::path& path() const { return m_path; }
 
 private:
+    std::optional<engine::TemporaryDataDirectory> m_fresh;
     std::filesystem::path m_path;
-    bool m_temporary = false;
 };
 
 // The state dump goes to a file, or to standard output for "-"; the run's CSV and chart of an
@@ -203,36 +188,38 @@ void RequestStateDump() {
 }
 
 // The locals of one run, kept between frames so that a page's frame callback can step it too. The
-// members are declared in the order they are made, so they go in the reverse.
-struct GameRun::Session {
+// members are declared in the order they are made, so they go in the reverse: the level runtime
+// (and with it the host and the level) before the data folder it saves into, and after what plays
+// in its level.
+struct GameRun::Session final : engine::FrameSystem {
     explicit Session(const Options& runOptions) : options(runOptions) {}
     std::optional<RunResult> Start();
-    bool Frame();
+    // The game's part of each frame: before the level's systems at Input, after the storage's
+    // write-behind at FrameEnd.
+    void RunStage(engine::FrameStage stage, engine::Scene& scene) override;
+    void BeforeFrame();
+    void AfterFrame(engine::Scene& scene);
     RunResult Finish();
     void DumpState();
+    void End(std::optional<RunResult> result = std::nullopt);
 
     const Options options;
     std::filesystem::path content;
     std::optional<engine::InputRecording> replay;
     std::optional<DataFolder> dataFolder;
-    std::optional<engine::ScopedStorage> storage;
-    std::unique_ptr<engine::AnalyticsSink> previousSink;
-    std::unique_ptr<engine::AssetDatabase> assets;
-    std::unique_ptr<engine::GraphicsDevice> device;
-    std::unique_ptr<engine::RenderSystem> renderer;
     engine::SdlInputSource windowInput;
     NoInput noInput;
     std::unique_ptr<engine::RecordedInputSource> replayInput;
+    std::optional<engine::LevelRuntime> runtime;
     // The bot also reads the state for a dump of a run that a person or a recording plays.
     std::optional<autoplay::AutoplayBot> bot;
-    std::optional<engine::ScopedAudio> audio;
     GamePlatform* platform = nullptr;
-    std::unique_ptr<engine::Host> host;
-    engine::Scene* scene = nullptr;
+    engine::Host* host = nullptr;
     std::optional<SavingNotice> notice;
     const GameSettings* settings = nullptr;
     QualityDriver qualityDriver;
     bool windowed = false;
+    bool wasInBackground = false;
     double runSeconds = 0.0;
     uint64_t frame = 0;
     std::optional<RunResult> ended; // set when the run stopped before its frames or in one
@@ -259,51 +246,37 @@ std::optional<RunResult> GameRun::Session::Start() {
     dataFolder.emplace(options);
     if (dataFolder->path().empty())
         return RunResult{1, "cannot make a fresh data folder"};
-    std::error_code dirError;
-    std::filesystem::create_directories(dataFolder->path(), dirError);
-    storage.emplace(dataFolder->path());
-    previousSink = engine::InstallAnalyticsSink(
-        std::make_unique<engine::OutboxSink>(dataFolder->path() / "analytics_outbox.jsonl"));
-    engine::RemoteSettings::Instance().SetSource(dataFolder->path() / "remote_settings.json");
-    engine::AppEventsSdk::Instance().Reset();
 
     RegisterGameTypes(engine::TypeRegistry::Global());
-    assets = std::make_unique<engine::AssetDatabase>();
-    assets->MakeCurrent();
-    assets->LoadDirectory(content); // each problem is one log line already
-
     const bool headless = options.headless || options.autoplay || !HasDisplay();
     // Every run starts its draws alike, so a recorded run replays as it was played.
     engine::Random::Seed(options.autoplaySeed);
-    engine::GraphicsDeviceOptions deviceOptions;
-    deviceOptions.width = options.width;
-    deviceOptions.height = options.height;
-    deviceOptions.headless = headless;
-    deviceOptions.vsync = !headless;
-    std::string deviceError;
+    using Drawing = engine::LevelRuntimeOptions::Drawing;
+    engine::LevelRuntimeOptions runtimeOptions;
+    runtimeOptions.content = content;
+    runtimeOptions.dataDirectory = dataFolder->path();
+    runtimeOptions.scene = kLevelScene;
     // An autoplay run draws only for a screenshot: it plays hundreds of times faster than real time.
-    if (!options.autoplay || options.screenshot)
-        device = engine::GraphicsDevice::Create(deviceOptions, deviceError);
-    if (!device && !headless) {
-        engine::Log::Warning("no window (" + deviceError + "); running headless");
-        deviceOptions.headless = true;
-        device = engine::GraphicsDevice::Create(deviceOptions, deviceError);
-    }
+    runtimeOptions.drawing = options.autoplay && !options.screenshot ? Drawing::None
+                             : headless                              ? Drawing::Headless
+                                                                     : Drawing::Window;
+    runtimeOptions.deviceOptions.width = options.width;
+    runtimeOptions.deviceOptions.height = options.height;
+    runtimeOptions.deviceOptions.vsync = !headless;
+    runtimeOptions.sound = engine::LevelRuntimeOptions::Sound::Device;
+    runtimeOptions.headlessFrameDelta = kHeadlessFrameDelta;
+    runtime.emplace(std::move(runtimeOptions));
+    engine::GraphicsDevice* device = runtime->device();
     if (!device && options.screenshot)
-        return RunResult{3, "cannot draw a screenshot: no OpenGL context (" + deviceError + ")"};
+        return RunResult{3, "cannot draw a screenshot: no OpenGL context (" + runtime->deviceError() + ")"};
     if (!device && !options.autoplay)
-        engine::Log::Warning("no OpenGL context (" + deviceError + "); the game runs without drawing");
-
-    engine::RenderQuality quality = engine::RenderQuality::Default();
-    if (auto* qualitySettings = assets->Find<engine::RenderQualitySettings>("render_quality"))
-        quality = qualitySettings->Resolve();
-    if (device)
-        renderer = std::make_unique<engine::RenderSystem>(*device, content / "shaders", quality);
+        engine::Log::Warning("no OpenGL context (" + runtime->deviceError() +
+                             "); the game runs without drawing");
 
     engine::InputSource* source = &noInput;
-    windowed = device && !device->headless();
+    windowed = runtime->windowed();
     if (options.autoplay || options.dumpState)
-        bot.emplace(*assets);
+        bot.emplace(runtime->assets());
     if (options.autoplay) {
         source = &*bot;
     } else if (replay) {
@@ -313,34 +286,31 @@ std::optional<RunResult> GameRun::Session::Start() {
         windowInput.SetScreenSize({device->width(), device->height()});
         source = &windowInput;
     }
-    audio.emplace(MakeGameAudioBackend(windowed));
-    auto ownedPlatform =
-        std::make_unique<GamePlatform>(device.get(), windowed ? &windowInput : nullptr, *source);
+    auto ownedPlatform = std::make_unique<GamePlatform>(device, windowed ? &windowInput : nullptr, *source);
     platform = ownedPlatform.get();
     if (options.record)
         platform->StartRecording();
-    host = std::make_unique<engine::Host>(std::move(ownedPlatform));
-
-    scene = &host->AddLevel();
-    scene->MakeCurrent();
+    engine::Scene& scene = runtime->Open(std::move(ownedPlatform));
+    host = &runtime->host();
     if (bot)
-        bot->Attach(*scene);
-    scene->CreateSystem<engine::PhysicsWorld>(*scene);
-    scene->AddSystem(engine::FrameStage::FrameEnd, scene->CreateSystem<engine::StorageFlushSystem>());
-    scene->AddSystem(engine::FrameStage::PreRender, audio->system());
-    if (renderer)
-        scene->AddSystem(engine::FrameStage::Render, *renderer);
-    engine::SceneLoader loader(*scene, *assets);
-    if (!loader.LoadFile(content / kLevelScene, kLevelScene))
+        bot->Attach(scene);
+    scene.AddSystem(engine::FrameStage::Input, *this);
+    if (!runtime->Load(
+            [this](engine::Scene& level) { level.AddSystem(engine::FrameStage::FrameEnd, *this); }))
         return RunResult{1, "cannot load " + (content / kLevelScene).string() + " (see the lines above)"};
-    notice.emplace(*scene, *assets);
-    settings = assets->Find<GameSettings>("game_settings");
+    notice.emplace(scene, runtime->assets());
+    settings = runtime->assets().Find<GameSettings>("game_settings");
     return std::nullopt;
 }
 
-bool GameRun::Session::Frame() {
-    if (ended)
-        return false;
+void GameRun::Session::RunStage(engine::FrameStage stage, engine::Scene& scene) {
+    if (stage == engine::FrameStage::Input)
+        BeforeFrame();
+    else
+        AfterFrame(scene);
+}
+
+void GameRun::Session::BeforeFrame() {
     engine::AppEventsSdk::Instance().Pump();
     // A window holds the player's frame cap; a run without one goes as fast as it can, and a page's
     // frames come at the display's pace.
@@ -348,37 +318,41 @@ bool GameRun::Session::Frame() {
                     : settings                ? settings->frameCap()
                                               : GameSettings::kDefaultFrameCap;
     platform->SetFrameCap(cap);
-    if (renderer)
+    if (engine::RenderSystem* renderer = runtime->renderer())
         qualityDriver.Frame(*renderer, settings ? settings->renderQuality() : renderer->quality().name,
                             platform->limiter().lastWorkSeconds(), cap);
-    const bool wasInBackground = host->inBackground();
-    const bool goOn = host->Step(platform->FrameDelta());
-    if (host->inBackground() != wasInBackground)
+}
+
+void GameRun::Session::AfterFrame(engine::Scene& scene) {
+    if (host->inBackground() != wasInBackground) {
+        wasInBackground = host->inBackground();
         engine::FlushStorage(); // going to the background writes what is saved, at once
-    if (!goOn)
-        return false;
+    }
     ++frame;
     if (g_dumpRequested.exchange(false))
         DumpState();
     if (options.autoplay) {
         bot->AfterFrame(frame, options.seconds.value_or(kAutoplayTimeBound));
         if (bot->state() != autoplay::RunState::Playing)
-            return false;
+            End();
     }
     // Save files are opened as the level starts, so this is asked after every frame.
-    engine::Storage& stores = storage->storage();
+    engine::Storage& stores = runtime->storage();
     if (windowed && !notice->shown() && !stores.SavesEverything())
         if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
             notice->Show(problem->reason, problem->otherInstance);
     // Paused time counts too, so a run that ends paused still ends.
-    runSeconds += scene->time().unscaledDeltaTime;
+    runSeconds += scene.time().unscaledDeltaTime;
     if (!options.autoplay && options.seconds && runSeconds >= *options.seconds)
-        return false;
-    if (device && device->contextLost()) {
-        ended = RunResult{4, "the OpenGL context was lost"};
-        return false;
-    }
-    return true;
+        End();
+    if (engine::GraphicsDevice* device = runtime->device(); device && device->contextLost())
+        End(RunResult{4, "the OpenGL context was lost"});
+}
+
+void GameRun::Session::End(std::optional<RunResult> result) {
+    if (result)
+        ended = std::move(result);
+    host->RequestQuit();
 }
 
 RunResult GameRun::Session::Finish() {
@@ -391,6 +365,7 @@ RunResult GameRun::Session::Finish() {
         engine::Log::Info("frames per second: " + std::to_string(platform->limiter().framesPerSecond()));
 
     RunResult result;
+    engine::RenderSystem* renderer = runtime->renderer();
     if (options.screenshot && renderer) {
         if (renderer->SaveScreenshot(options.screenshot->string()))
             result.message = "screenshot written to " + options.screenshot->string();
@@ -413,16 +388,13 @@ RunResult GameRun::Session::Finish() {
             result.exitCode = bot->exitCode();
     }
     if (result.exitCode == 0) {
-        engine::Storage& stores = storage->storage();
+        engine::Storage& stores = runtime->storage();
         if (std::optional<engine::Storage::SavingProblem> problem = stores.savingProblem())
             result = {kNotSavedExitCode, "progress of this run was not saved: " + problem->reason};
         else if (!flushed)
             result = {kNotSavedExitCode,
                       "the last progress of this run could not be written (see the lines above)"};
     }
-    if (renderer)
-        scene->RemoveSystem(*renderer);
-    engine::InstallAnalyticsSink(std::move(previousSink));
     return result;
 }
 
@@ -433,7 +405,9 @@ GameRun::GameRun(const Options& options) : m_session(std::make_unique<Session>(o
 GameRun::~GameRun() = default;
 
 bool GameRun::Frame() {
-    return m_session->Frame();
+    if (!host())
+        return false;
+    return m_session->host->Step(m_session->platform->FrameDelta());
 }
 
 RunResult GameRun::Finish() {
@@ -441,13 +415,13 @@ RunResult GameRun::Finish() {
 }
 
 engine::Host* GameRun::host() {
-    return m_session->ended ? nullptr : m_session->host.get();
+    return m_session->ended ? nullptr : m_session->host;
 }
 
 RunResult RunGame(const Options& options) {
     GameRun run(options);
-    while (run.Frame()) {
-    }
+    if (engine::Host* host = run.host())
+        host->Run();
     return run.Finish();
 }
 

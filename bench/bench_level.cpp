@@ -1,7 +1,8 @@
-// The real level as the game runs it (content, physics world, storage written behind at the end of
-// every frame, the renderer on the headless GraphicsDevice), stepped at the game's fixed headless
-// delta as fast as it can while a scripted drag walks the player in circles. Reports simulated
-// seconds per real second and frames per second, and the share of the frame spent in each stage.
+// The real level as the game runs it, through the game's level runtime (content, physics world,
+// storage written behind at the end of every frame, the renderer on the headless GraphicsDevice),
+// stepped at the game's fixed headless delta as fast as it can while a scripted drag walks the
+// player in circles. Reports simulated seconds per real second and frames per second, and the
+// share of the frame spent in each stage.
 //
 // The stress levels are made from the level: its rooms replaced by N copies of the room template,
 // in blocks of two facing rows of five across an aisle, every room open from its save; a janitor
@@ -21,20 +22,15 @@
 #include "customers/CustomerManager.h"
 #include "data/PreferenceAsset.h"
 #include "engine/animation/AnimationSystem.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
 #include "engine/core/Collider.h"
 #include "engine/core/FrameSystem.h"
 #include "engine/core/Scene.h"
+#include "engine/host/LevelRuntime.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/GraphicsDevice.h"
-#include "engine/render/RenderQuality.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/detail/Gl.h"
 #include "engine/services/AnalyticsSdk.h"
-#include "engine/storage/Storage.h"
 #include "engine/tween/TweenSystem.h"
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
@@ -261,26 +257,21 @@ private:
 
 enum class Play { Circle, Autoplay, Stress };
 
-// The level set up as app/Game.cpp sets it up, with the stage marks around every engine system.
+// The level set up by the game's own level runtime, with the stage marks around every engine system.
 // Played by the circling drag, by the autoplay bot (which plays on once every room is bought), or,
 // for a stress level of `stressRooms` rooms, by nobody but the janitor.
 class Level {
 public:
     explicit Level(bool render, Play play = Play::Circle, int stressRooms = 0)
-        : m_storage(m_data.Path()),
-          m_previousSink(engine::InstallAnalyticsSink(
-              std::make_unique<engine::OutboxSink>(m_data.Path() / "analytics_outbox.jsonl"))),
-          m_bot(play == Play::Autoplay ? std::make_unique<autoplay::AutoplayBot>(m_assets) : nullptr),
-          m_feed(engine::Input(), m_bot ? static_cast<engine::InputSource&>(*m_bot) : m_drag) {
-        engine::AppEventsSdk::Instance().Reset();
-        const std::filesystem::path content = PLUMBROOK_CONTENT_DIR;
-        m_assets.MakeCurrent();
-        m_loaded = m_assets.LoadDirectory(content).errors.empty();
-        m_scene.MakeCurrent();
+        : m_runtime(Options(m_data.Path(), render, play == Play::Stress ? stressRooms : 0)),
+          m_bot(play == Play::Autoplay ? std::make_unique<autoplay::AutoplayBot>(m_runtime.assets()) : nullptr),
+          m_feed(engine::Input(), m_bot ? static_cast<engine::InputSource&>(*m_bot) : m_drag),
+          m_scene(m_runtime.Open()) {
+        m_loaded = m_runtime.contentReport().errors.empty();
         if (m_bot) {
             m_bot->Attach(m_scene);
             m_bot->PlayOnAfterLastRoom();
-            if (auto* money = m_assets.Find<PPrefInt>("player_money"))
+            if (auto* money = m_runtime.assets().Find<PPrefInt>("player_money"))
                 money->Set(kAutoplayMoney);
         }
         if (play == Play::Stress)
@@ -297,23 +288,11 @@ public:
         Mark(engine::FrameStage::FrameEnd, Spent::Scripts);
 
         m_scene.AddSystem(engine::FrameStage::Input, m_feed);
-        m_scene.CreateSystem<engine::PhysicsWorld>(m_scene);
-        Mark(engine::FrameStage::PreRender, Spent::Physics); // the world's interpolated write-back
-        m_scene.Service<engine::TweenSystem>();
-        m_scene.Service<engine::AnimationSystem>();
-        if (render) {
-            engine::RenderQuality quality = engine::RenderQuality::Default();
-            if (auto* settings = m_assets.Find<engine::RenderQualitySettings>("render_quality"))
-                quality = settings->Resolve();
-            m_renderer = std::make_unique<engine::RenderSystem>(*Device(), content / "shaders", quality);
-            m_scene.AddSystem(engine::FrameStage::Render, *m_renderer);
-        }
-        m_scene.AddSystem(engine::FrameStage::FrameEnd, m_storageFlush);
-        engine::SceneLoader loader(m_scene, m_assets);
-        m_loaded = m_loaded &&
-                   (play == Play::Stress ? loader.LoadDocument(StressLevel(stressRooms), "stress level")
-                                         : loader.LoadFile(content / "scenes/level.json", "level.json")) &&
-                   loader.errors().empty();
+        m_loaded = m_loaded && m_runtime.Load([this](engine::Scene& scene) {
+            Mark(engine::FrameStage::PreRender, Spent::Physics); // the world's interpolated write-back
+            scene.Service<engine::TweenSystem>();
+            scene.Service<engine::AnimationSystem>();
+        }) && m_runtime.loadErrors().empty();
         if (!m_loaded)
             return;
         if (play == Play::Stress) {
@@ -337,11 +316,6 @@ public:
         Mark(engine::FrameStage::PreRender, Spent::CamerasAudio);
         Mark(engine::FrameStage::Render, Spent::Rendering);
         Mark(engine::FrameStage::FrameEnd, Spent::Storage);
-    }
-    ~Level() {
-        if (m_renderer)
-            m_scene.RemoveSystem(*m_renderer);
-        engine::InstallAnalyticsSink(std::move(m_previousSink));
     }
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
@@ -375,13 +349,13 @@ public:
     // as rendering, since on the software rasteriser it runs on llvmpipe's own threads.
     void Frame() {
         engine::AppEventsSdk::Instance().Pump();
-        m_scene.Step(kFrameDelta);
+        m_runtime.host().Step(kFrameDelta);
         if (m_bot)
             m_bot->AfterFrame(++m_frame, std::numeric_limits<double>::max());
         if (m_janitor)
             m_janitor->Tend(m_scene.time().time);
         m_clock.Mark(Spent::Other);
-        if (m_renderer) {
+        if (m_runtime.renderer()) {
             Device()->Present();
             glFinish();
             m_clock.Mark(Spent::Rendering);
@@ -389,18 +363,34 @@ public:
     }
 
 private:
+    static engine::LevelRuntimeOptions Options(const std::filesystem::path& data, bool render, int stressRooms) {
+        engine::LevelRuntimeOptions options;
+        options.content = PLUMBROOK_CONTENT_DIR;
+        options.dataDirectory = data;
+        options.headlessFrameDelta = kFrameDelta;
+        if (stressRooms > 0) {
+            options.scene = "stress level";
+            options.sceneDocument = StressLevel(stressRooms);
+        }
+        if (render) {
+            options.drawing = engine::LevelRuntimeOptions::Drawing::Headless;
+            options.device = Device();
+        }
+        return options;
+    }
+
     // Every room open from its save, no guidance, customers using no paper and sent to each room as
     // often as to a room of the level.
     void PrepareStress(int rooms) {
-        engine::Storage& storage = m_storage.storage();
+        engine::Storage& storage = m_runtime.storage();
         for (int k = 0; k < rooms; ++k)
             storage.SaveFiles().Open("ToiletRoom/" + StressRoomId(k)).SetBool("IsUnlocked", true);
-        if (auto* firstTime = m_assets.Find<PPrefBool>("ftue_is_first_time_user"))
+        if (auto* firstTime = m_runtime.assets().Find<PPrefBool>("ftue_is_first_time_user"))
             firstTime->Set(false);
         for (const char* paper : {"guest_paper_consume_count", "vip_paper_consume_count"})
-            if (auto* use = m_assets.Find<IntVariable>(paper))
+            if (auto* use = m_runtime.assets().Find<IntVariable>(paper))
                 use->SetValue(0);
-        if (auto* delay = m_assets.Find<FloatVariable>("guest_spawn_delay_time"))
+        if (auto* delay = m_runtime.assets().Find<FloatVariable>("guest_spawn_delay_time"))
             delay->SetValue(delay->Value() * kLevelRooms / static_cast<float>(rooms));
     }
 
@@ -409,19 +399,15 @@ private:
     }
 
     bench::BenchDirectory m_data;
-    engine::ScopedStorage m_storage;
-    std::unique_ptr<engine::AnalyticsSink> m_previousSink;
     engine::ScopedInput m_input;
+    StageClock m_clock;
+    std::vector<std::unique_ptr<StageMark>> m_marks;
+    engine::LevelRuntime m_runtime;
     CircleDrag m_drag;
     std::unique_ptr<autoplay::AutoplayBot> m_bot;
     engine::InputFeed m_feed;
+    engine::Scene& m_scene;
     uint64_t m_frame = 0;
-    engine::StorageFlushSystem m_storageFlush;
-    engine::AssetDatabase m_assets;
-    StageClock m_clock;
-    std::vector<std::unique_ptr<StageMark>> m_marks;
-    std::unique_ptr<engine::RenderSystem> m_renderer;
-    engine::Scene m_scene;
     std::optional<Janitor> m_janitor;
     CustomerManager* m_customers = nullptr;
     bool m_loaded = false;
@@ -489,29 +475,27 @@ void BM_AutoplayAllocations(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         bench::BenchDirectory data;
-        engine::ScopedStorage storage(data.Path());
         engine::ScopedInput input;
-        engine::AssetDatabase assets;
-        assets.MakeCurrent();
-        if (!assets.LoadDirectory(PLUMBROOK_CONTENT_DIR).errors.empty()) {
+        engine::LevelRuntimeOptions options;
+        options.content = PLUMBROOK_CONTENT_DIR;
+        options.dataDirectory = data.Path();
+        options.headlessFrameDelta = kFrameDelta;
+        engine::LevelRuntime runtime(std::move(options));
+        if (!runtime.contentReport().errors.empty()) {
             state.SkipWithError("the content did not load");
             return;
         }
-        autoplay::AutoplayBot bot(assets);
+        autoplay::AutoplayBot bot(runtime.assets());
         engine::InputFeed feed(engine::Input(), bot);
-        engine::StorageFlushSystem flush;
         AllocationSpan saving;
-        engine::Scene scene;
-        scene.MakeCurrent();
+        engine::Scene& scene = runtime.Open();
         bot.Attach(scene);
         scene.AddSystem(engine::FrameStage::Input, feed);
-        scene.CreateSystem<engine::PhysicsWorld>(scene);
+        // Around the storage's own flush, which the runtime adds at the end of the frame.
         scene.AddSystem(engine::FrameStage::FrameEnd, saving.opening());
-        scene.AddSystem(engine::FrameStage::FrameEnd, flush);
-        scene.AddSystem(engine::FrameStage::FrameEnd, saving.closing());
-        engine::SceneLoader loader(scene, assets);
-        if (!loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",
-                             "level.json")) {
+        if (!runtime.Load([&](engine::Scene& level) {
+                level.AddSystem(engine::FrameStage::FrameEnd, saving.closing());
+            })) {
             state.SkipWithError("the level did not load");
             return;
         }
@@ -521,7 +505,7 @@ void BM_AutoplayAllocations(benchmark::State& state) {
         for (int frame = 1; frame <= kLastFrame && bot.state() == autoplay::RunState::Playing; ++frame) {
             const size_t before = customers ? customers->customersInQueue() : 0;
             const uint64_t count = bench::AllocationCount();
-            scene.Step(kFrameDelta);
+            runtime.host().Step(kFrameDelta);
             bot.AfterFrame(static_cast<uint64_t>(frame), std::numeric_limits<double>::max());
             const uint64_t sealing = saving.TakeMade();
             const uint64_t made = bench::AllocationCount() - count - sealing;

@@ -10,7 +10,7 @@
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/content/TypeRegistry.h"
-#include "engine/core/HeadlessRunner.h"
+#include "engine/host/HeadlessRunner.h"
 #include "engine/physics/PhysicsMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/Storage.h"

@@ -6,6 +6,13 @@
 
 namespace engine {
 
+namespace {
+// The audio system of the source's scene (see AudioSystem::Of).
+AudioSystem& SystemOf(const AudioSource& source) {
+    return AudioSystem::Of(source.scene());
+}
+} // namespace
+
 void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
     t.Field("m_Clip", &AudioSource::m_Clip)
         .Field("m_Mixer", &AudioSource::m_Mixer)
@@ -40,21 +47,21 @@ PlayRequest AudioSource::Request(AudioClip* clip, float volume, bool loop) const
 
 void AudioSource::SetVolume(float volume) {
     m_Volume = volume;
-    Audio().SetVolume(m_main, volume);
+    SystemOf(*this).SetVolume(m_main, volume);
 }
 
 void AudioSource::Play() {
     if (!isActiveAndEnabled() || !m_Clip)
         return;
-    Audio().Stop(m_main);
-    m_main = Audio().Play(Request(m_Clip.Get(), m_Volume, m_Loop));
+    SystemOf(*this).Stop(m_main);
+    m_main = SystemOf(*this).Play(Request(m_Clip.Get(), m_Volume, m_Loop));
 }
 
 void AudioSource::Stop() {
-    Audio().Stop(m_main);
+    SystemOf(*this).Stop(m_main);
     m_main = {};
     for (VoiceHandle& shot : m_oneShots) {
-        Audio().Stop(shot);
+        SystemOf(*this).Stop(shot);
         shot = {};
     }
 }
@@ -64,21 +71,21 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
         return;
     VoiceHandle& slot = m_oneShots[m_nextOneShot];
     m_nextOneShot = (m_nextOneShot + 1) % kOneShots;
-    Audio().Stop(slot);
-    slot = Audio().Play(Request(clip, m_Volume * volumeScale, false));
+    SystemOf(*this).Stop(slot);
+    slot = SystemOf(*this).Play(Request(clip, m_Volume * volumeScale, false));
 }
 
 bool AudioSource::isPlaying() const {
-    if (Audio().IsPlaying(m_main))
+    if (SystemOf(*this).IsPlaying(m_main))
         return true;
     for (const VoiceHandle& shot : m_oneShots)
-        if (Audio().IsPlaying(shot))
+        if (SystemOf(*this).IsPlaying(shot))
             return true;
     return false;
 }
 
 float AudioSource::time() const {
-    return Audio().Time(m_main);
+    return SystemOf(*this).Time(m_main);
 }
 
 void AudioSource::OnEnable() {

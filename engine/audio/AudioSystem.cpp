@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -179,6 +180,16 @@ AudioSystem& Audio() {
         g_audio = &silent;
     }
     return *g_audio;
+}
+
+AudioSystem& AudioSystem::Of(const Scene& scene) {
+    if (AudioSystem* registered = scene.FindSystem<AudioSystem>())
+        return *registered;
+    return Audio();
+}
+
+AudioSystem* ExchangeAudio(AudioSystem* system) {
+    return std::exchange(g_audio, system);
 }
 
 ScopedAudio::ScopedAudio(std::unique_ptr<AudioBackend> backend)

@@ -73,6 +73,10 @@ public:
     void StopAll();
     size_t playingCount() const;
 
+    // The system a scene's sources play on: the one registered in the scene (the level runtime
+    // registers its own), else the run's Audio().
+    static AudioSystem& Of(const Scene& scene);
+
     void Advance(float seconds);
     void RunStage(FrameStage stage, Scene& scene) override;
     const AudioBackend& backend() const { return *m_backend; }
@@ -102,6 +106,8 @@ private:
 
 // The service of the running game; a silent one with the null backend until the app installs its own.
 AudioSystem& Audio();
+// Makes system the one Audio() returns and gives back the previous (a host switching to its own).
+AudioSystem* ExchangeAudio(AudioSystem* system);
 
 class ScopedAudio {
 public:

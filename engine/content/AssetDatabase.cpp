@@ -8,6 +8,7 @@
 #include <charconv>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -39,6 +40,9 @@ AssetDatabase* AssetDatabase::Current() {
 }
 void AssetDatabase::MakeCurrent() {
     CurrentDatabase() = this;
+}
+AssetDatabase* AssetDatabase::ExchangeCurrent(AssetDatabase* database) {
+    return std::exchange(CurrentDatabase(), database);
 }
 
 Object* AssetDatabase::Find(std::string_view id) const {

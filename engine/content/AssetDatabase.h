@@ -44,6 +44,8 @@ public:
     // The database that resource lookups use: the last one made current, or the first one created.
     static AssetDatabase* Current();
     void MakeCurrent();
+    // Makes database the current one and gives back the previous (a host switching to its own).
+    static AssetDatabase* ExchangeCurrent(AssetDatabase* database);
 
     ContentReport LoadDirectory(const std::filesystem::path& root, bool quiet = false);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -119,6 +120,9 @@ Scene* Scene::Current() {
 void Scene::MakeCurrent() {
     CurrentScene() = this;
 }
+Scene* Scene::ExchangeCurrent(Scene* scene) {
+    return std::exchange(CurrentScene(), scene);
+}
 
 GameObject& Scene::CreateGameObject(std::string_view name, Transform* parent) {
     PLUMBROOK_ASSERT(!parent || &parent->scene() == this,
@@ -176,6 +180,26 @@ void Scene::RemoveSystem(FrameSystem& system) {
     for (size_t i = 0; i < m_systems.size(); ++i)
         if (m_systems[i].system == &system)
             m_systems.Remove(i);
+    for (FoundSystem& found : m_foundSystems)
+        if (found.system == &system)
+            found = {};
+}
+
+void Scene::RememberFound(size_t slot, FrameSystem& system, void* typed) const {
+    if (slot >= m_foundSystems.size())
+        m_foundSystems.resize(slot + 1);
+    m_foundSystems[slot] = {&system, typed};
+}
+
+Scene::Registration& Scene::Registered(size_t kind) {
+    if (kind >= m_registrations.size())
+        m_registrations.resize(kind + 1);
+    return m_registrations[kind];
+}
+
+size_t detail::NextTypeSlot() {
+    static size_t next = 0;
+    return next++;
 }
 
 void Scene::RunSystems(FrameStage stage) {

@@ -46,6 +46,8 @@ public:
     // first one created while none was.
     static Scene* Current();
     void MakeCurrent();
+    // Makes scene the current one and gives back the previous (a host switching to its own level).
+    static Scene* ExchangeCurrent(Scene* scene);
 
     GameObject& CreateGameObject(std::string_view name, Transform* parent = nullptr);
     void Destroy(GameObject& object);
@@ -111,6 +113,16 @@ public:
     // The scene's one T (a system constructible from Scene&), found among its systems or made and
     // owned on first use.
     template <class T> T& Service();
+
+    // The component registered as the one of its kind, for code that reaches it without a
+    // reference (a game's singletons). Kinds are numbered process-wide (RegistrationKind<T>), the
+    // registrations belong to the scene; a host's scenes all use its persistent scene's.
+    struct Registration {
+        Ref<Component> component;
+        // The component stamp of the last search that found nothing (see componentStamp()).
+        uint64_t missedAtStamp = ~uint64_t{0};
+    };
+    Registration& Registered(size_t kind);
 
     // Objects by the content id their scene file gave them, so that what is spawned during play can
     // reference them; a destroyed one reads as gone. The first object under an id keeps it.
@@ -202,6 +214,15 @@ private:
 
     // Declared first, so that they are destroyed after everything the objects could reach.
     std::vector<std::unique_ptr<FrameSystem>> m_ownedSystems;
+    // The system FindSystem found for each type (see detail::SystemTypeSlot), so that finding a
+    // service each frame costs an index; an entry goes when its system is removed.
+    struct FoundSystem {
+        FrameSystem* system = nullptr;
+        void* typed = nullptr;
+    };
+    mutable std::vector<FoundSystem> m_foundSystems;
+    void RememberFound(size_t slot, FrameSystem& system, void* typed) const;
+    std::vector<Registration> m_registrations;
     PassList<SystemEntry> m_systems;
     Time m_time;
     detail::RoutineScheduler m_routines{m_time};
@@ -246,13 +267,35 @@ template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
     return nullptr;
 }
 
+namespace detail {
+size_t NextTypeSlot();
+// A process-wide number per system type, for Scene::FindSystem's memory.
+template <class T> size_t SystemTypeSlot() {
+    static const size_t slot = NextTypeSlot();
+    return slot;
+}
+} // namespace detail
+
+// A process-wide number per kind of registered component (Scene::Registered).
+template <class T> size_t RegistrationKind() {
+    static const size_t kind = detail::NextTypeSlot();
+    return kind;
+}
+
 template <class T> T* Scene::FindSystem() const {
+    const size_t slot = detail::SystemTypeSlot<T>();
+    if (slot < m_foundSystems.size() && m_foundSystems[slot].system)
+        return static_cast<T*>(m_foundSystems[slot].typed);
     for (const SystemEntry& entry : m_systems.items())
-        if (T* found = dynamic_cast<T*>(entry.system))
+        if (T* found = dynamic_cast<T*>(entry.system)) {
+            RememberFound(slot, *entry.system, found);
             return found;
+        }
     for (const auto& owned : m_ownedSystems)
-        if (T* found = dynamic_cast<T*>(owned.get()))
+        if (T* found = dynamic_cast<T*>(owned.get())) {
+            RememberFound(slot, *owned, found);
             return found;
+        }
     return nullptr;
 }
 

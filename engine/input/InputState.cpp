@@ -2,6 +2,8 @@
 
 #include "engine/core/Assert.h"
 
+#include <utility>
+
 namespace engine {
 
 namespace {
@@ -132,6 +134,10 @@ glm::vec2 InputState::KeyboardDirection() const {
 
 InputState& Input() {
     return *g_input;
+}
+
+InputState* ExchangeInput(InputState* state) {
+    return std::exchange(g_input, state);
 }
 
 ScopedInput::ScopedInput() : m_previous(g_input) {

@@ -74,6 +74,8 @@ private:
 };
 
 InputState& Input();
+// Makes state the one Input() returns and gives back the previous one (a host switching to its own).
+InputState* ExchangeInput(InputState* state);
 
 // Installs a fresh input state for its lifetime and puts the previous one back afterwards.
 class ScopedInput {

@@ -21,11 +21,6 @@ namespace engine {
 
 namespace {
 
-std::vector<PhysicsWorld*>& Worlds() {
-    static std::vector<PhysicsWorld*> worlds;
-    return worlds;
-}
-
 template <class Slots>
 auto Lookup(Slots& slots, const HandleOwner& world, PhysicsHandle handle) -> decltype(&slots[0]) {
     if (!world.Owns(handle) || handle.index >= slots.size())
@@ -76,14 +71,12 @@ PhysicsHandle& PhysicsWorldAccess::HandleOf(HingeJoint& joint) {
 PhysicsWorld::PhysicsWorld(Scene& scene) : m_scene(scene), m_impl(std::make_unique<Impl>(*this, scene)) {
     if (Find(scene))
         Log::Error("a scene has two physics worlds; components join the first");
-    Worlds().push_back(this);
     scene.AddSystem(FrameStage::PhysicsStep, *this);
     scene.AddSystem(FrameStage::PreRender, *this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     m_scene.RemoveSystem(*this);
-    std::erase(Worlds(), this);
 }
 
 PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
@@ -101,10 +94,7 @@ bool PhysicsWorld::HasBody(PhysicsHandle body) const {
 }
 
 PhysicsWorld* PhysicsWorld::Find(const Scene& scene) {
-    for (PhysicsWorld* world : Worlds())
-        if (&world->m_scene == &scene)
-            return world;
-    return nullptr;
+    return scene.FindSystem<PhysicsWorld>();
 }
 
 glm::vec3 PhysicsWorld::gravity() const {

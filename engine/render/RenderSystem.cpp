@@ -20,6 +20,7 @@
 #include "engine/render/detail/UIPass.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -62,6 +63,10 @@ RenderSystem::~RenderSystem() {
 
 RenderSystem* RenderSystem::Current() {
     return g_current;
+}
+
+RenderSystem* RenderSystem::ExchangeCurrent(RenderSystem* system) {
+    return std::exchange(g_current, system);
 }
 
 void RenderSystem::SetQuality(const RenderQuality& quality) {

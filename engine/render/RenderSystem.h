@@ -60,6 +60,8 @@ public:
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     static RenderSystem* Current();
+    // Makes system the current one and gives back the previous (a host switching to its own).
+    static RenderSystem* ExchangeCurrent(RenderSystem* system);
 
     void RunStage(FrameStage stage, Scene& scene) override;
     // Draws one frame of the scene into the display (not presented).

@@ -4,6 +4,7 @@
 #include "engine/storage/DataDirectory.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace engine {
 
@@ -19,6 +20,19 @@ std::unique_ptr<AnalyticsSink>& SinkSlot() {
     return sink;
 }
 
+// A host's sink (see ExchangeAnalyticsSink), over the installed one.
+AnalyticsSink*& HostSink() {
+    static AnalyticsSink* sink = nullptr;
+    return sink;
+}
+
+// The process's instance until a host's is current.
+template <class T> T*& CurrentOf() {
+    static T fallback;
+    static T* current = &fallback;
+    return current;
+}
+
 void Send(std::string_view sdk, std::string_view call, nlohmann::json record) {
     record["sdk"] = sdk;
     record["call"] = call;
@@ -27,6 +41,8 @@ void Send(std::string_view sdk, std::string_view call, nlohmann::json record) {
 } // namespace
 
 AnalyticsSink& CurrentAnalyticsSink() {
+    if (AnalyticsSink* hostSink = HostSink())
+        return *hostSink;
     auto& sink = SinkSlot();
     if (!sink)
         sink = std::make_unique<OutboxSink>(ResolveDataDirectory(std::nullopt) / "analytics_outbox.jsonl");
@@ -38,9 +54,16 @@ std::unique_ptr<AnalyticsSink> InstallAnalyticsSink(std::unique_ptr<AnalyticsSin
     return sink;
 }
 
+AnalyticsSink* ExchangeAnalyticsSink(AnalyticsSink* sink) {
+    return std::exchange(HostSink(), sink);
+}
+
 AppEventsSdk& AppEventsSdk::Instance() {
-    static AppEventsSdk instance;
-    return instance;
+    return *CurrentOf<AppEventsSdk>();
+}
+
+AppEventsSdk* AppEventsSdk::ExchangeInstance(AppEventsSdk* sdk) {
+    return std::exchange(CurrentOf<AppEventsSdk>(), sdk);
 }
 
 void AppEventsSdk::Reset(int initDelayFrames) {
@@ -102,8 +125,11 @@ void AppEventsSdk::NotifyGameShown(bool shown) {
 }
 
 ProgressionSdk& ProgressionSdk::Instance() {
-    static ProgressionSdk instance;
-    return instance;
+    return *CurrentOf<ProgressionSdk>();
+}
+
+ProgressionSdk* ProgressionSdk::ExchangeInstance(ProgressionSdk* sdk) {
+    return std::exchange(CurrentOf<ProgressionSdk>(), sdk);
 }
 
 void ProgressionSdk::Initialize() {

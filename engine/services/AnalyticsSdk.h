@@ -36,6 +36,8 @@ private:
 // directory, made on first use. Installing a sink returns the previous one.
 AnalyticsSink& CurrentAnalyticsSink();
 std::unique_ptr<AnalyticsSink> InstallAnalyticsSink(std::unique_ptr<AnalyticsSink> sink);
+// A host's own sink, used over the installed one while not null; gives back the previous one.
+AnalyticsSink* ExchangeAnalyticsSink(AnalyticsSink* sink);
 
 // An app-events SDK: initialise asynchronously, activate the app, log named events with
 // parameters. Initialisation completes on the Pump() after Init() once initDelayFrames pumps have
@@ -45,7 +47,9 @@ public:
     using InitComplete = std::function<void()>;
     using HideGame = std::function<void(bool isGameShown)>;
 
+    // The current host's SDK (see Host::Bind), or the process's.
     static AppEventsSdk& Instance();
+    static AppEventsSdk* ExchangeInstance(AppEventsSdk* sdk);
 
     bool IsInitialized() const { return m_initialized; }
     void Init(InitComplete onInitComplete, HideGame onHideGame);
@@ -72,7 +76,9 @@ class ProgressionSdk {
 public:
     enum class ProgressionStatus { Undefined = 0, Start = 1, Complete = 2, Fail = 3 };
 
+    // The current host's SDK (see Host::Bind), or the process's.
     static ProgressionSdk& Instance();
+    static ProgressionSdk* ExchangeInstance(ProgressionSdk* sdk);
 
     bool IsInitialized() const { return m_initialized; }
     void Initialize();

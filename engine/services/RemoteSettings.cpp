@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace engine {
 
@@ -18,9 +19,20 @@ struct RemoteSettings::Values {
     Json object = Json::object();
 };
 
+namespace {
+RemoteSettings*& CurrentSettings() {
+    static RemoteSettings fallback;
+    static RemoteSettings* current = &fallback;
+    return current;
+}
+} // namespace
+
 RemoteSettings& RemoteSettings::Instance() {
-    static RemoteSettings instance;
-    return instance;
+    return *CurrentSettings();
+}
+
+RemoteSettings* RemoteSettings::ExchangeInstance(RemoteSettings* settings) {
+    return std::exchange(CurrentSettings(), settings);
 }
 
 RemoteSettings::RemoteSettings()

@@ -21,8 +21,9 @@ public:
     // value changed, and a response code (200 read, 404 missing, 422 unreadable content).
     Event<void(bool fromServer, bool changed, int responseCode)> Completed;
 
-    // The process-wide store.
+    // The current host's store (see Host::Bind), or the process's.
     static RemoteSettings& Instance();
+    static RemoteSettings* ExchangeInstance(RemoteSettings* settings);
 
     RemoteSettings();
     ~RemoteSettings();

@@ -1,6 +1,8 @@
 #include "engine/storage/DataDirectory.h"
 
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 namespace engine {
 namespace {
@@ -25,6 +27,19 @@ std::filesystem::path ResolveDataDirectory(const std::optional<std::filesystem::
     if (std::optional<std::filesystem::path> home = FromEnvironment("HOME"))
         return *home / ".local" / "share" / "plumbrook";
     return std::filesystem::path(".") / "plumbrook-data";
+}
+
+TemporaryDataDirectory::TemporaryDataDirectory(const char* prefix) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (char* made = mkdtemp(pattern.data()))
+        m_path = made;
+}
+
+TemporaryDataDirectory::~TemporaryDataDirectory() {
+    std::error_code ignored;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ignored);
 }
 
 } // namespace engine

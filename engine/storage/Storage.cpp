@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -352,6 +353,10 @@ SaveFileStore& SaveFiles() {
 
 bool FlushStorage() {
     return CurrentStorage().Flush();
+}
+
+Storage* ExchangeStorage(Storage* storage) {
+    return std::exchange(Installed(), storage);
 }
 
 ScopedStorage::ScopedStorage(const std::filesystem::path& dataDirectory)

@@ -155,6 +155,8 @@ private:
 Storage& CurrentStorage();
 PreferenceStore& Preferences();
 SaveFileStore& SaveFiles();
+// Makes storage the installed one and gives back the previous (a host switching to its own).
+Storage* ExchangeStorage(Storage* storage);
 // CurrentStorage().Flush(): written and on disk when it returns.
 bool FlushStorage();
 

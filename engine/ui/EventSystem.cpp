@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
+#include <utility>
 
 namespace engine {
 
@@ -59,6 +60,10 @@ void EventSystem::Reflect(TypeBuilder<EventSystem>& t) {
 
 EventSystem* EventSystem::current() {
     return g_current;
+}
+
+EventSystem* EventSystem::ExchangeCurrent(EventSystem* system) {
+    return std::exchange(g_current, system);
 }
 
 void EventSystem::OnEnable() {

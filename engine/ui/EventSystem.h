@@ -88,6 +88,8 @@ public:
 
     // The enabled event system last enabled, or null.
     static EventSystem* current();
+    // Makes system the current one and gives back the previous (a host switching to its own).
+    static EventSystem* ExchangeCurrent(EventSystem* system);
 
     float dragThreshold() const { return m_DragThreshold; }
     void SetDragThreshold(float pixels) { m_DragThreshold = pixels; }

@@ -9,8 +9,13 @@
 
 namespace {
 
-engine::Ref<InternalLoggerSetting>& Cached() {
-    static engine::Ref<InternalLoggerSetting> cached;
+// The setting of the database it was looked up in: a run's database is its own.
+struct CachedSetting {
+    engine::Ref<InternalLoggerSetting> setting;
+    const engine::AssetDatabase* database = nullptr;
+};
+CachedSetting& Cached() {
+    static CachedSetting cached;
     return cached;
 }
 
@@ -23,12 +28,13 @@ const InternalLoggerSetting& Defaults() {
 
 const InternalLoggerSetting& InternalLoggerSetting::Instance() {
     static bool warnedMissing = false;
-    if (const InternalLoggerSetting* cached = Cached().Get())
-        return *cached;
     const engine::AssetDatabase* assets = engine::AssetDatabase::Current();
+    CachedSetting& cached = Cached();
+    if (const InternalLoggerSetting* setting = cached.setting.Get(); setting && cached.database == assets)
+        return *setting;
     if (InternalLoggerSetting* loaded =
             assets ? assets->LoadResource<InternalLoggerSetting>(kResourcePath) : nullptr) {
-        Cached() = loaded;
+        cached = {loaded, assets};
         warnedMissing = false;
         return *loaded;
     }

@@ -36,10 +36,13 @@ std::string MakeRandomGuid() {
 }
 
 AssetGUIDGenerator* AssetGUIDGenerator::Instance() {
+    // The generator of the database it was found in: a run's database is its own.
     static engine::Ref<AssetGUIDGenerator> cached;
-    if (AssetGUIDGenerator* instance = cached.Get())
-        return instance;
+    static const engine::AssetDatabase* cachedFrom = nullptr;
     engine::AssetDatabase* database = engine::AssetDatabase::Current();
+    if (AssetGUIDGenerator* instance = cached.Get(); instance && cachedFrom == database)
+        return instance;
+    cachedFrom = database;
     AssetGUIDGenerator* found =
         database ? database->LoadResource<AssetGUIDGenerator>("AssetGUIDGenerator") : nullptr;
     if (!found)

@@ -10,11 +10,14 @@ public:
     // The registered instance; when it is gone, the search looks for an ObjectHolder, not for any
     // component, so delayed work never lands on an unrelated object that may be switched off.
     static engine::Component* Instance() {
-        if (engine::Component* registered = Registered().Get())
-            return registered;
         engine::Scene* scene = engine::Scene::Current();
-        ObjectHolder* found = scene ? scene->FindObjectOfType<ObjectHolder>() : nullptr;
-        Registered() = found;
+        if (!scene)
+            return nullptr;
+        engine::Ref<engine::Component>& registered = RegistrationIn(*scene).component;
+        if (engine::Component* component = registered.Get())
+            return component;
+        ObjectHolder* found = scene->FindObjectOfType<ObjectHolder>();
+        registered = found;
         return found;
     }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "engine/host/Host.h"
 
 template <class T> class Singleton : public engine::Component {
 public:
@@ -13,21 +14,23 @@ public:
     bool keepAlive = false;
     bool duplicateAllow = true;
 
-    // The registered instance; when none is registered or it was destroyed, the current scene is
-    // searched for an active T, and whatever is found (possibly nothing) is registered.
+    // The current scene's run's registered instance; when none is registered or it was destroyed,
+    // the current scene is searched for an active T, and whatever is found (possibly nothing) is registered.
     // A search walks the whole scene, so one that found nothing is trusted until the scene's
     // components change: callers may ask every frame for a singleton the level does not have.
     static T* Instance() {
-        if (T* registered = Registered().Get())
-            return registered;
         engine::Scene* scene = engine::Scene::Current();
-        static uint64_t missedAtStamp = 0;
-        if (!scene || scene->componentStamp() == missedAtStamp)
+        if (!scene)
+            return nullptr;
+        engine::Scene::Registration& registration = RegistrationIn(*scene);
+        if (engine::Component* registered = registration.component.Get())
+            return static_cast<T*>(registered);
+        if (scene->componentStamp() == registration.missedAtStamp)
             return nullptr;
         T* found = scene->FindObjectOfType<T>();
-        Registered() = found;
+        registration.component = found;
         if (!found)
-            missedAtStamp = scene->componentStamp();
+            registration.missedAtStamp = scene->componentStamp();
         return found;
     }
 
@@ -42,10 +45,11 @@ public:
 protected:
     void Register() {
         T* self = dynamic_cast<T*>(static_cast<engine::Component*>(this));
-        T* registered = Registered().Get();
+        engine::Ref<engine::Component>& slot = RegistrationIn(scene()).component;
+        engine::Component* registered = slot.Get();
         if (registered && registered != self) {
             if (duplicateAllow) {
-                Registered() = self;
+                slot = self;
                 return;
             }
             if (verbose)
@@ -55,13 +59,14 @@ protected:
         }
         if (!duplicateAllow && keepAlive)
             gameObject().SetKeepAcrossScenes(true);
-        Registered() = self;
+        slot = self;
     }
 
-    // One registration per T, shared by all instances; a function-local static because T is still
-    // incomplete while Singleton<T> is being defined.
-    static engine::Ref<T>& Registered() {
-        static engine::Ref<T> instance;
-        return instance;
+    // One registration per T and run: in the scene, or for a scene of a host in the host's
+    // persistent scene, so that a kept singleton stays registered across levels and two hosts in
+    // one process each have their own.
+    static engine::Scene::Registration& RegistrationIn(engine::Scene& scene) {
+        engine::Scene& run = scene.host() ? scene.host()->persistentScene() : scene;
+        return run.Registered(engine::RegistrationKind<T>());
     }
 };

@@ -2,8 +2,8 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Host.h"
 #include "engine/core/Scene.h"
+#include "engine/host/Host.h"
 #include "engine/input/InputState.h"
 
 void PauseMenu::Reflect(engine::TypeBuilder<PauseMenu>& t) {

@@ -1,7 +1,7 @@
 #pragma once
-// Loads the real level headless, the way the game does: every content asset, then the level
-// scene, with save files and preferences in a temporary data folder that is written behind at
-// the end of every frame, as the game's host does.
+// Loads the real level headless through the game's own level runtime: every content asset, then
+// the level scene, with save files and preferences in a temporary data folder that is written
+// behind at the end of every frame.
 //
 // The player is a returning one unless a test says otherwise (FirstTimeUser): a first launch keeps
 // every room but the first hidden behind the first-time guidance until the first room is bought.
@@ -10,7 +10,8 @@
 #include "data/Variable.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/core/HeadlessRunner.h"
+#include "engine/host/HeadlessRunner.h"
+#include "engine/host/LevelRuntime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
@@ -33,26 +34,29 @@ protected:
 
     // A fresh launch on the same data folder: new storage, new assets, new scene.
     void StartGame() {
-        runner.reset();
-        storage.reset();
-        storage.emplace(dataDir.Path());
-        assets = std::make_unique<engine::AssetDatabase>();
-        assets->MakeCurrent();
-        engine::ContentReport report = assets->LoadDirectory(PLUMBROOK_CONTENT_DIR);
+        StopGame();
+        engine::LevelRuntimeOptions options;
+        options.content = PLUMBROOK_CONTENT_DIR;
+        options.dataDirectory = dataDir.Path();
+        options.headlessFrameDelta = kFrame;
+        runner = std::make_unique<engine::LevelRuntime>(std::move(options));
+        assets = &runner->assets();
+        const engine::ContentReport& report = runner->contentReport();
         ASSERT_TRUE(report.errors.empty()) << report.errors.front();
         if (!FirstTimeUser())
             if (auto* firstTime = assets->Find<PPrefBool>("ftue_is_first_time_user"))
                 firstTime->Set(false);
         PrepareAssets(*assets);
-        runner = std::make_unique<engine::HeadlessRunner>(kFrame);
-        scene = &runner->scene();
-        scene->MakeCurrent();
-        scene->CreateSystem<engine::PhysicsWorld>(*scene);
-        scene->AddSystem(engine::FrameStage::FrameEnd, storageFlush);
-        engine::SceneLoader loader(*scene, *assets);
-        ASSERT_TRUE(loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",
-                                    "level.json"));
-        ASSERT_TRUE(loader.errors().empty()) << loader.errors().front();
+        scene = &runner->Open();
+        ASSERT_TRUE(runner->Load());
+        ASSERT_TRUE(runner->loadErrors().empty()) << runner->loadErrors().front();
+    }
+
+    // The game closed: its level, assets and storage gone (what it saved is on disk).
+    void StopGame() {
+        scene = nullptr;
+        assets = nullptr;
+        runner.reset();
     }
 
     virtual bool FirstTimeUser() const { return false; }
@@ -76,9 +80,8 @@ protected:
     }
 
     test::TempDir dataDir{"level"};
-    std::optional<engine::ScopedStorage> storage;
-    engine::StorageFlushSystem storageFlush;
-    std::unique_ptr<engine::AssetDatabase> assets;
-    std::unique_ptr<engine::HeadlessRunner> runner;
+    // The runtime as the game's; runs headless frames as a HeadlessRunner does.
+    std::unique_ptr<engine::LevelRuntime> runner;
+    engine::AssetDatabase* assets = nullptr;
     engine::Scene* scene = nullptr;
 };

@@ -26,15 +26,12 @@
 #include "GameTypes.h"
 #include "autoplay/AutoplayBot.h"
 #include "data/PreferenceAsset.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/host/LevelRuntime.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/storage/Storage.h"
 #include "game/rooms/FakeCustomer.h"
 #include "logistics/PlayerBudgetManager.h"
 #include "logistics/ToiletPurchasable.h"
@@ -185,44 +182,41 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DIRECTORY [autoplay SEED]\n", argv[0]);
         return 2;
     }
-    engine::ScopedStorage storage(argv[1]);
     RegisterGameTypes(engine::TypeRegistry::Global());
-    engine::AssetDatabase assets;
-    assets.MakeCurrent();
-    const std::filesystem::path content = PLUMBROOK_CONTENT_DIR;
-    if (!assets.LoadDirectory(content).errors.empty())
+    engine::ScopedInput input;
+    engine::LevelRuntimeOptions options;
+    options.content = PLUMBROOK_CONTENT_DIR;
+    options.dataDirectory = argv[1];
+    options.headlessFrameDelta = kFrameDelta;
+    engine::LevelRuntime runtime(std::move(options));
+    if (!runtime.contentReport().errors.empty())
         return 1;
 
     Business business;
-    business.money = assets.Find<PPrefInt>("player_money");
+    business.money = runtime.assets().Find<PPrefInt>("player_money");
     int32_t frame = engine::Preferences().GetInt(kFrameKey, 0);
     FrameReport announce(FrameReport::When::BeforeFlush, business, frame);
     // The bot plays thousands of frames between kills, at the game's pace.
     FrameReport confirm(FrameReport::When::AfterFlush, business, frame, autoplayed ? kBotConfirmEvery : 1);
-    engine::StorageFlushSystem flush;
 
-    engine::ScopedInput input;
     std::optional<autoplay::AutoplayBot> bot;
     std::optional<engine::InputFeed> feed;
     uint64_t step = 0;
     BotTurn turn(bot, business, step);
-    engine::Scene scene;
-    scene.MakeCurrent();
+    engine::Scene& scene = runtime.Open();
     if (autoplayed) {
         engine::Random::Seed(std::strtoull(argv[3], nullptr, 10));
-        bot.emplace(assets);
+        bot.emplace(runtime.assets());
         bot->Attach(scene);
         bot->PlayOnAfterLastRoom();
         feed.emplace(input.state(), *bot);
         scene.AddSystem(engine::FrameStage::Input, *feed);
         scene.AddSystem(engine::FrameStage::FrameEnd, turn);
     }
-    scene.CreateSystem<engine::PhysicsWorld>(scene);
     scene.AddSystem(engine::FrameStage::FrameEnd, announce);
-    scene.AddSystem(engine::FrameStage::FrameEnd, flush);
-    scene.AddSystem(engine::FrameStage::FrameEnd, confirm);
-    engine::SceneLoader loader(scene, assets);
-    if (!loader.LoadFile(content / "scenes/level.json", "level.json") || !loader.errors().empty())
+    if (!runtime.Load(
+            [&](engine::Scene& level) { level.AddSystem(engine::FrameStage::FrameEnd, confirm); }) ||
+        !runtime.loadErrors().empty())
         return 1;
     scene.FindObjectsOfType(business.rooms, true);
     scene.FindObjectsOfType(business.hires, true);
@@ -242,7 +236,7 @@ int main(int argc, char** argv) {
     bool underWay = false;
     ReportReveals(business.rooms, underWay);
 
-    scene.Step(kFrameDelta);
+    runtime.RunFrames(1);
     for (const ToiletRoom* room : business.rooms) {
         const int32_t price = room->roomPrice() ? room->roomPrice()->Value() : 0;
         if (!crash::Report("room " + room->FilePath() + " " + std::to_string(room->paidMoney()) + " " +
@@ -261,7 +255,7 @@ int main(int argc, char** argv) {
     while (announce.ok() && confirm.ok() && turn.ok()) {
         if (!bot)
             Play(business, customer, *budget, frame + 1);
-        scene.Step(kFrameDelta);
+        runtime.RunFrames(1);
     }
     return turn.ok() ? 1 : 3;
 }

@@ -3,13 +3,10 @@
 //                    [--width=1280] [--height=720] [--frames=3] [quality options, see RenderQuality.h]
 
 #include "GameTypes.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
-#include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
-#include "engine/render/GraphicsDevice.h"
+#include "engine/host/LevelRuntime.h"
 #include "engine/render/RenderQuality.h"
-#include "engine/render/RenderSystem.h"
+#include "engine/storage/DataDirectory.h"
 
 #include <charconv>
 #include <cstdio>
@@ -43,48 +40,46 @@ int IntOption(int argc, char** argv, std::string_view key, int fallback) {
     }
     return value;
 }
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::filesystem::path content = Option(argc, argv, "content", PLUMBROOK_DEFAULT_CONTENT_DIR);
     const std::string scenePath = Option(argc, argv, "scene", "scenes/render_demo.json");
     const std::string out = Option(argc, argv, "out", "render_demo.png");
+    // A render neither reads nor touches a player's progress.
+    const engine::TemporaryDataDirectory dataFolder("plumbrook-render");
+    if (dataFolder.path().empty()) {
+        std::fprintf(stderr, "plumbrook-render: cannot make a data folder\n");
+        return 1;
+    }
 
     RegisterGameTypes(engine::TypeRegistry::Global());
-    engine::AssetDatabase assets;
-    assets.MakeCurrent();
-    assets.LoadDirectory(content);
-
-    engine::GraphicsDeviceOptions options;
-    options.headless = true;
-    options.width = IntOption(argc, argv, "width", 1280);
-    options.height = IntOption(argc, argv, "height", 720);
-    std::string error;
-    auto device = engine::GraphicsDevice::Create(options, error);
-    if (!device) {
-        std::fprintf(stderr, "plumbrook-render: no OpenGL context (%s)\n", error.c_str());
+    engine::LevelRuntimeOptions options;
+    options.content = content;
+    options.dataDirectory = dataFolder.path();
+    options.scene = scenePath;
+    options.drawing = engine::LevelRuntimeOptions::Drawing::Headless;
+    options.deviceOptions.width = IntOption(argc, argv, "width", 1280);
+    options.deviceOptions.height = IntOption(argc, argv, "height", 720);
+    options.adjustQuality = [&](engine::RenderQuality& quality) { quality.ApplyArguments(argc, argv); };
+    engine::LevelRuntime runtime(std::move(options));
+    engine::RenderSystem* renderer = runtime.renderer();
+    if (!renderer) {
+        std::fprintf(stderr, "plumbrook-render: no OpenGL context (%s)\n", runtime.deviceError().c_str());
         return 2;
     }
-    engine::RenderQuality quality = engine::RenderQuality::Default();
-    if (auto* settings = assets.Find<engine::RenderQualitySettings>("render_quality"))
-        quality = settings->Resolve();
-    quality.ApplyArguments(argc, argv);
-    engine::RenderSystem renderer(*device, content / "shaders", quality);
-
-    engine::Scene scene;
-    scene.MakeCurrent();
-    scene.AddSystem(engine::FrameStage::Render, renderer);
-    engine::SceneLoader loader(scene, assets);
-    if (!loader.LoadFile(content / scenePath, scenePath)) {
+    runtime.Open();
+    if (!runtime.Load()) {
         std::fprintf(stderr, "plumbrook-render: cannot load %s\n", scenePath.c_str());
         return 1;
     }
-    engine::HeadlessRunner(scene).RunFrames(static_cast<uint64_t>(IntOption(argc, argv, "frames", 3)));
-    if (!renderer.SaveScreenshot(out))
+    runtime.RunFrames(static_cast<uint64_t>(IntOption(argc, argv, "frames", 3)));
+    if (!renderer->SaveScreenshot(out))
         return 1;
-    std::printf("%s: %dx%d, quality %s, %d draw calls (%d for shadows), on %s\n", out.c_str(),
-                device->width(), device->height(), renderer.quality().name.c_str(),
-                renderer.stats().drawCalls, renderer.stats().shadowDrawCalls, device->rendererName().c_str());
-    scene.RemoveSystem(renderer);
+    const engine::GraphicsDevice& device = *runtime.device();
+    std::printf("%s: %dx%d, quality %s, %d draw calls (%d for shadows), on %s\n", out.c_str(), device.width(),
+                device.height(), renderer->quality().name.c_str(), renderer->stats().drawCalls,
+                renderer->stats().shadowDrawCalls, device.rendererName().c_str());
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "engine/animation/Animator.h"
 #include "engine/content/AssetDatabase.h"
 #include "engine/content/TypeRegistry.h"
-#include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/host/HeadlessRunner.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -2,13 +2,14 @@
 // scenes (with their routines) through a level change.
 
 #include "engine/core/FrameSystem.h"
-#include "engine/core/HeadlessRunner.h"
-#include "engine/core/Host.h"
 #include "engine/core/Scene.h"
+#include "engine/host/HeadlessRunner.h"
+#include "engine/host/Host.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputState.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,10 @@ public:
 
 class InputProbe : public engine::Component {
 public:
+    // Through the input module's accessor instead of the host, as most game code reads it.
+    bool throughModule = false;
     void OnUpdate() override {
-        const engine::InputState& input = scene().host()->input();
+        const engine::InputState& input = throughModule ? engine::Input() : scene().host()->input();
         const engine::PointerState* finger = input.FindPointer(3);
         seen.push_back({input.GetKeyDown(engine::Key::Space), input.GetKeyUp(engine::Key::Space),
                         input.GetKey(engine::Key::Space), finger && finger->down, finger && finger->up,
@@ -191,6 +194,53 @@ TEST(HostTest, ComponentsReadTheHostsInputDownUpAndHeldOverFrames) {
                                               {false, true, false, false, true, false},
                                               {true, true, false, false, false, false},
                                               {false, false, false, false, false, false}}));
+}
+
+// Run-wide state belongs to a host: two hosts stepped in turn each read their own input, through the
+// host and through Input(), and the first host to run keeps the input a test installed before it.
+TEST(HostTest, TwoHostsSteppedInTurnEachReadTheirOwnInput) {
+    using Kind = engine::InputEventKind;
+    ScriptedSource sourceA;
+    ScriptedSource sourceB;
+    sourceA.events = {{1, engine::InputEvent::KeyEvent(Kind::KeyDown, engine::Key::Space)}};
+    sourceB.events = {{2, engine::InputEvent::Pointer(Kind::PointerDown, 3, {10, 20})}};
+    engine::ScopedInput installed;
+    const auto makeHost = [](ScriptedSource& source) {
+        auto platform = std::make_unique<engine::HeadlessPlatform>(0.25f);
+        platform->SetInputSource(&source);
+        return std::make_unique<engine::Host>(std::move(platform));
+    };
+    std::unique_ptr<engine::Host> a = makeHost(sourceA);
+    std::unique_ptr<engine::Host> b = makeHost(sourceB);
+    std::vector<InputProbe*> probes;
+    for (engine::Host* host : {a.get(), b.get()})
+        for (bool throughModule : {false, true}) {
+            auto& probe = host->AddLevel().CreateGameObject("probe").AddComponent<InputProbe>();
+            probe.throughModule = throughModule;
+            probes.push_back(&probe);
+        }
+    for (int frame = 0; frame < 3; ++frame) {
+        a->Step(0.25f);
+        b->Step(0.25f);
+    }
+
+    using Frame = InputProbe::Frame;
+    const std::vector<Frame> seenByA = {{true, false, true, false, false, false},
+                                        {false, false, true, false, false, false},
+                                        {false, false, true, false, false, false}};
+    const std::vector<Frame> seenByB = {{false, false, false, false, false, false},
+                                        {false, false, false, true, false, true},
+                                        {false, false, false, false, false, true}};
+    EXPECT_EQ(probes[0]->seen, seenByA);
+    EXPECT_EQ(probes[1]->seen, seenByA);
+    EXPECT_EQ(probes[2]->seen, seenByB);
+    EXPECT_EQ(probes[3]->seen, seenByB);
+    EXPECT_EQ(&a->input(), &installed.state());
+    EXPECT_NE(&b->input(), &installed.state());
+    a->MakeActive();
+    EXPECT_TRUE(engine::Input().GetKey(engine::Key::Space));
+    b->MakeActive();
+    EXPECT_FALSE(engine::Input().GetKey(engine::Key::Space));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // A scene with a navigation mesh over a floor, and helpers to put walls and agents in it.
 
-#include "engine/core/HeadlessRunner.h"
 #include "engine/core/Scene.h"
+#include "engine/host/HeadlessRunner.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSources.h"
 #include "engine/navigation/NavigationMesh.h"

@@ -1,21 +1,16 @@
 #pragma once
-// The real level run the way the executable runs it headless, without drawing: a host whose
-// platform takes its input from one source (the autoplay bot, a recording), the level scene with
-// its physics world and its storage written behind at the end of every frame, on a data folder of
-// its own, with the game's random draws seeded as every run seeds them.
+// The real level run the way the executable runs it headless, without drawing, through the game's
+// level runtime: a host whose platform takes its input from one source (the autoplay bot, a
+// recording), on a data folder of its own, with the game's random draws seeded as every run seeds
+// them.
 
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
-#include "engine/core/Host.h"
-#include "engine/core/Platform.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/host/LevelRuntime.h"
+#include "engine/host/Platform.h"
 #include "engine/input/InputState.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -23,19 +18,12 @@ class AutoplayLevel {
 public:
     static constexpr float kFrameDelta = 1.0f / 60.0f;
 
-    AutoplayLevel() : m_storage(m_data.Path()) {
+    AutoplayLevel() : m_runtime(Options(m_data.Path())) {
         engine::Random::Seed(1);
-        m_assets.MakeCurrent();
-        m_loaded = m_assets.LoadDirectory(PLUMBROOK_CONTENT_DIR).errors.empty();
         auto platform = std::make_unique<engine::HeadlessPlatform>(kFrameDelta);
         m_platform = platform.get();
-        m_host = std::make_unique<engine::Host>(std::move(platform));
-        m_scene = &m_host->AddLevel();
-        m_scene->MakeCurrent();
-        m_scene->CreateSystem<engine::PhysicsWorld>(*m_scene);
-        m_scene->AddSystem(engine::FrameStage::FrameEnd, m_flush);
+        m_runtime.Open(std::move(platform));
     }
-    ~AutoplayLevel() { m_host.reset(); }
     AutoplayLevel(const AutoplayLevel&) = delete;
     AutoplayLevel& operator=(const AutoplayLevel&) = delete;
 
@@ -43,27 +31,26 @@ public:
     void PlayFrom(engine::InputSource& source) { m_platform->SetInputSource(&source); }
     // The level itself, once whatever reads the scene (the bot) has it.
     testing::AssertionResult Load() {
-        engine::SceneLoader loader(*m_scene, m_assets);
-        if (!m_loaded ||
-            !loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",
-                             "level.json") ||
-            !loader.errors().empty())
+        if (!m_runtime.contentReport().errors.empty() || !m_runtime.Load() || !m_runtime.loadErrors().empty())
             return testing::AssertionFailure() << "the content or the level did not load";
         return testing::AssertionSuccess();
     }
-    void Frame() { m_host->Step(kFrameDelta); }
+    void Frame() { m_runtime.host().Step(kFrameDelta); }
 
-    engine::AssetDatabase& assets() { return m_assets; }
-    engine::Scene& scene() { return *m_scene; }
+    engine::AssetDatabase& assets() { return m_runtime.assets(); }
+    engine::Scene& scene() { return m_runtime.scene(); }
 
 private:
+    static engine::LevelRuntimeOptions Options(const std::filesystem::path& data) {
+        engine::LevelRuntimeOptions options;
+        options.content = PLUMBROOK_CONTENT_DIR;
+        options.dataDirectory = data;
+        options.headlessFrameDelta = kFrameDelta;
+        return options;
+    }
+
     test::TempDir m_data{"autoplay-level"};
-    engine::ScopedStorage m_storage;
     engine::ScopedInput m_input;
-    engine::AssetDatabase m_assets;
-    engine::StorageFlushSystem m_flush;
+    engine::LevelRuntime m_runtime;
     engine::HeadlessPlatform* m_platform = nullptr;
-    std::unique_ptr<engine::Host> m_host;
-    engine::Scene* m_scene = nullptr;
-    bool m_loaded = false;
 };

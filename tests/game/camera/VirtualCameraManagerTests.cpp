@@ -3,9 +3,9 @@
 
 #include "camera/VirtualCameraManager.h"
 #include "engine/content/AssetDatabase.h"
-#include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/host/HeadlessRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -211,8 +211,7 @@ protected:
     void FreshLaunch() {
         Detach();
         Orvelle::Events::LevelEventHandler::RemoveAllAction();
-        runner.reset();
-        storage.reset();
+        StopGame();
         for (const auto& entry : std::filesystem::directory_iterator(dataDir.Path()))
             std::filesystem::remove_all(entry.path());
         engine::Random::Seed(kSeed);

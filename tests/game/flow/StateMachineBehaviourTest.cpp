@@ -2,8 +2,8 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/content/AssetDatabase.h"
-#include "engine/core/HeadlessRunner.h"
 #include "engine/core/Scene.h"
+#include "engine/host/HeadlessRunner.h"
 #include "flow/AnimatorStateBehaviourCallback.h"
 #include "flow/StateBehaviours.h"
 #include "flow/StateEvents.h"

@@ -1,8 +1,8 @@
 // The stroke detector driven frame by frame with pointer states over a surface, over empty space
 // and over the user interface. Ray casts run against the meshes, so no GL context is needed.
 
-#include "engine/core/HeadlessRunner.h"
 #include "engine/core/Scene.h"
+#include "engine/host/HeadlessRunner.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRaycast.h"

@@ -251,6 +251,8 @@ TEST(VirtualJoyStickVisualTest, BaseAndKnobShowOnlyWhileDraggingInCanvasUnits) {
 TEST(JoystickReplayTest, ARecordedDragSteersTheCharacterToTheSamePositionEveryRun) {
     auto run = [](engine::InputSource& source, engine::InputRecording* record) {
         engine::ScopedInput input;
+        // Made before the scene, so it is still there while the scene's objects go.
+        engine::InputFeed feed(engine::Input(), source);
         engine::Scene scene;
         scene.MakeCurrent();
         FloatVariable dragSize;
@@ -259,7 +261,6 @@ TEST(JoystickReplayTest, ARecordedDragSteersTheCharacterToTheSamePositionEveryRu
         engine::GameObject& camera = scene.CreateGameObject("camera");
         camera.SetTag("MainCamera");
         camera.transform().SetRotation(glm::quat(glm::radians(glm::vec3(55.0f, 30.0f, 0.0f))));
-        engine::InputFeed feed(engine::Input(), source);
         feed.StartRecording();
         scene.AddSystem(engine::FrameStage::Input, feed);
         for (int frame = 0; frame < 240; ++frame)

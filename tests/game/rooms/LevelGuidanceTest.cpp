@@ -186,15 +186,13 @@ TEST_F(LevelGuidanceTest, TheGuidanceRunsOncePerLaunch) {
 class LevelPurchaseAnalyticsTest : public LevelGuidanceTest {
 protected:
     void SetUp() override {
-        previousSink = engine::InstallAnalyticsSink(std::make_unique<engine::OutboxSink>(outbox));
-        engine::AppEventsSdk::Instance().Reset(0);
-        engine::ProgressionSdk::Instance().Reset();
         firstTime = false;
         LevelGuidanceTest::SetUp();
     }
-    void TearDown() override {
-        LevelGuidanceTest::TearDown();
-        engine::InstallAnalyticsSink(std::move(previousSink));
+    // Each launch's runtime has SDKs of its own; they start before the level does.
+    void PrepareAssets(engine::AssetDatabase& database) override {
+        LevelGuidanceTest::PrepareAssets(database);
+        engine::AppEventsSdk::Instance().Reset(0);
     }
     std::vector<std::string> LinesWith(const std::string& part) const {
         std::vector<std::string> lines;
@@ -205,8 +203,8 @@ protected:
         return lines;
     }
 
-    std::filesystem::path outbox = dataDir.Path() / "outbox.jsonl";
-    std::unique_ptr<engine::AnalyticsSink> previousSink;
+    // Where the level runtime sends the analytics of a run.
+    std::filesystem::path outbox = dataDir.Path() / "analytics_outbox.jsonl";
 };
 
 TEST_F(LevelPurchaseAnalyticsTest, EachPurchaseReportsTheNextLevelAchieved) {

@@ -4,7 +4,7 @@
 #include "camera/VirtualCameraManager.h"
 #include "core/GameReference.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/core/HeadlessRunner.h"
+#include "engine/host/HeadlessRunner.h"
 #include "engine/tween/TweenSystem.h"
 #include "rooms/ToiletDoor.h"
 #include "rooms/ToiletRoomUI.h"

@@ -7,6 +7,7 @@
 // breaks it; so does anything paid and lost. A room or a worker paid in full is open, or hired,
 // after the restart.
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Storage.h"
 #include "storage_crash/CrashProcess.h"
@@ -79,10 +80,19 @@ void StartFresh(const std::filesystem::path& dir) {
     ASSERT_TRUE(storage.Flush());
 }
 
+// What a start that finds no saved money begins with: the money asset's default, which is stored
+// only once the money first changes.
+int32_t UnsavedMoney() {
+    std::ifstream in(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "assets/tuning/player_money.json");
+    const engine::Json asset = engine::Json::parse(in, nullptr, false);
+    const engine::Json* value = asset.is_object() ? &asset["fields"]["defaultValue"] : nullptr;
+    return value && value->is_number_integer() ? value->get<int32_t>() : 0;
+}
+
 // Read back as the next start reads it, with storage of its own.
 Saved ReadSaved(const std::filesystem::path& dir, const std::vector<std::string>& roomFiles) {
     engine::Storage storage(dir);
-    Saved saved{storage.Preferences().GetInt(kFrameKey, 0), storage.Preferences().GetInt(kMoneyKey, 0)};
+    Saved saved{storage.Preferences().GetInt(kFrameKey, 0), storage.Preferences().GetInt(kMoneyKey, UnsavedMoney())};
     for (const std::string& file : roomFiles) {
         engine::SaveFile room = storage.SaveFiles().Open(file);
         saved.total += int64_t{room.GetInt(kPaidKey, 0)} + room.GetInt(kFeeKey, 0);

@@ -3,7 +3,7 @@
 
 #include "data/PreferenceAsset.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/core/HeadlessRunner.h"
+#include "engine/host/HeadlessRunner.h"
 #include "engine/storage/Storage.h"
 #include "support/TempDir.h"
 #include "ui/MoneyUI.h"

@@ -3,8 +3,8 @@
 // same fixed delta, as fast as the machine allows, so runs repeat exactly. Steps a scene made
 // elsewhere, or starts with one level of its own.
 
-#include "engine/core/Host.h"
 #include "engine/core/Scene.h"
+#include "engine/host/Host.h"
 
 #include <cstdint>
 

@@ -1,7 +1,8 @@
 #pragma once
-// The running application: owns the platform (window and GL context, or none), the input state,
-// the services that outlive a scene (audio, render device, asset databases, ...), and the scenes,
-// and steps them frame by frame.
+// The running application: owns the platform (window and GL context, or none), the input state and
+// the scenes, holds the run-wide objects bound to it (see Bind), and steps them frame by frame.
+// Frame services belong to a scene (Scene::Service, FindSystem); what one run has once (storage,
+// audio device, renderer, assets, analytics) is bound to the host by its owner, the level runtime.
 //
 // Scenes: one persistent scene that lives as long as the host, and any number of level scenes.
 // LoadLevel replaces the level scenes; objects marked keepAcrossScenes (on themselves or on an
@@ -16,17 +17,20 @@
 // added, then attached scenes), and every renderInterval-th frame renders (the
 // scenes' Render stage, then Platform::Present). Components reach the host as scene().host().
 //
-// Destruction: level scenes, then the persistent scene, then the services in reverse order of
-// adding, then the platform; so a component may use a service from its OnDestroy.
+// Run-wide state (see Bind): the host owns its input and its scenes, and the objects its owner
+// binds to it (the level runtime's storage, assets, audio, renderer, analytics) are current while
+// it runs. Scene::Current() is the host's level while it runs.
+//
+// Destruction: level scenes, then the persistent scene, then the platform; the owner's bound
+// objects outlive the host, so a component may use them from its OnDestroy.
 
-#include "engine/core/Platform.h"
+#include "engine/host/Platform.h"
 #include "engine/input/InputState.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -44,7 +48,9 @@ public:
     Host& operator=(const Host&) = delete;
 
     Platform& platform() { return *m_platform; }
-    InputState& input() { return Input(); }
+    // The input the host's frames fill: its own, or the one a test installed before the host first
+    // stepped (see Bind).
+    InputState& input();
 
     Scene& persistentScene() { return *m_persistent; }
     const std::vector<std::unique_ptr<Scene>>& levels() const { return m_levels; }
@@ -57,9 +63,20 @@ public:
     // A scene made and owned elsewhere, stepped after the levels until the host goes.
     void AttachScene(Scene& scene);
 
-    // Services are owned by the host and found by type.
-    template <class T, class... Args> T& AddService(Args&&... args);
-    template <class T> T* FindService() const;
+    // A run-wide object that its module reaches through a current pointer (Input(), Audio(),
+    // CurrentStorage(), AssetDatabase::Current(), ...) belongs to this host: while this host runs,
+    // the pointer is this host's, so two hosts in one process each find their own. `exchange` sets
+    // the module's pointer and returns the previous one. The host's objects become current when
+    // it steps after another host did (the other's current ones are kept as that host's); the first
+    // host to step adopts what is current then, so a Scoped* helper installed by a test stays.
+    template <class T, T* (*Exchange)(T*)> void Bind(T* object);
+    // Makes this host's run-wide objects current (see Bind); Step does it.
+    void MakeActive();
+    // The host whose run-wide objects are current; null before any stepped.
+    static Host* Active();
+    // Keeps the active host's current objects as its own and leaves none active: for an owner about
+    // to install the objects of a new host (the next host to step adopts them).
+    static void ReleaseActive();
 
     // One frame with the given real delta; false once the platform or the game asked to quit.
     bool Step(float unscaledDelta);
@@ -70,6 +87,7 @@ public:
     void SendApplicationPause(bool paused);
     // Whether the platform last reported the application in the background (see Step).
     bool inBackground() const { return m_inBackground; }
+    // Once per host: a later call (the run's end after Run) does nothing.
     void SendApplicationQuit();
     // The game asking to end the run (a quit button): Step returns false after the current frame.
     void RequestQuit() { m_quitRequested = true; }
@@ -86,10 +104,17 @@ private:
     // Takes the level out of the list, then unloads it, so its hooks no longer see it among the levels.
     void ReleaseLevel(size_t index);
     std::unique_ptr<Scene> MakeScene();
+    // Records the module pointers current now as this host's objects.
+    void KeepCurrentObjects();
 
     std::unique_ptr<Platform> m_platform;
     std::vector<InputEvent> m_frameEvents; // capacity kept, so a frame's input allocates nothing
-    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> m_services;
+    struct Binding {
+        void* object; // this host's, while another host is active
+        void* (*exchange)(void*);
+    };
+    InputState m_input;
+    std::vector<Binding> m_bindings;
     std::unique_ptr<Scene> m_persistent;
     std::vector<std::unique_ptr<Scene>> m_levels;
     std::vector<Scene*> m_attached;
@@ -99,20 +124,26 @@ private:
     bool m_stepping = false;
     bool m_inBackground = false;
     bool m_quitRequested = false;
+    bool m_quitSent = false;
 };
 
-template <class T, class... Args> T& Host::AddService(Args&&... args) {
-    auto service = std::make_shared<T>(std::forward<Args>(args)...);
-    T& added = *service;
-    m_services.emplace_back(std::type_index(typeid(T)), std::move(service));
-    return added;
+template <class T, T* (*Exchange)(T*)> void Host::Bind(T* object) {
+    m_bindings.push_back({object, [](void* current) -> void* { return Exchange(static_cast<T*>(current)); }});
+    if (Active() == this)
+        Exchange(object);
 }
 
-template <class T> T* Host::FindService() const {
-    for (const auto& [type, service] : m_services)
-        if (type == std::type_index(typeid(T)))
-            return static_cast<T*>(service.get());
-    return nullptr;
-}
+// Makes an object current for its lifetime through its module's exchange function and puts the
+// previous one back afterwards; such helpers are undone in the reverse order of making.
+template <class T, T* (*Exchange)(T*)> class ScopedCurrent {
+public:
+    explicit ScopedCurrent(T* object) : m_previous(Exchange(object)) {}
+    ~ScopedCurrent() { Exchange(m_previous); }
+    ScopedCurrent(const ScopedCurrent&) = delete;
+    ScopedCurrent& operator=(const ScopedCurrent&) = delete;
+
+private:
+    T* m_previous;
+};
 
 } // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/core/Host.h"
+#include "engine/host/Host.h"
 
 #include "engine/core/Scene.h"
 #include "engine/input/InputFeed.h"
@@ -13,9 +13,52 @@ bool HeadlessPlatform::PollEvents(uint64_t frame, std::vector<InputEvent>& event
     return true;
 }
 
+namespace {
+Host* g_active = nullptr;
+} // namespace
+
 Host::Host(std::unique_ptr<Platform> platform, float headlessFrameDelta)
     : m_platform(platform ? std::move(platform) : std::make_unique<HeadlessPlatform>(headlessFrameDelta)),
-      m_persistent(MakeScene()) {}
+      m_persistent(MakeScene()) {
+    Bind<InputState, ExchangeInput>(&m_input);
+}
+
+Host* Host::Active() {
+    return g_active;
+}
+
+void Host::KeepCurrentObjects() {
+    for (Binding& binding : m_bindings) {
+        binding.object = binding.exchange(nullptr);
+        binding.exchange(binding.object);
+    }
+}
+
+void Host::ReleaseActive() {
+    if (!g_active)
+        return;
+    g_active->KeepCurrentObjects();
+    g_active = nullptr;
+}
+
+void Host::MakeActive() {
+    if (g_active == this)
+        return;
+    if (g_active) {
+        ReleaseActive();
+        for (const Binding& binding : m_bindings)
+            binding.exchange(binding.object);
+    } else {
+        // The first host to run adopts what is current, so a test's Scoped* helpers stay in place.
+        KeepCurrentObjects();
+    }
+    g_active = this;
+}
+
+InputState& Host::input() {
+    MakeActive();
+    return Input();
+}
 
 Host::~Host() {
     for (Scene* scene : m_attached)
@@ -24,8 +67,8 @@ Host::~Host() {
         ReleaseLevel(m_levels.size() - 1);
     m_persistent->Unload();
     m_persistent.reset();
-    while (!m_services.empty())
-        m_services.pop_back();
+    if (g_active == this)
+        g_active = nullptr;
 }
 
 void Host::ReleaseLevel(size_t index) {
@@ -109,6 +152,7 @@ template <class Send> void Host::ForEachScene(Send&& send) {
 }
 
 bool Host::Step(float unscaledDelta) {
+    MakeActive();
     ++m_frame;
     m_frameEvents.clear();
     const bool goOn = m_platform->PollEvents(m_frame, m_frameEvents);
@@ -157,10 +201,15 @@ void Host::Run() {
 }
 
 void Host::SendApplicationPause(bool paused) {
+    MakeActive();
     ForEachScene([paused](Scene& scene) { scene.SendApplicationPause(paused); });
 }
 
 void Host::SendApplicationQuit() {
+    if (m_quitSent)
+        return;
+    m_quitSent = true;
+    MakeActive();
     ForEachScene([](Scene& scene) { scene.SendApplicationQuit(); });
 }
 
