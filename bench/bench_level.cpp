@@ -264,7 +264,8 @@ class Level {
 public:
     explicit Level(bool render, Play play = Play::Circle, int stressRooms = 0)
         : m_runtime(Options(m_data.Path(), render, play == Play::Stress ? stressRooms : 0)),
-          m_bot(play == Play::Autoplay ? std::make_unique<autoplay::AutoplayBot>(m_runtime.assets()) : nullptr),
+          m_bot(play == Play::Autoplay ? std::make_unique<autoplay::AutoplayBot>(m_runtime.assets())
+                                       : nullptr),
           m_feed(engine::Input(), m_bot ? static_cast<engine::InputSource&>(*m_bot) : m_drag),
           m_scene(m_runtime.Open()) {
         m_loaded = m_runtime.contentReport().errors.empty();
@@ -363,7 +364,8 @@ public:
     }
 
 private:
-    static engine::LevelRuntimeOptions Options(const std::filesystem::path& data, bool render, int stressRooms) {
+    static engine::LevelRuntimeOptions Options(const std::filesystem::path& data, bool render,
+                                               int stressRooms) {
         engine::LevelRuntimeOptions options;
         options.content = PLUMBROOK_CONTENT_DIR;
         options.dataDirectory = data;

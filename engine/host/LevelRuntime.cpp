@@ -102,8 +102,9 @@ bool LevelRuntime::Load(const std::function<void(Scene&)>& withEngineSystems) {
         withEngineSystems(scene);
     SceneLoader loader(scene, m_assets);
     const std::string sceneName = m_options.scene.generic_string();
-    const bool loaded = m_options.sceneDocument ? loader.LoadDocument(*m_options.sceneDocument, sceneName)
-                                                : loader.LoadFile(m_options.content / m_options.scene, sceneName);
+    const bool loaded = m_options.sceneDocument
+                            ? loader.LoadDocument(*m_options.sceneDocument, sceneName)
+                            : loader.LoadFile(m_options.content / m_options.scene, sceneName);
     m_loadErrors = loader.errors();
     return loaded;
 }

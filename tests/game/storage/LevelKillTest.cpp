@@ -92,7 +92,8 @@ int32_t UnsavedMoney() {
 // Read back as the next start reads it, with storage of its own.
 Saved ReadSaved(const std::filesystem::path& dir, const std::vector<std::string>& roomFiles) {
     engine::Storage storage(dir);
-    Saved saved{storage.Preferences().GetInt(kFrameKey, 0), storage.Preferences().GetInt(kMoneyKey, UnsavedMoney())};
+    Saved saved{storage.Preferences().GetInt(kFrameKey, 0),
+                storage.Preferences().GetInt(kMoneyKey, UnsavedMoney())};
     for (const std::string& file : roomFiles) {
         engine::SaveFile room = storage.SaveFiles().Open(file);
         saved.total += int64_t{room.GetInt(kPaidKey, 0)} + room.GetInt(kFeeKey, 0);
