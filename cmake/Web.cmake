@@ -16,6 +16,8 @@ set(PLUMBROOK_WEB_COMPILE -fexceptions -mtail-call -fno-optimize-sibling-calls)
 # clang 14 warns of the experimental coroutine names the compat header maps into std.
 add_compile_options(${PLUMBROOK_WEB_COMPILE} -Wno-deprecated-experimental-coroutine
                     -isystem ${PROJECT_SOURCE_DIR}/cmake/web/include)
+# A precompiled header that ccache hands back into another clone holds no file times to disagree.
+add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
 add_link_options(-fexceptions -mtail-call)
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 # The storage writes on the frame's thread: the page has no threads.

@@ -13,8 +13,10 @@ bash scripts/install-deps.sh --web
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 prefix=$(bash scripts/web/deps.sh | tail -1)
 
+# ccache keeps the objects for the next clean build only if it may take the precompiled headers.
 launcher=()
-command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+command -v ccache >/dev/null 2>&1 &&
+  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache")
 # Emscripten's output reads its .wasm through fetch when node has one; node reads files instead.
 emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLUMBROOK_WERROR=ON \
   -DPLUMBROOK_BENCHMARKS=OFF -DPLUMBROOK_WEB_DEPS="$prefix" "${launcher[@]}" \

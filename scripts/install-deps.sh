@@ -14,7 +14,9 @@ packages=(
 )
 # --web: what the browser build and its test add (scripts/build-web.sh, scripts/test-web.sh).
 if [ "${1:-}" = "--web" ]; then
-  packages+=(emscripten chromium dpkg-dev npm)
+  packages+=(emscripten chromium dpkg-dev)
+  # The test's driver comes through npm, which a node from outside Debian brings along.
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
 missing=()
