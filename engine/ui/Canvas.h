@@ -101,7 +101,7 @@ public:
 private:
     friend void NoteUIChange(const Component& changed);
 
-    // The UI components of one node, found once: looking them up is a dynamic_cast per component,
+    // The UI components of one node, found once: looking them up is a cast per component,
     // and the layout runs every frame. Re-found when the scene's components change.
     struct NodeParts {
         uint64_t stamp = 0;
