@@ -10,18 +10,13 @@
 #include "GameTypes.h"
 #include "customers/Customer.h"
 #include "customers/RandomCustomerProvider.h"
-#include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 #include "engine/navigation/NavMeshAgent.h"
-#include "engine/navigation/NavigationMesh.h"
-#include "engine/navigation/detail/NavigationWorld.h"
 #include "rooms/ToiletRoom.h"
 #include "support/AllocationCounter.h"
+#include "support/BareCrowd.h"
 #include "support/Comparison.h"
 
-#include <DetourCrowd.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -44,12 +39,8 @@ glm::vec3 RoomPosition(int index) {
 
 // The level's business without the player: rooms in rows of ten, the customers' spawn point in
 // front, every room open. Spawns are spaced 0.1 s apart so that even 100 rooms fill in seconds.
-struct Business {
+struct Business : bench::QuietContent {
     explicit Business(int rooms) {
-        quiet = std::make_unique<engine::LogCapture>();
-        assets.MakeCurrent();
-        assets.LoadDirectory(PLUMBROOK_CONTENT_DIR, true);
-        scene.MakeCurrent();
         const int rows = (rooms + kRoomsPerRow - 1) / kRoomsPerRow;
         const float depth = 10.0f * float(rows) + 14.0f;
         engine::Json objects = engine::Json::array();
@@ -123,9 +114,6 @@ struct Business {
         return static_cast<int>(customers.size());
     }
 
-    std::unique_ptr<engine::LogCapture> quiet;
-    engine::AssetDatabase assets;
-    engine::Scene scene;
     std::vector<ToiletRoom*> rooms;
 };
 
@@ -164,54 +152,23 @@ void BM_CustomerFrameDetour(benchmark::State& state) {
         starts.push_back(customer->transform().position());
         goals.push_back(agent->enabled() && agent->hasDestination() ? agent->destination() : starts.back());
     }
-    engine::NavigationMesh* service = engine::NavigationMesh::Find(business.scene);
-    std::string error;
-    engine::detail::NavMeshPtr mesh = engine::detail::BuildNavMesh(
-        engine::detail::CollectSources(business.scene), service->m_Settings, error);
-    std::unique_ptr<dtNavMeshQuery, engine::detail::DetourDeleter> query(dtAllocNavMeshQuery());
-    std::unique_ptr<dtCrowd, engine::detail::DetourDeleter> crowd(dtAllocCrowd());
-    if (!mesh || dtStatusFailed(query->init(mesh.get(), 2048)) ||
-        !crowd->init(std::max(count, 1), service->m_Settings.agentRadius, mesh.get())) {
+    const engine::NavigationMesh* service = engine::NavigationMesh::Find(business.scene);
+    bench::BareCrowd crowd(business.scene, service->m_Settings, std::max(count, 1));
+    if (!crowd.ready()) {
         state.SkipWithError("no mesh");
         return;
     }
-    engine::detail::ConfigureAvoidance(*crowd);
-    dtCrowdAgentParams params{};
-    params.radius = 0.3f;
-    params.height = 1.8f;
-    params.maxAcceleration = 20.0f;
-    params.maxSpeed = 5.0f;
-    params.collisionQueryRange = params.radius * 12.0f;
-    params.pathOptimizationRange = params.radius * 30.0f;
-    params.separationWeight = 2.0f;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                         DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    const dtQueryFilter filter;
-    const float extents[3] = {1.2f, 1.8f, 1.2f};
-    auto target = [&](int i, bool out) {
-        const glm::vec3 goal = out ? goals[size_t(i)] : kSpawn;
-        dtPolyRef ref = 0;
-        float nearest[3];
-        query->findNearestPoly(&goal.x, extents, &filter, &ref, nearest);
-        crowd->requestMoveTarget(i, ref, nearest);
-    };
     for (int i = 0; i < count; ++i) {
-        crowd->addAgent(&starts[size_t(i)].x, &params);
-        target(i, true);
+        crowd.Add(starts[size_t(i)], 20.0f, 5.0f);
+        crowd.MoveTo(i, goals[size_t(i)]);
     }
-    std::vector<glm::vec3> positions(static_cast<size_t>(count));
     int frame = 0;
     bench::AllocationMeter allocations;
     for (auto _ : state) {
         if (++frame % 320 == 0)
             for (int i = 0; i < count; ++i)
-                target(i, (frame / 320) % 2 == 0);
-        crowd->update(kFrameDelta, nullptr);
-        for (int i = 0; i < count; ++i) {
-            const float* p = crowd->getAgent(i)->npos;
-            positions[size_t(i)] = {p[0], p[1], p[2]};
-        }
-        benchmark::DoNotOptimize(positions.data());
+                crowd.MoveTo(i, (frame / 320) % 2 == 0 ? goals[size_t(i)] : kSpawn);
+        crowd.Step(kFrameDelta);
     }
     allocations.Report(state);
     state.counters["customers"] = count;

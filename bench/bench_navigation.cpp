@@ -4,21 +4,14 @@
 // DetourCrowd (its step plus reading every agent's position back) in the same binary.
 
 #include "GameTypes.h"
-#include "engine/content/AssetDatabase.h"
 #include "engine/content/SceneLoader.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 #include "engine/navigation/NavMeshAgent.h"
-#include "engine/navigation/NavigationMesh.h"
-#include "engine/navigation/detail/NavigationWorld.h"
 #include "support/AllocationCounter.h"
+#include "support/BareCrowd.h"
 #include "support/Comparison.h"
 
-#include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -27,12 +20,8 @@ constexpr float kFrameDelta = 1.0f / 60.0f;
 // Agents walk between two rows in front of the rooms and turn back every this many frames.
 constexpr int kFramesPerLeg = 240;
 
-struct Level {
+struct Level : bench::QuietContent {
     Level() {
-        quiet = std::make_unique<engine::LogCapture>();
-        assets.MakeCurrent();
-        assets.LoadDirectory(PLUMBROOK_CONTENT_DIR, true);
-        scene.MakeCurrent();
         engine::SceneLoader loader(scene, assets);
         loader.SetQuiet(true);
         loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json");
@@ -40,9 +29,6 @@ struct Level {
         if (mesh)
             mesh->Build();
     }
-    std::unique_ptr<engine::LogCapture> quiet;
-    engine::AssetDatabase assets;
-    engine::Scene scene;
     engine::NavigationMesh* mesh = nullptr;
 };
 
@@ -101,66 +87,30 @@ void BM_CrowdPlumbrook(benchmark::State& state) {
 void BM_CrowdDetour(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Level level;
-    const engine::NavMeshBuildSettings& settings = level.mesh->m_Settings;
-    std::string error;
-    engine::detail::NavMeshPtr mesh =
-        engine::detail::BuildNavMesh(engine::detail::CollectSources(level.scene), settings, error);
-    std::unique_ptr<dtNavMeshQuery, engine::detail::DetourDeleter> query(dtAllocNavMeshQuery());
-    std::unique_ptr<dtCrowd, engine::detail::DetourDeleter> crowd(dtAllocCrowd());
-    if (!mesh || dtStatusFailed(query->init(mesh.get(), 2048)) ||
-        !crowd->init(count, settings.agentRadius, mesh.get())) {
+    bench::BareCrowd crowd(level.scene, level.mesh->m_Settings, count);
+    if (!crowd.ready()) {
         state.SkipWithError("no mesh");
         return;
     }
-    engine::detail::ConfigureAvoidance(*crowd);
-    dtCrowdAgentParams params{};
-    params.radius = 0.3f;
-    params.height = 1.8f;
-    params.maxAcceleration = 8.0f;
-    params.maxSpeed = 3.5f;
-    params.collisionQueryRange = params.radius * 12.0f;
-    params.pathOptimizationRange = params.radius * 30.0f;
-    params.separationWeight = 2.0f;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                         DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    const dtQueryFilter filter;
-    const float extents[3] = {1.2f, 1.8f, 1.2f};
-    auto target = [&](int i, int leg) {
-        const glm::vec3 goal = Goal(i, count, leg);
-        dtPolyRef ref = 0;
-        float nearest[3];
-        query->findNearestPoly(&goal.x, extents, &filter, &ref, nearest);
-        crowd->requestMoveTarget(i, ref, nearest);
-    };
     for (int i = 0; i < count; ++i) {
-        const glm::vec3 p = Start(i, count);
-        crowd->addAgent(&p.x, &params);
-        target(i, 0);
+        crowd.Add(Start(i, count), 8.0f, 3.5f);
+        crowd.MoveTo(i, Goal(i, count, 0));
     }
-    std::vector<glm::vec3> positions(static_cast<size_t>(count));
-    auto step = [&] {
-        crowd->update(kFrameDelta, nullptr);
-        for (int i = 0; i < count; ++i) {
-            const float* p = crowd->getAgent(i)->npos;
-            positions[size_t(i)] = {p[0], p[1], p[2]};
-        }
-        benchmark::DoNotOptimize(positions.data());
-    };
     for (int warm = 0; warm < 10; ++warm)
-        step();
+        crowd.Step(kFrameDelta);
     int frame = 0, leg = 0;
     bench::AllocationMeter allocations;
     for (auto _ : state) {
         if (++frame % kFramesPerLeg == 0) {
             ++leg;
             for (int i = 0; i < count; ++i)
-                target(i, leg);
+                crowd.MoveTo(i, Goal(i, count, leg));
         }
-        step();
+        crowd.Step(kFrameDelta);
     }
     allocations.Report(state);
     float sum = 0;
-    for (auto& p : positions)
+    for (const glm::vec3& p : crowd.positions())
         sum += p.x + p.z;
     state.counters["checksum"] = sum;
     bench::SetItemsPerIteration(state, count);

@@ -3,6 +3,7 @@
 // Created and owned by its Scene; code that keeps one beyond the current call holds a Ref<GameObject>.
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/ComponentTraits.h"
 #include "engine/core/Transform.h"
 
@@ -75,7 +76,7 @@ private:
 template <class T> T* GameObject::GetComponent() const {
     for (const auto& c : m_components)
         if (c->IsAlive())
-            if (T* found = dynamic_cast<T*>(c.get()))
+            if (T* found = ComponentCast<T>(c.get()))
                 return found;
     return nullptr;
 }
@@ -83,7 +84,7 @@ template <class T> T* GameObject::GetComponent() const {
 template <class T> void GameObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : m_components)
         if (c->IsAlive())
-            if (T* found = dynamic_cast<T*>(c.get()))
+            if (T* found = ComponentCast<T>(c.get()))
                 out.push_back(found);
 }
 

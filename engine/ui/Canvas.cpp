@@ -44,8 +44,16 @@ void CanvasGroup::Reflect(TypeBuilder<CanvasGroup>& t) {
         .Field("m_IgnoreParentGroups", &CanvasGroup::m_IgnoreParentGroups);
 }
 
+void NoteUIChange(const Component& changed) {
+    // Every canvas up the chain: an outer canvas lays out the elements of one inside it too.
+    for (const Transform* t = &changed.transform(); t; t = t->parent())
+        for (Canvas* canvas : g_canvases)
+            if (&canvas->transform() == t)
+                canvas->m_changed = true;
+}
+
 void Canvas::SetScreenSize(glm::vec2 pixels) {
-    SetUIField(g_screenSize, glm::max(pixels, glm::vec2(1.0f)));
+    g_screenSize = glm::max(pixels, glm::vec2(1.0f));
 }
 glm::vec2 Canvas::ScreenSize() {
     return g_screenSize;
@@ -113,6 +121,7 @@ void Canvas::UpdateLayout() {
         return;
     Layout();
     // After the layout: what it set itself (fitted sizes, arranged children) is part of it.
+    m_changed = false;
     m_laidOutChanges = UIChanges();
     m_laidOutScreen = g_screenSize;
     m_laidOutTransforms = scene().transformStamp();
@@ -132,7 +141,7 @@ const UIMesh& Canvas::mesh() {
 }
 
 bool Canvas::LaidOutAsItIs() const {
-    if (!m_laidOut || m_laidOutChanges != UIChanges() || m_laidOutScreen != g_screenSize)
+    if (!m_laidOut || m_changed || m_laidOutChanges != UIChanges() || m_laidOutScreen != g_screenSize)
         return false;
     // Scales are the one input no UI component hears of; they are compared only when some transform
     // of the scene changed since. The first element is the canvas itself.

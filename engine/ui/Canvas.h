@@ -11,11 +11,12 @@
 //
 // UpdateLayout computes every element's rectangle (layout groups and size fitters first) into
 // the canvas's element list; mesh() turns it into vertices. Both happen only when something the
-// canvas shows changed since its last layout: a UI component's value, a UI component enabled or
-// disabled (so also added, destroyed, its object activated or deactivated), a RectTransform given a
-// new parent or a new order of children (UIChanges.h), an element's scale, or the screen size. A
-// still canvas costs a scale comparison per element (none when no transform of the scene changed),
-// and its layout is shared by the event system and the renderer. Both reuse their buffers.
+// canvas shows changed since its last layout: a value of a UI component under it, a UI component
+// under it enabled or disabled (so also added, destroyed, its object activated or deactivated), a
+// RectTransform under it given a new parent or a new order of children (UIChanges.h), a font's
+// atlas, an element's scale, or the screen size. A still canvas costs a scale comparison per
+// element (none when no transform of the scene changed), and its layout is shared by the event
+// system and the renderer. Both reuse their buffers.
 
 #include "engine/content/EnumNames.h"
 #include "engine/content/Reflect.h"
@@ -55,7 +56,7 @@ public:
     };
 
     RenderMode renderMode() const { return m_RenderMode; }
-    void SetRenderMode(RenderMode mode) { SetUIField(m_RenderMode, mode); }
+    void SetRenderMode(RenderMode mode) { SetUIField(*this, m_RenderMode, mode); }
     int sortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int order) { m_SortingOrder = order; }
     // World space: the renderer turns the canvas to the main camera's rotation before each frame
@@ -93,12 +94,14 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnTransformChildrenChanged() override { NoteUIChange(); }
+    void OnTransformChildrenChanged() override { NoteUIChange(*this); }
 
     static void Reflect(TypeBuilder<Canvas>& t);
 
 private:
-    // The UI components of one node, found once: looking them up is a dynamic_cast per component,
+    friend void NoteUIChange(const Component& changed);
+
+    // The UI components of one node, found once: looking them up is a cast per component,
     // and the layout runs every frame. Re-found when the scene's components change.
     struct NodeParts {
         uint64_t stamp = 0;
@@ -130,6 +133,7 @@ private:
     uint64_t m_laidOutTransforms = 0;
     uint64_t m_layoutCount = 0;
     bool m_laidOut = false;
+    bool m_changed = false;    // something under the canvas changed since the last layout
     bool m_plainNodes = false; // the last layout met nodes without a RectTransform
     bool m_meshBuilt = false;
 };
@@ -139,20 +143,22 @@ public:
     enum class ScaleMode : uint8_t { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode uiScaleMode() const { return m_UiScaleMode; }
-    void SetUiScaleMode(ScaleMode mode) { SetUIField(m_UiScaleMode, mode); }
+    void SetUiScaleMode(ScaleMode mode) { SetUIField(*this, m_UiScaleMode, mode); }
     const glm::vec2& referenceResolution() const { return m_ReferenceResolution; }
-    void SetReferenceResolution(glm::vec2 resolution) { SetUIField(m_ReferenceResolution, resolution); }
+    void SetReferenceResolution(glm::vec2 resolution) {
+        SetUIField(*this, m_ReferenceResolution, resolution);
+    }
     // 0 matches the width, 1 the height, between blends them (in log space).
     float matchWidthOrHeight() const { return m_MatchWidthOrHeight; }
-    void SetMatchWidthOrHeight(float match) { SetUIField(m_MatchWidthOrHeight, match); }
+    void SetMatchWidthOrHeight(float match) { SetUIField(*this, m_MatchWidthOrHeight, match); }
     float scaleFactor() const { return m_ScaleFactor; }
-    void SetScaleFactor(float factor) { SetUIField(m_ScaleFactor, factor); }
+    void SetScaleFactor(float factor) { SetUIField(*this, m_ScaleFactor, factor); }
 
     // Screen pixels per canvas unit for a screen of this size.
     float ComputeScale(glm::vec2 screen) const;
 
-    void OnEnable() override { NoteUIChange(); }
-    void OnDisable() override { NoteUIChange(); }
+    void OnEnable() override { NoteUIChange(*this); }
+    void OnDisable() override { NoteUIChange(*this); }
 
     static void Reflect(TypeBuilder<CanvasScaler>& t);
 
@@ -166,19 +172,19 @@ private:
 class CanvasGroup : public Component {
 public:
     float alpha() const { return m_Alpha; }
-    void SetAlpha(float alpha) { SetUIField(m_Alpha, alpha); }
+    void SetAlpha(float alpha) { SetUIField(*this, m_Alpha, alpha); }
     bool interactable() const { return m_Interactable; }
-    void SetInteractable(bool interactable) { SetUIField(m_Interactable, interactable); }
+    void SetInteractable(bool interactable) { SetUIField(*this, m_Interactable, interactable); }
     bool blocksRaycasts() const { return m_BlocksRaycasts; }
-    void SetBlocksRaycasts(bool blocks) { SetUIField(m_BlocksRaycasts, blocks); }
+    void SetBlocksRaycasts(bool blocks) { SetUIField(*this, m_BlocksRaycasts, blocks); }
     bool ignoreParentGroups() const { return m_IgnoreParentGroups; }
-    void SetIgnoreParentGroups(bool ignore) { SetUIField(m_IgnoreParentGroups, ignore); }
+    void SetIgnoreParentGroups(bool ignore) { SetUIField(*this, m_IgnoreParentGroups, ignore); }
 
     // Whether the groups above an object (and on it) let it be used.
     static bool AllowsInteraction(const GameObject& object);
 
-    void OnEnable() override { NoteUIChange(); }
-    void OnDisable() override { NoteUIChange(); }
+    void OnEnable() override { NoteUIChange(*this); }
+    void OnDisable() override { NoteUIChange(*this); }
 
     static void Reflect(TypeBuilder<CanvasGroup>& t);
 
@@ -192,8 +198,8 @@ private:
 // Clips the drawing and the hit testing of its descendants to its own rectangle.
 class Mask : public Component {
 public:
-    void OnEnable() override { NoteUIChange(); }
-    void OnDisable() override { NoteUIChange(); }
+    void OnEnable() override { NoteUIChange(*this); }
+    void OnDisable() override { NoteUIChange(*this); }
 };
 
 template <> struct EnumNames<Canvas::RenderMode> {

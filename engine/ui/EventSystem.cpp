@@ -17,7 +17,7 @@ EventSystem* g_current = nullptr;
 
 template <class Handler> bool Handles(const GameObject& object) {
     for (const auto& c : object.components())
-        if (c->IsAlive() && c->isActiveAndEnabled() && dynamic_cast<Handler*>(c.get()))
+        if (c->IsAlive() && c->isActiveAndEnabled() && ComponentCast<Handler>(c.get()))
             return true;
     return false;
 }
@@ -44,7 +44,7 @@ void Send(GameObject* object, const char* hook, void (Handler::*method)(const Po
         Component* c = components[i].get();
         if (!c->IsAlive() || !c->isActiveAndEnabled())
             continue;
-        if (Handler* h = dynamic_cast<Handler*>(c))
+        if (Handler* h = ComponentCast<Handler>(c))
             RunHook(*c, hook, [&] { (h->*method)(data); });
     }
 }

@@ -23,7 +23,7 @@ void Image::Reflect(TypeBuilder<Image>& t) {
 }
 
 void Image::SetFillAmount(float amount) {
-    SetUIField(m_FillAmount, std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f));
+    SetUIField(*this, m_FillAmount, std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f));
 }
 
 namespace {

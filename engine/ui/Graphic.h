@@ -22,12 +22,12 @@ namespace engine {
 class Graphic : public Component {
 public:
     const glm::vec4& color() const { return m_Color; }
-    void SetColor(glm::vec4 color) { SetUIField(m_Color, color); }
+    void SetColor(glm::vec4 color) { SetUIField(*this, m_Color, color); }
     bool raycastTarget() const { return m_RaycastTarget; }
-    void SetRaycastTarget(bool target) { SetUIField(m_RaycastTarget, target); }
+    void SetRaycastTarget(bool target) { SetUIField(*this, m_RaycastTarget, target); }
     // A multiplier on the colour that buttons use for their state tint; not stored.
     const glm::vec4& tint() const { return m_tint; }
-    void SetTint(glm::vec4 tint) { SetUIField(m_tint, tint); }
+    void SetTint(glm::vec4 tint) { SetUIField(*this, m_tint, tint); }
 
     virtual float page() const { return 0.0f; }
     virtual const Font* font() const { return nullptr; }
@@ -36,8 +36,8 @@ public:
     // The size this graphic asks for when a layout or a size fitter sizes it.
     virtual glm::vec2 PreferredSize(glm::vec2 currentSize) { return currentSize; }
 
-    void OnEnable() override { NoteUIChange(); }
-    void OnDisable() override { NoteUIChange(); }
+    void OnEnable() override { NoteUIChange(*this); }
+    void OnDisable() override { NoteUIChange(*this); }
 
     static void Reflect(TypeBuilder<Graphic>& t);
 
@@ -53,20 +53,20 @@ public:
     enum class FillMethod : uint8_t { Horizontal, Vertical, Radial360 };
 
     UISprite sprite() const { return m_Sprite; }
-    void SetSprite(UISprite sprite) { SetUIField(m_Sprite, sprite); }
+    void SetSprite(UISprite sprite) { SetUIField(*this, m_Sprite, sprite); }
     Type type() const { return m_Type; }
-    void SetType(Type type) { SetUIField(m_Type, type); }
+    void SetType(Type type) { SetUIField(*this, m_Type, type); }
     FillMethod fillMethod() const { return m_FillMethod; }
-    void SetFillMethod(FillMethod method) { SetUIField(m_FillMethod, method); }
+    void SetFillMethod(FillMethod method) { SetUIField(*this, m_FillMethod, method); }
     int fillOrigin() const { return m_FillOrigin; }
-    void SetFillOrigin(int origin) { SetUIField(m_FillOrigin, origin); }
+    void SetFillOrigin(int origin) { SetUIField(*this, m_FillOrigin, origin); }
     bool fillClockwise() const { return m_FillClockwise; }
-    void SetFillClockwise(bool clockwise) { SetUIField(m_FillClockwise, clockwise); }
+    void SetFillClockwise(bool clockwise) { SetUIField(*this, m_FillClockwise, clockwise); }
     float fillAmount() const { return m_FillAmount; }
     // Confined to [0, 1]; a value that is not a number counts as 0.
     void SetFillAmount(float amount);
     float cornerRadius() const { return m_CornerRadius; }
-    void SetCornerRadius(float radius) { SetUIField(m_CornerRadius, radius); }
+    void SetCornerRadius(float radius) { SetUIField(*this, m_CornerRadius, radius); }
 
     void PopulateMesh(const Rect& rect, UIMeshWriter& writer) override;
 

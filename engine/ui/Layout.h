@@ -31,16 +31,16 @@ public:
 
     // left, right, top, bottom
     const glm::vec4& padding() const { return m_Padding; }
-    void SetPadding(glm::vec4 padding) { SetUIField(m_Padding, padding); }
+    void SetPadding(glm::vec4 padding) { SetUIField(*this, m_Padding, padding); }
     TextAnchor childAlignment() const { return m_ChildAlignment; }
-    void SetChildAlignment(TextAnchor alignment) { SetUIField(m_ChildAlignment, alignment); }
+    void SetChildAlignment(TextAnchor alignment) { SetUIField(*this, m_ChildAlignment, alignment); }
 
     // The preferred size of any element: a layout group's content, a graphic's own (a text wraps
     // at the current width), else its current size.
     static glm::vec2 PreferredSizeOf(GameObject& object, glm::vec2 currentSize);
 
-    void OnEnable() override { NoteUIChange(); }
-    void OnDisable() override { NoteUIChange(); }
+    void OnEnable() override { NoteUIChange(*this); }
+    void OnDisable() override { NoteUIChange(*this); }
 
     static void Reflect(TypeBuilder<LayoutGroup>& t);
 
@@ -55,14 +55,14 @@ protected:
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing() const { return m_Spacing; }
-    void SetSpacing(float spacing) { SetUIField(m_Spacing, spacing); }
+    void SetSpacing(float spacing) { SetUIField(*this, m_Spacing, spacing); }
     void SetChildControl(bool width, bool height) {
-        SetUIField(m_ChildControlWidth, width);
-        SetUIField(m_ChildControlHeight, height);
+        SetUIField(*this, m_ChildControlWidth, width);
+        SetUIField(*this, m_ChildControlHeight, height);
     }
     void SetChildForceExpand(bool width, bool height) {
-        SetUIField(m_ChildForceExpandWidth, width);
-        SetUIField(m_ChildForceExpandHeight, height);
+        SetUIField(*this, m_ChildForceExpandWidth, width);
+        SetUIField(*this, m_ChildForceExpandHeight, height);
     }
 
     void Arrange(Transform& node, glm::vec2 size) override;
@@ -96,11 +96,11 @@ class GridLayoutGroup : public LayoutGroup {
 public:
     enum class Constraint : uint8_t { Flexible, FixedColumnCount, FixedRowCount };
 
-    void SetCellSize(glm::vec2 size) { SetUIField(m_CellSize, size); }
-    void SetSpacing(glm::vec2 spacing) { SetUIField(m_Spacing, spacing); }
+    void SetCellSize(glm::vec2 size) { SetUIField(*this, m_CellSize, size); }
+    void SetSpacing(glm::vec2 spacing) { SetUIField(*this, m_Spacing, spacing); }
     void SetConstraint(Constraint constraint, int count) {
-        SetUIField(m_Constraint, constraint);
-        SetUIField(m_ConstraintCount, count);
+        SetUIField(*this, m_Constraint, constraint);
+        SetUIField(*this, m_ConstraintCount, count);
     }
 
     void Arrange(Transform& node, glm::vec2 size) override;
@@ -122,14 +122,14 @@ public:
     enum class FitMode : uint8_t { Unconstrained, PreferredSize };
 
     void SetFit(FitMode horizontal, FitMode vertical) {
-        SetUIField(m_HorizontalFit, horizontal);
-        SetUIField(m_VerticalFit, vertical);
+        SetUIField(*this, m_HorizontalFit, horizontal);
+        SetUIField(*this, m_VerticalFit, vertical);
     }
     // Sets the element's size delta so that its size is the preferred size on the fitted axes.
     void Fit(RectTransform& rect, glm::vec2 parentSize);
 
-    void OnEnable() override { NoteUIChange(); }
-    void OnDisable() override { NoteUIChange(); }
+    void OnEnable() override { NoteUIChange(*this); }
+    void OnDisable() override { NoteUIChange(*this); }
 
     static void Reflect(TypeBuilder<ContentSizeFitter>& t);
 

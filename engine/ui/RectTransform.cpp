@@ -18,7 +18,7 @@ glm::vec3 RectTransform::anchoredPosition3D() const {
 }
 
 void RectTransform::SetAnchoredPosition3D(const glm::vec3& v) {
-    SetUIField(m_AnchoredPosition, glm::vec2(v));
+    SetUIField(*this, m_AnchoredPosition, glm::vec2(v));
     glm::vec3 p = transform().localPosition();
     p.z = v.z;
     transform().SetLocalPosition(p);
@@ -26,14 +26,14 @@ void RectTransform::SetAnchoredPosition3D(const glm::vec3& v) {
 
 void RectTransform::SetOffsetMin(glm::vec2 v) {
     const glm::vec2 change = v - offsetMin();
-    SetUIField(m_SizeDelta, m_SizeDelta - change);
-    SetUIField(m_AnchoredPosition, m_AnchoredPosition + change * (glm::vec2(1.0f) - m_Pivot));
+    SetUIField(*this, m_SizeDelta, m_SizeDelta - change);
+    SetUIField(*this, m_AnchoredPosition, m_AnchoredPosition + change * (glm::vec2(1.0f) - m_Pivot));
 }
 
 void RectTransform::SetOffsetMax(glm::vec2 v) {
     const glm::vec2 change = v - offsetMax();
-    SetUIField(m_SizeDelta, m_SizeDelta + change);
-    SetUIField(m_AnchoredPosition, m_AnchoredPosition + change * m_Pivot);
+    SetUIField(*this, m_SizeDelta, m_SizeDelta + change);
+    SetUIField(*this, m_AnchoredPosition, m_AnchoredPosition + change * m_Pivot);
 }
 
 } // namespace engine

@@ -19,15 +19,15 @@ namespace engine {
 class RectTransform : public Component {
 public:
     const glm::vec2& anchorMin() const { return m_AnchorMin; }
-    void SetAnchorMin(glm::vec2 v) { SetUIField(m_AnchorMin, v); }
+    void SetAnchorMin(glm::vec2 v) { SetUIField(*this, m_AnchorMin, v); }
     const glm::vec2& anchorMax() const { return m_AnchorMax; }
-    void SetAnchorMax(glm::vec2 v) { SetUIField(m_AnchorMax, v); }
+    void SetAnchorMax(glm::vec2 v) { SetUIField(*this, m_AnchorMax, v); }
     const glm::vec2& pivot() const { return m_Pivot; }
-    void SetPivot(glm::vec2 v) { SetUIField(m_Pivot, v); }
+    void SetPivot(glm::vec2 v) { SetUIField(*this, m_Pivot, v); }
     const glm::vec2& sizeDelta() const { return m_SizeDelta; }
-    void SetSizeDelta(glm::vec2 v) { SetUIField(m_SizeDelta, v); }
+    void SetSizeDelta(glm::vec2 v) { SetUIField(*this, m_SizeDelta, v); }
     const glm::vec2& anchoredPosition() const { return m_AnchoredPosition; }
-    void SetAnchoredPosition(glm::vec2 v) { SetUIField(m_AnchoredPosition, v); }
+    void SetAnchoredPosition(glm::vec2 v) { SetUIField(*this, m_AnchoredPosition, v); }
     // The anchored position with the Transform's local z.
     glm::vec3 anchoredPosition3D() const;
     void SetAnchoredPosition3D(const glm::vec3& v);
@@ -36,11 +36,11 @@ public:
     glm::vec2 offsetMax() const { return m_AnchoredPosition + m_SizeDelta * (glm::vec2(1.0f) - m_Pivot); }
     void SetOffsetMax(glm::vec2 v);
 
-    void OnEnable() override { NoteUIChange(); }
-    void OnDisable() override { NoteUIChange(); }
+    void OnEnable() override { NoteUIChange(*this); }
+    void OnDisable() override { NoteUIChange(*this); }
     // A new parent or a new order of the children changes what its canvas draws.
-    void OnTransformParentChanged() override { NoteUIChange(); }
-    void OnTransformChildrenChanged() override { NoteUIChange(); }
+    void OnTransformParentChanged() override { NoteUIChange(*this); }
+    void OnTransformChildrenChanged() override { NoteUIChange(*this); }
 
     static void Reflect(TypeBuilder<RectTransform>& t);
 

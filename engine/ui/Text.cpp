@@ -27,7 +27,7 @@ void Text::SetText(std::string_view text) {
         return;
     m_Text.assign(text);
     m_dirty = true;
-    NoteUIChange();
+    NoteUIChange(*this);
 }
 
 Font& Text::fontAsset() const {
@@ -38,25 +38,25 @@ Font& Text::fontAsset() const {
 void Text::SetFont(Font* font) {
     m_Font = font;
     m_dirty = true;
-    NoteUIChange();
+    NoteUIChange(*this);
 }
 
 void Text::SetFontSize(float size) {
     m_FontSize = size;
     m_dirty = true;
-    NoteUIChange();
+    NoteUIChange(*this);
 }
 
 void Text::SetAlignment(TextAnchor alignment) {
     m_Alignment = alignment;
     m_dirty = true;
-    NoteUIChange();
+    NoteUIChange(*this);
 }
 
 void Text::SetWrap(bool wrap) {
     m_Wrap = wrap;
     m_dirty = true;
-    NoteUIChange();
+    NoteUIChange(*this);
 }
 
 void Text::SetAutoSize(bool autoSize, float minSize, float maxSize) {
@@ -64,14 +64,14 @@ void Text::SetAutoSize(bool autoSize, float minSize, float maxSize) {
     m_MinSize = minSize;
     m_MaxSize = maxSize;
     m_dirty = true;
-    NoteUIChange();
+    NoteUIChange(*this);
 }
 
 void Text::SetOutline(bool outline, glm::vec4 color, float width) {
     m_Outline = outline;
     m_OutlineColor = color;
     m_OutlineWidth = width;
-    NoteUIChange();
+    NoteUIChange(*this);
 }
 
 void Text::Relayout(glm::vec2 size) {

@@ -75,7 +75,7 @@ int ToiletRoom::CollectToiletFee(IStaff& staff) {
 }
 
 int32_t ToiletRoom::paperCapacity() const {
-    auto* paper = dynamic_cast<const IRoomPaperSupply*>(m_ToiletRoomPaperManager.Get());
+    const auto* paper = engine::ComponentCast<const IRoomPaperSupply>(m_ToiletRoomPaperManager.Get());
     return paper ? paper->paperCapacity() : -1;
 }
 

@@ -272,10 +272,18 @@ void FacingWithMainCam::Face() {
     engine::Transform* camera = m_camera.Get();
     if (!camera)
         return;
-    const glm::vec3 forward = transform().position() - camera->position();
-    if (glm::dot(forward, forward) < 1e-12f)
+    engine::Transform& own = transform();
+    // The facing follows from the two poses alone: while neither changed since the last turn (the
+    // turn itself is the element's last change), it still holds, and a still camera costs nothing.
+    if (camera == m_facedCamera && camera->changeStamp() == m_facedCameraStamp &&
+        own.changeStamp() == m_facedStamp)
         return;
-    transform().SetRotation(glm::quatLookAtLH(glm::normalize(forward), camera->up()));
+    const glm::vec3 forward = own.position() - camera->position();
+    if (glm::dot(forward, forward) >= 1e-12f)
+        own.SetRotation(glm::quatLookAtLH(glm::normalize(forward), camera->up()));
+    m_facedCamera = camera;
+    m_facedCameraStamp = camera->changeStamp();
+    m_facedStamp = own.changeStamp();
 }
 
 void FlexibleResolutionCanvas::Reflect(engine::TypeBuilder<FlexibleResolutionCanvas>& t) {

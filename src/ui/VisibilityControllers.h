@@ -146,6 +146,10 @@ public:
 
 private:
     engine::Ref<engine::Transform> m_camera; // found by its "MainCamera" tag at enable
+    // The camera and the change stamps of both transforms as of the last turn.
+    const engine::Transform* m_facedCamera = nullptr;
+    uint64_t m_facedCameraStamp = 0;
+    uint64_t m_facedStamp = 0;
 };
 
 // Sets the canvas scaler's reference resolution to the screen's size or to a fixed one.

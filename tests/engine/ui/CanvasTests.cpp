@@ -385,6 +385,65 @@ TEST_F(CanvasTest, ACanvasIsLaidOutAgainOnlyWhenSomethingInItChanged) {
     EXPECT_EQ(canvas->layoutCount(), layouts) << "setting what is already there is no change";
 }
 
+// A change lays out the canvases it is under and no other: a knob moving on one canvas every frame
+// leaves the rest of the screen's layouts alone. An element moved across lays out both.
+TEST_F(CanvasTest, AChangeLaysOutOnlyTheCanvasesItIsUnder) {
+    engine::RectTransform& box = Element("box", canvas->transform(), {0.5f, 0.5f}, {100, 50});
+    Graphic(box);
+    engine::GameObject& otherRoot = scene.CreateGameObject("other");
+    otherRoot.AddComponent<engine::RectTransform>();
+    auto& other = otherRoot.AddComponent<engine::Canvas>();
+    // A canvas nested in the other one: the outer canvas lays out its elements too.
+    engine::RectTransform& innerRect = Element("inner", otherRoot.transform(), {0.5f, 0.5f}, {300, 300});
+    auto& inner = innerRect.gameObject().AddComponent<engine::Canvas>();
+    inner.SetRenderMode(engine::Canvas::RenderMode::WorldSpace);
+    engine::RectTransform& knob = Element("knob", innerRect.transform(), {0.5f, 0.5f}, {40, 40});
+    auto& knobImage = Graphic(knob);
+    Frame({});
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        uint64_t canvasLayouts, otherLayouts, innerLayouts;
+    };
+    const Case cases[] = {
+        {"knob moved",
+         [&] {
+             knob.SetAnchoredPosition({10, 0});
+         },
+         0, 1, 1},
+        {"knob colour",
+         [&] {
+             knobImage.SetColor({1, 0, 0, 1});
+         },
+         0, 1, 1},
+        {"knob deactivated", [&] { knob.gameObject().SetActive(false); }, 0, 1, 1},
+        {"knob activated", [&] { knob.gameObject().SetActive(true); }, 0, 1, 1},
+        {"outer canvas element",
+         [&] {
+             innerRect.SetSizeDelta({200, 200});
+         },
+         0, 1, 1},
+        {"box moved",
+         [&] {
+             box.SetAnchoredPosition({0, 30});
+         },
+         1, 0, 0},
+        {"box moved across", [&] { box.transform().SetParent(&knob.transform(), false); }, 1, 1, 1},
+        {"box destroyed", [&] { scene.Destroy(box.gameObject()); }, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const uint64_t before[] = {canvas->layoutCount(), other.layoutCount(), inner.layoutCount()};
+        c.apply();
+        Frame({});
+        Frame({});
+        EXPECT_EQ(canvas->layoutCount(), before[0] + c.canvasLayouts);
+        EXPECT_EQ(other.layoutCount(), before[1] + c.otherLayouts);
+        EXPECT_EQ(inner.layoutCount(), before[2] + c.innerLayouts);
+    }
+}
+
 TEST_F(CanvasTest, ImagesAndTextsOfOneFontShareOneBatch) {
     for (int i = 0; i < 20; ++i) {
         engine::RectTransform& rt =

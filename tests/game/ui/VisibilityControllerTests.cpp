@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 #include "ui/VisibilityControllers.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -160,6 +161,59 @@ TEST_F(SlideTest, ComposedControllersActTogetherAndAnEmptyListHasNoEvents) {
     composed.OnValidate();
     composed.ShowImmediately();
     EXPECT_EQ(rect->anchoredPosition(), glm::vec2(0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// A bar facing the main camera follows whatever moves, the camera or the bar's parent, and a
+// still scene leaves its transform unchanged from frame to frame (nothing downstream sees a change).
+TEST(FacingWithMainCam, FollowsTheCameraAndItsOwnParentAndLeavesAStillSceneAlone) {
+    engine::Scene scene;
+    scene.MakeCurrent();
+    engine::GameObject& camera = scene.CreateGameObject("camera");
+    camera.SetTag("MainCamera");
+    camera.transform().SetPosition({0, 10, -10});
+    engine::GameObject& room = scene.CreateGameObject("room");
+    engine::GameObject& bar = scene.CreateGameObject("bar", &room.transform());
+    bar.AddComponent<FacingWithMainCam>();
+    const auto facing = [&] {
+        const glm::vec3 forward = bar.transform().position() - camera.transform().position();
+        return glm::quatLookAtLH(glm::normalize(forward), camera.transform().up());
+    };
+    const auto expectFacing = [&] {
+        const glm::quat q = bar.transform().rotation();
+        EXPECT_NEAR(std::abs(glm::dot(q, facing())), 1.0f, 1e-5f);
+    };
+    scene.Step(1.0f / 60.0f);
+    expectFacing();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"camera moved",
+         [&] {
+             camera.transform().SetPosition({6, 8, -4});
+         }},
+        {"camera turned", [&] { camera.transform().SetRotation(glm::angleAxis(0.7f, glm::vec3(0, 0, 1))); }},
+        {"parent moved",
+         [&] {
+             room.transform().SetPosition({-5, 0, 12});
+         }},
+        {"bar turned away", [&] { bar.transform().SetRotation(glm::quat(1, 0, 0, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        scene.Step(1.0f / 60.0f);
+        expectFacing();
+        const uint64_t stamp = bar.transform().changeStamp();
+        scene.Step(1.0f / 60.0f);
+        EXPECT_EQ(bar.transform().changeStamp(), stamp) << "a still scene is not turned again";
+        expectFacing();
+    }
 }
 
 } // namespace
