@@ -12,8 +12,8 @@
 //                        them, and the fees customers paid and the player collected in this run up
 //                        to then;
 //   "done <n>"           once frame n's flush has returned;
-//   "room <file> <paid> <price> <open>"  for every room and every hire spot (open: hired) after
-//                        the first frame of the run;
+//   "room <file> <paid> <price> <open>"  for every room and every hire spot (open: hired, its
+//                        worker on duty) after the first frame of the run;
 //   "ready"              after the room lines.
 
 #include "CrashProcess.h"
@@ -31,6 +31,7 @@
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 #include "staff/HireSpot.h"
+#include "staff/StaffMember.h"
 
 #include <cstdio>
 #include <string>
@@ -183,8 +184,10 @@ int main(int argc, char** argv) {
     }
     for (const HireSpot* hire : business.hires) {
         const int32_t price = hire->paidMoney() + hire->price();
+        const bool onDuty =
+            hire->isHired() && hire->staff() && hire->staff()->gameObject().activeInHierarchy();
         if (!crash::Report("room " + hire->FilePath() + " " + std::to_string(hire->paidMoney()) + " " +
-                           std::to_string(price) + " " + (hire->isHired() ? "1" : "0") + "\n"))
+                           std::to_string(price) + " " + (onDuty ? "1" : "0") + "\n"))
             return 1;
     }
     if (!crash::Report("ready\n"))
