@@ -51,6 +51,8 @@ constexpr float kStepOffDistance = 1.6f;
 constexpr double kStatusPeriod = 10.0;
 // A pile this near is collected on the way to anything but a purchase.
 constexpr float kOnTheWay = 2.5f;
+// Near enough to a pile to have collected it.
+constexpr float kPileReach = 1.5f;
 // The most rolls the bot tops its stack up to, and how long it waits at the desk for the next one.
 constexpr int kMostCarried = 10;
 constexpr double kDeskPatience = 2.5;
@@ -243,6 +245,9 @@ void AutoplayBot::ReadPace() {
     m_pace.fill = value(data->fillingToiletPaperDuration.Get(), 0.0);
     m_pace.deskWait = value(data->waitingForToiletPaperDuration.Get(), 0.0);
     m_fireRate = value(m_assets.Find<FloatVariable>("money_fire_rate"), 0.0);
+    // Customers come in one at a time, the spawn delay apart, whatever the rooms could take.
+    const double spawnDelay = value(data->guestSpawnDelayTime.Get(), 0.0);
+    m_pace.arrivals = spawnDelay > 0.0 ? 60.0 / spawnDelay : std::numeric_limits<double>::infinity();
     if (const auto* mover = m_player->gameObject().GetComponent<Tessmark::ForceBasedCharacterController>())
         m_pace.playerSpeed = std::max(0.1f, mover->speed);
     for (const Hire& hire : m_hires) {
@@ -287,7 +292,8 @@ AutoplayBot::Staffing AutoplayBot::Owned() const {
 }
 
 // Customers served per minute, times the average fee. Each open room could serve one customer per
-// use, walk and cleaning; every customer needs one cleaning and its rolls. Cleaners and runners do
+// use, walk and cleaning, and no more customers come than the spawn delay lets through; every
+// customer needs one cleaning and its rolls. Cleaners and runners do
 // that work up to what they manage in a minute, the player the rest in the share of its minute left
 // for work, and the business serves as many customers as that work allows.
 double AutoplayBot::EstimatedIncome(const Staffing& business) const {
@@ -304,7 +310,7 @@ double AutoplayBot::EstimatedIncome(const Staffing& business) const {
         return std::max(0.0, served - cleanings) * playerCleaning +
                std::max(0.0, served * p.paper - rolls) * playerRoll;
     };
-    double low = 0.0, high = business.rooms * perRoom;
+    double low = 0.0, high = std::min(business.rooms * perRoom, p.arrivals);
     if (playerSeconds(high) <= 60.0 * kPlayerWorkShare)
         return high * p.fee;
     for (int i = 0; i < 40; ++i) {
@@ -622,13 +628,18 @@ void AutoplayBot::CheckInvariants(uint64_t frame, double now) {
         Fail(frame, "the player cleans one room at a time", "player");
     if (m_stack->count() < 0)
         Fail(frame, "paper stack not negative", "player");
-    // Money moves only by collecting a pile (up) and paying for a room (into its paid money).
+    // Money moves only by collecting a pile (up) and paying for a room or a hire (into its paid
+    // money). A pile collected in the frame a customer paid onto it can keep its total: then the
+    // player stands at a pile and the money tells what was collected.
     const int moneyIn = cash - m_lastMoney + paidDelta;
-    if (!collected && moneyIn != 0)
+    bool atPile = false;
+    for (const Room& room : m_rooms)
+        atPile |= room.room->isUnlocked() && PlayerIn(room.pile, kPileReach);
+    if (moneyIn < 0 || (moneyIn > 0 && !collected && !atPile))
         Fail(frame, "money changes only by collecting or paying", "player");
     if (collected && moneyIn <= 0)
         Fail(frame, "a collection raises the money", "player");
-    m_feesEarned += feeDelta + (collected ? moneyIn : 0);
+    m_feesEarned += feeDelta + moneyIn;
     m_lastMoney = cash;
     long ledger = cash - m_feesEarned;
     for (const Room& room : m_rooms)

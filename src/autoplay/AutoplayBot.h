@@ -124,6 +124,7 @@ private:
         double playerSpeed = 1.0, staffSpeed = 1.0;
         double staffCarry = 1.0;
         double betweenRooms = 0.0, toDesk = 0.0;
+        double arrivals = 0.0; // customers per minute at most
     };
     struct Purchase {
         double t;
