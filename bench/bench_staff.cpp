@@ -137,8 +137,10 @@ void RunFrames(benchmark::State& state, bool hired) {
     bench::AllocationMeter allocations;
     for (auto _ : state)
         business.Frame();
+    // Read before the report, whose counter is an allocation of its own.
+    const double total = static_cast<double>(bench::AllocationCount() - before);
     allocations.Report(state);
-    state.counters["allocs_total"] = static_cast<double>(bench::AllocationCount() - before);
+    state.counters["allocs_total"] = total;
     state.counters["staff"] = business.staff ? business.staff->hiredCount() : 0;
     state.counters["cleanings_per_s"] =
         static_cast<double>(cleaned) / (static_cast<double>(state.iterations()) * kFrameDelta);
