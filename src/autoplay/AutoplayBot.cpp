@@ -363,12 +363,14 @@ AutoplayBot::Choice AutoplayBot::NextPurchase() const {
     return best;
 }
 
-bool AutoplayBot::RunnerOnTheWay(const Room& room) const {
+bool AutoplayBot::WorkerOnTheWay(const Room& room, bool cleaning) const {
     if (!m_staff)
         return false;
+    const glm::vec3& spot = cleaning ? room.clean : room.fill;
     for (const Hire& hire : m_hires)
-        if (!hire.cleaner && hire.spot->isHired() && m_staff->assignedRoom(*hire.member) == room.room &&
-            Flat(hire.member->transform().position(), room.fill) < Flat(m_player->position(), room.fill))
+        if (hire.cleaner == cleaning && hire.spot->isHired() &&
+            m_staff->assignedRoom(*hire.member) == room.room &&
+            Flat(hire.member->transform().position(), spot) < Flat(m_player->position(), spot))
             return true;
     return false;
 }
@@ -416,7 +418,7 @@ void AutoplayBot::Decide(double now) {
     const auto pileOf = [](const Room& room) { return room.pile; };
     const auto needsPaper = [&](const Room& room) {
         return room.room->isUnlocked() && room.room->toiletPaper() < room.room->paperCapacity() &&
-               !RunnerOnTheWay(room);
+               !WorkerOnTheWay(room, false);
     };
     // Affording counts the piles: money for the next purchase that lies in them is fetched first.
     const int due = next.found() ? next.price : std::numeric_limits<int>::max();
@@ -429,14 +431,14 @@ void AutoplayBot::Decide(double now) {
     }
     if (cash < due && cash + piles >= due && choose(Goal::Collect, hasPile, pileOf))
         return;
-    // A room a worker cleans is left to it; one a worker walks to is the player's if it gets there
-    // first, as the player cleans faster.
+    // A room a worker cleans, or walks to from nearer, is left to the worker.
     if (choose(
             Goal::Clean,
             [&](const Room& room) {
                 return room.room->isUnlocked() && room.room->isMessed() &&
                        !(room.cleaning && room.cleaning->isCleaning() &&
-                         room.cleaning->cleaningStaff() != m_playerStaff);
+                         room.cleaning->cleaningStaff() != m_playerStaff) &&
+                       !WorkerOnTheWay(room, true);
             },
             [](const Room& room) { return room.clean; }))
         return;

@@ -154,9 +154,9 @@ private:
     Staffing Owned() const;
     double EstimatedIncome(const Staffing& business) const;
     Choice NextPurchase() const;
-    // A runner is on its way to this room with rolls and nearer than the player: the player leaves
-    // its paper to the runner.
-    bool RunnerOnTheWay(const Room& room) const;
+    // A worker is on its way to this room (a cleaner to clean it, a runner with rolls for it) and
+    // nearer than the player: the player leaves that work to the worker.
+    bool WorkerOnTheWay(const Room& room, bool cleaning) const;
     int hiredCount() const;
     bool EverythingBought() const;
     // Notes each new purchase and prints the one before with the income per minute measured after it.
