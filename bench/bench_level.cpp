@@ -258,7 +258,7 @@ private:
 enum class Play { Circle, Autoplay, Stress };
 
 // The level set up by the game's own level runtime, with the stage marks around every engine system.
-// Played by the circling drag, by the autoplay bot (which plays on once every room is bought), or,
+// Played by the circling drag, by the autoplay bot (which plays on once everything is bought), or,
 // for a stress level of `stressRooms` rooms, by nobody but the janitor.
 class Level {
 public:
@@ -271,7 +271,7 @@ public:
         m_loaded = m_runtime.contentReport().errors.empty();
         if (m_bot) {
             m_bot->Attach(m_scene);
-            m_bot->PlayOnAfterLastRoom();
+            m_bot->PlayOnAfterLastPurchase();
             if (auto* money = m_runtime.assets().Find<PPrefInt>("player_money"))
                 money->Set(kAutoplayMoney);
         }

@@ -41,7 +41,9 @@ constexpr int kRooms = 8;
 constexpr int kRoomsPerRow = 4;
 // Long enough for every pool and list the work fills to have grown to its steady size.
 constexpr int kWarmUpFrames = 64 * 120;
-constexpr int kMeasuredFrames = 64 * 20;
+// Ten minutes of play: an allocation that comes only when the workers' timings line up rarely
+// shows in the total, where a per-frame average would round it away.
+constexpr int kMeasuredFrames = 64 * 600;
 
 // Two rows of four rooms, where the level's rooms stand and behind them.
 glm::vec3 RoomPosition(int index) {
@@ -131,10 +133,14 @@ void RunFrames(benchmark::State& state, bool hired) {
     for (CleaningRoomController* cleaning : business.cleanings)
         cleaning->onRoomCleaned.AddListener(
             engine::Delegate<void()>::Lambda(&cleaned, [counter = &cleaned] { ++*counter; }));
+    const uint64_t before = bench::AllocationCount();
     bench::AllocationMeter allocations;
     for (auto _ : state)
         business.Frame();
+    // Read before the report, whose counter is an allocation of its own.
+    const double total = static_cast<double>(bench::AllocationCount() - before);
     allocations.Report(state);
+    state.counters["allocs_total"] = total;
     state.counters["staff"] = business.staff ? business.staff->hiredCount() : 0;
     state.counters["cleanings_per_s"] =
         static_cast<double>(cleaned) / (static_cast<double>(state.iterations()) * kFrameDelta);

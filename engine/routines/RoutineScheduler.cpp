@@ -19,6 +19,10 @@ using WaitPlace = uint32_t;
 constexpr WaitPlace kNoPlace = 0xFFFFFFFF;
 constexpr int kListShift = 29;
 constexpr WaitPlace kIndexMask = (WaitPlace(1) << kListShift) - 1;
+// Room in each wait list from the start. A list keeps its gaps until they are half of it, so it
+// reaches its largest size only when routines happen to leave and wait in the same frames, which
+// can take minutes of steady play; growing then would allocate in a frame long past the start.
+constexpr std::size_t kWaitListCapacity = 64;
 
 struct Slot {
     Routine::Handle root;
@@ -110,7 +114,13 @@ void RoutineWakeList::MoveAdopted(const RoutineScheduler& adopter, RoutineWakeLi
     });
 }
 
-RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time), m_handles(this) {}
+RoutineScheduler::RoutineScheduler(const Time& time) : m_time(time), m_handles(this) {
+    for (WaitList& list : m_lists)
+        for (WaitEntries* entries : {&list.listed, &list.added}) {
+            entries->roots.reserve(kWaitListCapacity);
+            entries->details.reserve(kWaitListCapacity);
+        }
+}
 
 RoutineScheduler::~RoutineScheduler() {
     // The destructors of a routine's locals may start others, so passes repeat until none is left.

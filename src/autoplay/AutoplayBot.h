@@ -30,6 +30,10 @@ class Transform;
 } // namespace engine
 class ToiletRoom;
 class CleaningRoomController;
+class HireSpot;
+class Player;
+class StaffManager;
+class StaffMember;
 class ToiletRoomPaperManager;
 class ToiletBudgetManager;
 class PlayerToiletPaperStackManager;
@@ -58,12 +62,13 @@ public:
 
     // Finds the level's objects once they exist; false before that (or when one is missing).
     bool Bind();
-    // Once every room is bought the bot goes on cleaning, stocking and collecting instead of ending
-    // the run (soaks and benchmarks of the finished level); the done line is still made.
-    void PlayOnAfterLastRoom() { m_playOn = true; }
+    // Once everything is bought and the last purchase's income measured, the bot goes on cleaning,
+    // stocking and collecting instead of ending the run (soaks and benchmarks of the finished
+    // level); the done line is still made.
+    void PlayOnAfterLastPurchase() { m_playOn = true; }
     void Poll(uint64_t frame, std::vector<engine::InputEvent>& out) override;
     // Checks the invariants, keeps the run's samples and prints the status line every 10 simulated
-    // seconds. Past timeBound seconds without every room bought the run is over (timed out).
+    // seconds. Past timeBound seconds without the done line the run is over (timed out).
     void AfterFrame(uint64_t frame, double timeBound);
 
     RunState state() const { return m_state; }
@@ -77,6 +82,9 @@ public:
     long feesEarned() const { return m_feesEarned; }
     // The money the player collected from the piles since then.
     long feesCollected() const { return m_feesCollected; }
+    // From the start to the last purchase (every room and, with hiring on, every hire), in simulated
+    // seconds; below 0 while something is left to buy.
+    double sessionSeconds() const { return m_sessionSeconds; }
 
     // The game's state as the dump writes it.
     nlohmann::json DumpState(uint64_t frame) const;
@@ -93,13 +101,53 @@ private:
         glm::vec3 purchase{0.0f}, pile{0.0f}, clean{0.0f}, fill{0.0f};
         int32_t paid = 0, fee = 0;
         bool wasCleaning = false;
+        bool owned = false;
         double paidInFullAt = -1.0;
         double doorFreeSince = -1.0;
+    };
+    struct Hire {
+        HireSpot* spot = nullptr;
+        engine::GameObject* pad = nullptr;
+        StaffMember* member = nullptr;
+        glm::vec3 at{0.0f};
+        bool cleaner = false;
+        bool owned = false;
+        int32_t paid = 0;
+        double paidInFullAt = -1.0;
     };
     enum class Goal { None, Buy, Clean, Fill, Desk, Collect, StepOff, Wait };
     struct Sample {
         double t;
-        int money, rooms, served;
+        int money, rooms, hires, served;
+        long fees;
+    };
+    // The business as the income estimate counts it.
+    struct Staffing {
+        int rooms = 0, cleaners = 0, runners = 0;
+    };
+    // The next thing worth buying: a room or a hire spot, the price left on it and where it is paid.
+    struct Choice {
+        int room = -1, hire = -1;
+        int price = 0;
+        glm::vec3 at{0.0f};
+        bool found() const { return room >= 0 || hire >= 0; }
+    };
+    // What the bot has seen of the game's pace: the customers' fees, uses and paper, the cleanings'
+    // and the desk's durations, how fast the player and the workers walk, how far the work lies.
+    struct Pace {
+        double fee = 0.0, use = 0.0, paper = 0.0;
+        double playerClean = 0.0, staffClean = 0.0, fill = 0.0, deskWait = 0.0;
+        double playerSpeed = 1.0, staffSpeed = 1.0;
+        double staffCarry = 1.0;
+        double betweenRooms = 0.0, toDesk = 0.0;
+        double arrivals = 0.0; // customers per minute at most
+    };
+    struct Purchase {
+        double t;
+        std::string item;
+        int price;
+        long fees;
+        double estimate;
     };
 
     void Decide(double now);
@@ -110,11 +158,31 @@ private:
     void CheckPools(uint64_t frame);
     void CheckPlacesAndChains(uint64_t frame, double now);
     void RefreshCustomers(double now);
+    glm::vec3 StepOffPoint(const glm::vec3& at) const;
+    // How long a payment of this price takes from the money paid to the last bill landed, at most.
+    double PaymentSeconds(int price) const;
     void PrintStatus(double now) const;
     int unlockedCount() const;
     int money() const;
     int pileCount() const;
     bool PlayerIn(const glm::vec3& spot, float half) const;
+
+    // The hire policy: which purchase pays back soonest, by an estimate of the income per minute a
+    // person would make from what the screen shows.
+    void BindHires();
+    void ReadPace();
+    Staffing Owned() const;
+    double EstimatedIncome(const Staffing& business) const;
+    Choice NextPurchase() const;
+    // A worker is on its way to this room (a cleaner to clean it, a runner with rolls for it) and
+    // nearer than the player: the player leaves that work to the worker.
+    bool WorkerOnTheWay(const Room& room, bool cleaning) const;
+    int hiredCount() const;
+    bool EverythingBought() const;
+    // Notes each new purchase and prints the one before with the income per minute measured after it.
+    void RecordPurchases(double now);
+    void PrintPurchase(size_t index, double until) const;
+    double IncomeAfter(size_t index, double until) const;
 
     engine::Scene* m_scene = nullptr;
     const engine::AssetDatabase& m_assets;
@@ -133,6 +201,11 @@ private:
     std::vector<engine::Ref<Customer>> m_knownCustomers;
     std::vector<Customer*> m_customerScan;
     double m_nextCustomerScan = 0.0;
+    const Player* m_playerStaff = nullptr;
+    StaffManager* m_staff = nullptr;
+    std::vector<Hire> m_hires;
+    Pace m_pace;
+    double m_fireRate = 0.0;
 
     // Steering
     Goal m_goal = Goal::None;
@@ -158,6 +231,8 @@ private:
     double m_startReal = 0.0;
     std::vector<Sample> m_samples;
     std::vector<double> m_roomTimes;
+    std::vector<Purchase> m_purchases;
+    double m_sessionSeconds = -1.0;
     RunState m_state = RunState::Playing;
     bool m_playOn = false;
     std::string m_endLine;

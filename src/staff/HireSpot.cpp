@@ -54,10 +54,19 @@ void HireSpot::OnPurchaseCompleted() {
 
 void HireSpot::Hire() {
     m_IsHired = true;
-    for (const engine::Ref<engine::GameObject>& object : m_SpotObjects)
-        if (engine::GameObject* shown = object.Get())
-            shown->SetActive(false);
+    ShowSpotObjects(false);
     m_onHired.Invoke(*this);
+}
+
+void HireSpot::Offer(bool offered) {
+    m_Offered = offered;
+    ShowSpotObjects(offered && !m_IsHired);
+}
+
+void HireSpot::ShowSpotObjects(bool shown) {
+    for (const engine::Ref<engine::GameObject>& object : m_SpotObjects)
+        if (engine::GameObject* spotObject = object.Get())
+            spotObject->SetActive(shown);
 }
 
 void HireSpot::OnStart() {

@@ -37,6 +37,9 @@ public:
     void OnPurchaseCompleted() override;
 
     bool isHired() const { return m_IsHired; }
+    // Shows the pad and the bar (the spot can be bought) or hides them; a hired spot stays hidden.
+    void Offer(bool offered);
+    bool isOffered() const { return m_Offered; }
     int32_t paidMoney() const { return m_PaidMoney; }
     StaffMember* staff() const { return m_Staff.Get(); }
     engine::Event<void(HireSpot&)>& onHired() { return m_onHired; }
@@ -55,6 +58,7 @@ private:
     // Shows the bar, or hires a spot that is paid already.
     void Initialize();
     void Hire();
+    void ShowSpotObjects(bool shown);
 
     engine::Ref<IntVariable> m_Price;
     engine::Ref<engine::Transform> m_MoneyTransformDestination;
@@ -67,6 +71,7 @@ private:
     std::vector<engine::Ref<engine::GameObject>> m_SpotObjects;
 
     bool m_IsHired = false;
+    bool m_Offered = true;
     int32_t m_PaidMoney = 0;
     std::optional<RangeVariableReference<int32_t>> m_PurchaseProgress;
     engine::Event<void(HireSpot&)> m_onHired;

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "logistics/ToiletPaperDesk.h"
+#include "rooms/InstructionManager.h"
 #include "rooms/ToiletRoom.h"
 #include "staff/HireSpot.h"
 #include "staff/StaffMember.h"
@@ -44,6 +45,7 @@ float GroundDistanceSquared(const glm::vec3& a, const glm::vec3& b) {
 
 void StaffManager::Reflect(engine::TypeBuilder<StaffManager>& t) {
     t.Field("m_StaffCorner", &StaffManager::m_StaffCorner)
+        .Field("m_Instructions", &StaffManager::m_Instructions)
         .Field("m_ToiletPaperDesk", &StaffManager::m_ToiletPaperDesk)
         .Field("m_FillingToiletPaperDuration", &StaffManager::m_FillingToiletPaperDuration)
         .Field("m_HireSpots", &StaffManager::m_HireSpots)
@@ -79,6 +81,19 @@ void StaffManager::OnStart() {
     if (!m_StaffCorner)
         engine::Log::Error("staff manager '" + gameObject().name() +
                            "': no m_StaffCorner; idle workers wait where they stand");
+    OfferSpots(!IsGuiding());
+}
+
+bool StaffManager::IsGuiding() const {
+    const InstructionManager* instructions = m_Instructions.Get();
+    return instructions && instructions->isGuiding();
+}
+
+void StaffManager::OfferSpots(bool offered) {
+    m_SpotsOffered = offered;
+    for (const engine::Ref<HireSpot>& spot : m_HireSpots)
+        if (HireSpot* hire = spot.Get())
+            hire->Offer(offered);
 }
 
 void StaffManager::FindRooms() {
@@ -136,6 +151,9 @@ float StaffManager::FillingInterval() const {
 }
 
 void StaffManager::OnUpdate() {
+    // The guidance runs once per launch: once over, the spots stay offered.
+    if (!m_SpotsOffered && !IsGuiding())
+        OfferSpots(true);
     for (Worker& worker : m_Hired) {
         StaffMember* member = worker.member.Get();
         if (!member || !member->gameObject().activeInHierarchy())

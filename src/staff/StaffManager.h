@@ -4,8 +4,10 @@
 // nobody cleans or is on the way to; a paper runner fills up at the desk and carries to the room
 // that will run out first, one runner per room. A room taken over by someone else (the player
 // walking in first) is given up and the worker turns to other work; workers without work wait at
-// the corner. With the game data's isStaffHiringOn off the whole staff block is switched off, so
-// no spot is shown, read or saved and the business is the player's alone.
+// the corner. The spots are offered once the first-time guidance is over: until the first room is
+// bought the guidance shows the one thing to do, and the spots appear with the other rooms. With
+// the game data's isStaffHiringOn off the whole staff block is switched off, so no spot is shown,
+// read or saved and the business is the player's alone.
 
 #include "data/Variable.h"
 #include "engine/content/Reflect.h"
@@ -17,6 +19,7 @@
 
 class CleaningRoomController;
 class HireSpot;
+class InstructionManager;
 class StaffMember;
 class ToiletPaperDesk;
 class ToiletRoom;
@@ -61,6 +64,8 @@ private:
     };
 
     void OnHired(HireSpot& spot);
+    bool IsGuiding() const;
+    void OfferSpots(bool offered);
     void FindRooms();
     void UpdateCleaner(Worker& worker);
     void UpdateRunner(Worker& worker);
@@ -74,6 +79,7 @@ private:
     float FillingInterval() const;
 
     engine::Ref<engine::Transform> m_StaffCorner;
+    engine::Ref<InstructionManager> m_Instructions;
     engine::Ref<ToiletPaperDesk> m_ToiletPaperDesk;
     engine::Ref<FloatVariable> m_FillingToiletPaperDuration;
     std::vector<engine::Ref<HireSpot>> m_HireSpots;
@@ -82,4 +88,5 @@ private:
     engine::Transform* m_DeskArea = nullptr;
     std::vector<Room> m_Rooms;
     std::vector<Worker> m_Hired;
+    bool m_SpotsOffered = false;
 };

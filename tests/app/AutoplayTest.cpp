@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,8 +55,29 @@ TEST(Autoplay, FromAnEmptySaveTheBotBuysEveryRoomAndTheBooksBalance) {
     }
     EXPECT_EQ(dump["ledger"]["now"], dump["ledger"]["atLoad"]);
     EXPECT_GT(dump["ledger"]["feesEarned"].get<long>(), 7 * 150 - 245) << "the fees paid for the rooms";
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "state-run.csv"));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "state-run.svg"));
+    // The run ends with every worker hired too, and the income it measured after the last purchase
+    // is well above the first room's.
+    std::ifstream csv(folder.Path() / "state-run.csv");
+    std::string header, row, last, firstIncome;
+    ASSERT_TRUE(std::getline(csv, header));
+    EXPECT_EQ(header, "t,money,rooms,hires,served,fees,income_per_min");
+    while (std::getline(csv, row)) {
+        last = row;
+        const std::string income = row.substr(row.rfind(',') + 1);
+        if (firstIncome.empty() && std::stod(income) > 0.0)
+            firstIncome = income;
+    }
+    std::vector<std::string> cells;
+    for (size_t from = 0, comma = 0; comma != std::string::npos; from = comma + 1) {
+        comma = last.find(',', from);
+        cells.push_back(last.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    }
+    ASSERT_EQ(cells.size(), 7u) << last;
+    EXPECT_EQ(cells[2], "8");
+    EXPECT_EQ(cells[3], "4") << "every worker hired";
+    ASSERT_FALSE(firstIncome.empty());
+    EXPECT_GT(std::stod(cells[6]), 3.0 * std::stod(firstIncome)) << "income rose with the purchases";
 
     test::TempDir shortFolder("autoplay-short");
     EXPECT_EQ(app::RunGame(Autoplay(shortFolder, 5.0)).exitCode, 2) << "five seconds buy one room at most";

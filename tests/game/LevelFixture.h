@@ -13,12 +13,18 @@
 #include "engine/host/HeadlessRunner.h"
 #include "engine/host/LevelRuntime.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/storage/Storage.h"
+#include "events/EventCodes.h"
+#include "events/LevelEventHandler.h"
+#include "rooms/ToiletRoom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 struct LevelTuning {
     int roomPrice = 50;
@@ -77,6 +83,44 @@ protected:
         std::vector<T*> found;
         scene->FindObjectsOfType(found, true);
         return found;
+    }
+
+    // The level's object with this content id ("room_1/cleaning_area"); null when there is none.
+    engine::GameObject* ContentObject(const std::string& id) const {
+        return dynamic_cast<engine::GameObject*>(scene->FindByContentId(id));
+    }
+    // The room whose object has this name ("ToiletRoom 1"), shown or not; null when there is none.
+    ToiletRoom* RoomByName(std::string_view name) {
+        for (ToiletRoom* room : All<ToiletRoom>())
+            if (room->gameObject().name() == name)
+                return room;
+        return nullptr;
+    }
+    // The level's own customers stay away, for tests that bring their own or need none.
+    void KeepLevelCustomersAway() {
+        engine::GameObject* customers = ContentObject("customers");
+        ASSERT_NE(customers, nullptr);
+        customers->SetActive(false);
+    }
+    // From now on `locked` follows the player events that lock and open the controls. The handlers
+    // stay on the event bus until LevelEventHandler::RemoveAllAction.
+    static void FollowControlLock(bool& locked) {
+        locked = false;
+        using Orvelle::Events::LevelEventHandler;
+        using Orvelle::Events::PlayerEventCode;
+        LevelEventHandler::AddNewActionEvent(
+            PlayerEventCode::OnLockControl,
+            engine::Delegate<void()>::Lambda(&locked, [&locked] { locked = true; }));
+        LevelEventHandler::AddNewActionEvent(
+            PlayerEventCode::OnOpenControl,
+            engine::Delegate<void()>::Lambda(&locked, [&locked] { locked = false; }));
+    }
+    // The camera shows the focus shot (a cleaning or the guidance), not the shot that follows the
+    // player.
+    bool FocusCameraLive() const {
+        auto* brain = dynamic_cast<engine::CameraBrain*>(scene->FindByContentId("main_camera:CameraBrain"));
+        return brain && brain->activeVirtualCamera() &&
+               brain->activeVirtualCamera()->gameObject().contentId() == "focus_virtual_camera";
     }
 
     test::TempDir dataDir{"level"};

@@ -8,7 +8,7 @@
 // for the visits not in the level yet; it pays the way they will.
 //
 // With "autoplay SEED" the autoplay bot plays instead, through the input alone, from whatever the
-// folder holds, with the game's random draws seeded by SEED; it plays on once every room is bought.
+// folder holds, with the game's random draws seeded by SEED; it plays on once everything is bought.
 //
 // Reports, straight to the pipe:
 //   "frame <n> <total> <fees> <collected>"  at the end of frame n, before its flush: the frame number
@@ -16,8 +16,8 @@
 //                        them, and the fees customers paid and the player collected in this run up
 //                        to then;
 //   "done <n>"           once frame n's writes are on disk (every frame; every 60th for the bot);
-//   "room <file> <paid> <price> <open>"  for every room and every hire spot (open: hired) after
-//                        the first frame of the run;
+//   "room <file> <paid> <price> <open>"  for every room and every hire spot (open: hired, its
+//                        worker on duty) after the first frame of the run;
 //   "ready"              after the room lines;
 //   "reveal <file>"      when a room unlocks after the first frame (a purchase completing);
 //   "broken <line>"      when the bot finds an invariant broken; the writer then exits.
@@ -38,6 +38,7 @@
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 #include "staff/HireSpot.h"
+#include "staff/StaffMember.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
         engine::Random::Seed(std::strtoull(argv[3], nullptr, 10));
         bot.emplace(runtime.assets());
         bot->Attach(scene);
-        bot->PlayOnAfterLastRoom();
+        bot->PlayOnAfterLastPurchase();
         feed.emplace(input.state(), *bot);
         scene.AddSystem(engine::FrameStage::Input, *feed);
         scene.AddSystem(engine::FrameStage::FrameEnd, turn);
@@ -245,8 +246,10 @@ int main(int argc, char** argv) {
     }
     for (const HireSpot* hire : business.hires) {
         const int32_t price = hire->paidMoney() + hire->price();
+        const bool onDuty =
+            hire->isHired() && hire->staff() && hire->staff()->gameObject().activeInHierarchy();
         if (!crash::Report("room " + hire->FilePath() + " " + std::to_string(hire->paidMoney()) + " " +
-                           std::to_string(price) + " " + (hire->isHired() ? "1" : "0") + "\n"))
+                           std::to_string(price) + " " + (onDuty ? "1" : "0") + "\n"))
             return 1;
     }
     if (!crash::Report("ready\n"))

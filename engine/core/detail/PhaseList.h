@@ -16,6 +16,17 @@ namespace detail {
 
 class PhaseList {
 public:
+    // Room for this many entries from the start. A list reaches its largest size when the most
+    // components happen to be active in its phase at once (say three cleanings overlapping, each
+    // with its cleaner and trail), which can take minutes of steady play; growing then would
+    // allocate in a frame long past the start.
+    static constexpr size_t kInitialCapacity = 512;
+
+    PhaseList() {
+        m_entries.items().reserve(kInitialCapacity);
+        m_scratch.reserve(kInitialCapacity);
+    }
+
     // Returns the slot to give back to Remove.
     int32_t Add(Component* component) { return static_cast<int32_t>(m_entries.Add(component)); }
     void Remove(int32_t slot, Component* component) {

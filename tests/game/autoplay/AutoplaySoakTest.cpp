@@ -1,12 +1,13 @@
-// The finished level left running: the autoplay bot buys every room from an empty save, then plays on
-// for one simulated hour (cleaning, stocking, collecting), and what the level holds stays flat: live
-// customers, bills, rolls, money icons, tweens and routines change by at most 1% over the last half
-// hour, by the straight line fitted through a sample every simulated second. A leak of any of them
-// grows it; a chain that stops shrinks it. Set PLUMBROOK_AUTOPLAY_SOAK=1 to run it (about half a
-// minute).
+// The finished level left running: the autoplay bot buys every room and worker from an empty save,
+// then plays on for one simulated hour (cleaning, stocking, collecting), and what the level holds
+// stays flat: live customers, bills, rolls, money icons, tweens and routines change by at most 1%
+// over the last half hour, by the straight line fitted through a sample every simulated second. A
+// leak of any of them grows it; a chain that stops shrinks it. Set PLUMBROOK_AUTOPLAY_SOAK=1 to run
+// it (about half a minute).
 
 #include "AutoplayLevel.h"
 #include "autoplay/AutoplayBot.h"
+#include "staff/StaffMember.h"
 
 #include <array>
 #include <cmath>
@@ -89,7 +90,7 @@ TEST(AutoplaySoak, AnHourAfterTheLastPurchaseTheLevelHoldsNoMoreAndNoLess) {
         GTEST_SKIP() << "set PLUMBROOK_AUTOPLAY_SOAK=1 to soak the level for a simulated hour";
     AutoplayLevel level;
     autoplay::AutoplayBot bot(level.assets());
-    bot.PlayOnAfterLastRoom();
+    bot.PlayOnAfterLastPurchase();
     bot.Attach(level.scene());
     level.PlayFrom(bot);
     ASSERT_TRUE(level.Load());
@@ -97,15 +98,15 @@ TEST(AutoplaySoak, AnHourAfterTheLastPurchaseTheLevelHoldsNoMoreAndNoLess) {
     std::array<Series, 6> series = {Series("customers"), Series("bills"),  Series("rolls"),
                                     Series("icons"),     Series("tweens"), Series("routines")};
     double boughtAt = -1.0, nextSample = 0.0;
+    std::vector<StaffMember*> workers;
     for (uint64_t frame = 1;; ++frame) {
         level.Frame();
         bot.AfterFrame(frame, std::numeric_limits<double>::max());
         ASSERT_EQ(bot.state(), autoplay::RunState::Playing) << bot.endLine();
         const double now = level.scene().time().time;
         if (boughtAt < 0.0) {
-            ASSERT_LT(now, kMostBoughtAt) << "every room bought within the hour";
-            if (!bot.endLine().empty())
-                boughtAt = now;
+            ASSERT_LT(now, kMostBoughtAt) << "everything bought within the hour";
+            boughtAt = bot.sessionSeconds();
             continue;
         }
         if (now - boughtAt >= kSoakSeconds)
@@ -122,9 +123,15 @@ TEST(AutoplaySoak, AnHourAfterTheLastPurchaseTheLevelHoldsNoMoreAndNoLess) {
         const int bills = Taken(dump, "money_pool");
         const int rolls =
             Taken(dump, "toilet_paper_pool") + Taken(dump, "toilet_paper_without_hinge_joint_pool");
-        // Every bill taken lies on a pile (or flies to one), every roll taken is in a room or carried.
+        int rollsCarried = dump["player"]["stack"].get<int>();
+        workers.clear();
+        level.scene().FindObjectsOfType(workers, true);
+        for (const StaffMember* worker : workers)
+            rollsCarried += worker->carriedCount();
+        // Every bill taken lies on a pile (or flies to one), every roll taken is in a room or carried
+        // by the player or a runner.
         EXPECT_EQ(bills, billsShown) << "t=" << now;
-        EXPECT_EQ(rolls, rollsShown + dump["player"]["stack"].get<int>()) << "t=" << now;
+        EXPECT_EQ(rolls, rollsShown + rollsCarried) << "t=" << now;
         const std::array<double, 6> values = {static_cast<double>(dump["customers"].size()),
                                               static_cast<double>(bills),
                                               static_cast<double>(rolls),
@@ -136,7 +143,7 @@ TEST(AutoplaySoak, AnHourAfterTheLastPurchaseTheLevelHoldsNoMoreAndNoLess) {
             series[k].value.push_back(values[k]);
         }
     }
-    std::printf("soak: every room bought at t=%.0f, then %.0f s played on\n", boughtAt, kSoakSeconds);
+    std::printf("soak: everything bought at t=%.0f, then %.0f s played on\n", boughtAt, kSoakSeconds);
     for (const Series& s : series) {
         const Series::Fit fit = s.Judge();
         std::printf(

@@ -30,7 +30,6 @@ namespace {
 using engine::InputEvent;
 using engine::InputEventKind;
 using Orvelle::Events::LevelEventHandler;
-using Orvelle::Events::PlayerEventCode;
 
 constexpr int kRevealFrames = 80;
 constexpr int kFramesPerSecond = 64;
@@ -72,32 +71,19 @@ protected:
         LevelFixture::SetUp();
         Started();
     }
-    // The level's own customers stay away: these tests queue a customer of their own.
-    void NoLevelCustomers() {
-        auto* customers = dynamic_cast<engine::GameObject*>(scene->FindByContentId("customers"));
-        ASSERT_NE(customers, nullptr);
-        customers->SetActive(false);
-    }
-    // After every launch: the finger and the counters of the control lock.
+    // After every launch: the level's own customers stay away (these tests queue a customer of
+    // their own), the finger is on and the control lock is followed.
     void Started() {
-        NoLevelCustomers();
+        KeepLevelCustomersAway();
         scene->AddSystem(engine::FrameStage::Input, feed);
         Frames(2);
         Find();
-        locked = false;
-        LevelEventHandler::AddNewActionEvent(
-            PlayerEventCode::OnLockControl,
-            engine::Delegate<void()>::Lambda(this, [this] { locked = true; }));
-        LevelEventHandler::AddNewActionEvent(
-            PlayerEventCode::OnOpenControl,
-            engine::Delegate<void()>::Lambda(this, [this] { locked = false; }));
+        FollowControlLock(locked);
     }
     void TearDown() override { LevelEventHandler::RemoveAllAction(); }
 
     void Find() {
-        for (ToiletRoom* candidate : All<ToiletRoom>())
-            if (candidate->gameObject().name() == "ToiletRoom 1")
-                room = candidate;
+        room = RoomByName("ToiletRoom 1");
         ASSERT_NE(room, nullptr);
         cleaning = room->gameObject().GetComponent<CleaningRoomController>();
         ui = room->gameObject().GetComponent<ToiletRoomUI>();
@@ -107,9 +93,7 @@ protected:
         body = dynamic_cast<engine::Rigidbody*>(scene->FindByContentId("player_rigidbody"));
         ASSERT_TRUE(area && body);
     }
-    engine::GameObject* Child(const std::string& id) {
-        return dynamic_cast<engine::GameObject*>(scene->FindByContentId("room_1/" + id));
-    }
+    engine::GameObject* Child(const std::string& id) { return ContentObject("room_1/" + id); }
 
     // A bought room that a customer has just used.
     void MessyOpenRoom() {
@@ -149,11 +133,6 @@ protected:
             Step();
     }
 
-    bool FocusLive() const {
-        auto* brain = dynamic_cast<engine::CameraBrain*>(scene->FindByContentId("main_camera:CameraBrain"));
-        return brain && brain->activeVirtualCamera() &&
-               brain->activeVirtualCamera()->gameObject().contentId() == "focus_virtual_camera";
-    }
     bool ControlsLocked() const { return locked; }
 
     // Checked after every frame of these tests.
@@ -165,7 +144,8 @@ protected:
         EXPECT_EQ(hidden, cleaningRooms == 1) << "frame " << scene->time().frameCount;
         EXPECT_LE(cleaningRooms, 1);
         EXPECT_EQ(hidden, ControlsLocked()) << "frame " << scene->time().frameCount;
-        EXPECT_TRUE(!FocusLive() || cleaningRooms == 1) << "the focus camera is live only during a cleaning";
+        EXPECT_TRUE(!FocusCameraLive() || cleaningRooms == 1)
+            << "the focus camera is live only during a cleaning";
     }
 
     void ExpectBodyAndCharacterAgree() {

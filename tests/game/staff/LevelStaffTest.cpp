@@ -33,7 +33,6 @@
 namespace {
 
 using Orvelle::Events::LevelEventHandler;
-using Orvelle::Events::PlayerEventCode;
 
 constexpr int kFramesPerSecond = 64;
 constexpr int kRevealFrames = 80;
@@ -55,12 +54,10 @@ protected:
             money->Set(startingMoney);
     }
 
-    // After every launch: the level's own customers stay away, the finger is on, the counters of
-    // the control lock run.
+    // After every launch: the level's own customers stay away, the finger is on, the control lock
+    // is followed.
     void Started() {
-        auto* customers = dynamic_cast<engine::GameObject*>(scene->FindByContentId("customers"));
-        ASSERT_NE(customers, nullptr);
-        customers->SetActive(false);
+        KeepLevelCustomersAway();
         player = Player::Instance();
         ASSERT_NE(player, nullptr);
         steering.emplace(player->transform());
@@ -72,37 +69,26 @@ protected:
         for (const engine::Ref<HireSpot>& spot : manager->hireSpots())
             spots.push_back(spot.Get());
         ASSERT_EQ(spots.size(), 4u);
-        rooms.clear();
-        for (const char* name : {"ToiletRoom 1", "ToiletRoom 2"})
-            for (ToiletRoom* candidate : All<ToiletRoom>())
-                if (candidate->gameObject().name() == name)
-                    rooms.push_back(candidate);
-        ASSERT_EQ(rooms.size(), 2u);
-        locked = false;
-        LevelEventHandler::AddNewActionEvent(
-            PlayerEventCode::OnLockControl,
-            engine::Delegate<void()>::Lambda(this, [this] { locked = true; }));
-        LevelEventHandler::AddNewActionEvent(
-            PlayerEventCode::OnOpenControl,
-            engine::Delegate<void()>::Lambda(this, [this] { locked = false; }));
+        rooms = {RoomByName("ToiletRoom 1"), RoomByName("ToiletRoom 2")};
+        ASSERT_TRUE(rooms[0] && rooms[1]);
+        FollowControlLock(locked);
     }
 
     CleaningRoomController& Cleaning(int room) const {
         return *rooms[static_cast<size_t>(room)]->gameObject().GetComponent<CleaningRoomController>();
     }
     engine::Transform& Area(int room, const char* id) const {
-        auto* area = dynamic_cast<engine::GameObject*>(
-            scene->FindByContentId("room_" + std::to_string(room + 1) + "/" + id));
+        engine::GameObject* area = ContentObject("room_" + std::to_string(room + 1) + "/" + id);
         EXPECT_NE(area, nullptr) << id;
         return area->transform();
     }
 
-    engine::Transform& Pad(int spot) const {
-        auto* pad = dynamic_cast<engine::GameObject*>(
-            scene->FindByContentId("hire_spot_" + std::to_string(spot + 1) + "/pad"));
+    engine::GameObject& PadObject(int spot) const {
+        engine::GameObject* pad = ContentObject("hire_spot_" + std::to_string(spot + 1) + "/pad");
         EXPECT_NE(pad, nullptr);
-        return pad->transform();
+        return *pad;
     }
+    engine::Transform& Pad(int spot) const { return PadObject(spot).transform(); }
     // Walks the player onto the spot's pad from in front of it, clear of the other pads, as a
     // player would, and waits for the bills to land.
     void WalkOntoPad(int spot) {
@@ -133,11 +119,6 @@ protected:
     }
     StaffMember& Worker(int spot) const { return *spots[static_cast<size_t>(spot)]->staff(); }
 
-    bool FocusLive() const {
-        auto* brain = dynamic_cast<engine::CameraBrain*>(scene->FindByContentId("main_camera:CameraBrain"));
-        return brain && brain->activeVirtualCamera() &&
-               brain->activeVirtualCamera()->gameObject().contentId() == "focus_virtual_camera";
-    }
     // No two workers of one trade are on the way to, or working in, one room.
     void ExpectOneWorkerPerRoom() {
         for (int i = 0; i < manager->hiredCount(); ++i) {
@@ -178,7 +159,7 @@ TEST_F(LevelStaffTest, AHireIsPaidBillByBillAndItsWorkerWaitsAtTheCornerInUnifor
     StaffMember& worker = Worker(kCleanerSpot);
     ASSERT_TRUE(worker.gameObject().activeInHierarchy());
     EXPECT_FALSE(worker.gameObject().CompareTag("Player"));
-    auto* corner = dynamic_cast<engine::GameObject*>(scene->FindByContentId("staff_corner"));
+    engine::GameObject* corner = ContentObject("staff_corner");
     ASSERT_NE(corner, nullptr);
     Frames(kFramesPerSecond);
     EXPECT_TRUE(worker.IsAt(corner->transform().position(), 1.0f)) << "idle workers wait at the corner";
@@ -210,7 +191,7 @@ TEST_F(LevelStaffTest, AHiredCleanerCleansAMessyRoomAloneAtTheStaffDurationWhile
         last = player->transform().position();
         ASSERT_TRUE(player->gameObject().activeSelf()) << "frame " << frame;
         ASSERT_FALSE(locked) << "frame " << frame;
-        ASSERT_FALSE(FocusLive()) << "frame " << frame;
+        ASSERT_FALSE(FocusCameraLive()) << "frame " << frame;
         if (cleaning.isCleaning()) {
             ASSERT_EQ(cleaning.cleaningStaff(), &worker);
             servedByWorker = true;
@@ -368,8 +349,44 @@ TEST_F(LevelStaffTest, HiresAndAHalfPaidSpotSurviveARelaunch) {
     EXPECT_EQ(spots[kRunnerSpot]->paidMoney(), expectedPaid);
     EXPECT_EQ(spots[kRunnerSpot]->price(), left);
     EXPECT_FALSE(Worker(kRunnerSpot).gameObject().activeSelf());
-    auto* cleanerPad = dynamic_cast<engine::GameObject*>(scene->FindByContentId("hire_spot_1/pad"));
-    EXPECT_FALSE(cleanerPad->activeSelf()) << "a hired spot shows no pad";
+    EXPECT_FALSE(PadObject(kCleanerSpot).activeSelf()) << "a hired spot shows no pad";
+    EXPECT_TRUE(PadObject(kRunnerSpot).activeInHierarchy()) << "a half-paid spot is still offered";
+    // The worker hired before the relaunch is back at work.
+    OpenRooms(3);
+    Cleaning(1).MakeMessyRoom();
+    for (int frame = 0; frame < 15 * kFramesPerSecond && Cleaning(1).isMessy(); ++frame)
+        Frames(1);
+    EXPECT_FALSE(Cleaning(1).isMessy()) << "the cleaner cleaned after the relaunch";
+    EXPECT_FALSE(locked);
+}
+
+class LevelStaffFirstTimeTest : public LevelStaffTest {
+protected:
+    bool FirstTimeUser() const override { return true; }
+};
+
+// The guidance shows one thing to do: no spot shows, or takes money, until the first room is bought;
+// then every spot appears with the other rooms.
+TEST_F(LevelStaffFirstTimeTest, HireSpotsAppearOnlyOnceTheGuidanceIsOver) {
+    auto* money = assets->Find<PPrefInt>("player_money");
+    for (int spot = 0; spot < 4; ++spot) {
+        EXPECT_FALSE(PadObject(spot).activeInHierarchy()) << "spot " << spot;
+        EXPECT_FALSE(spots[static_cast<size_t>(spot)]->isOffered()) << "spot " << spot;
+    }
+    WalkOntoPad(kCleanerSpot);
+    Frames(2 * kFramesPerSecond);
+    EXPECT_EQ(money->Get(), startingMoney) << "a hidden spot takes no money";
+    EXPECT_EQ(spots[kCleanerSpot]->paidMoney(), 0);
+    EXPECT_FALSE(spots[kCleanerSpot]->isHired());
+
+    rooms[0]->UnlockRoom();
+    Frames(2);
+    for (int spot = 0; spot < 4; ++spot)
+        EXPECT_TRUE(PadObject(spot).activeInHierarchy()) << "spot " << spot;
+    EXPECT_TRUE(rooms[1]->gameObject().activeInHierarchy()) << "the other rooms appear at the same time";
+    // Standing on the pad since before it appeared: stepping off and on again buys.
+    WalkPlayerTo(Pad(kCleanerSpot).position() + glm::vec3(2.5f, 0.0f, 0.0f));
+    Hire(kCleanerSpot);
 }
 
 class LevelStaffOffTest : public LevelFixture {
@@ -384,7 +401,7 @@ protected:
 };
 
 TEST_F(LevelStaffOffTest, WithHiringOffNoSpotShowsLoadsOrTakesMoney) {
-    auto* block = dynamic_cast<engine::GameObject*>(scene->FindByContentId("staff"));
+    engine::GameObject* block = ContentObject("staff");
     ASSERT_NE(block, nullptr);
     Player* player = Player::Instance();
     PlayerSteering steering(player->transform());
@@ -393,7 +410,7 @@ TEST_F(LevelStaffOffTest, WithHiringOffNoSpotShowsLoadsOrTakesMoney) {
     scene->AddSystem(engine::FrameStage::Input, feed);
     Frames(2);
     EXPECT_FALSE(block->activeInHierarchy());
-    auto* pad = dynamic_cast<engine::GameObject*>(scene->FindByContentId("hire_spot_1/pad"));
+    engine::GameObject* pad = ContentObject("hire_spot_1/pad");
     ASSERT_NE(pad, nullptr);
     const glm::vec3 aisle(pad->transform().position().x + 2.5f, 0.0f, player->transform().position().z);
     for (const glm::vec3& point :

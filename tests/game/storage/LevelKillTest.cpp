@@ -4,8 +4,8 @@
 // each kill: money plus every room's paid price plus every room's uncollected fees, less the fees
 // customers paid in the run, is what the last kill left on disk; the money paid into hire spots
 // counts with the rooms'. A fee collected twice, or paid into the money and still on its pile,
-// breaks it; so does anything paid and lost. A room or a worker paid in full is open, or hired,
-// after the restart.
+// breaks it; so does anything paid and lost. A room or a worker paid in full is open, or hired and
+// at work, after the restart.
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
