@@ -10,12 +10,12 @@ bool Open(const RoomActionState& room) {
     return room.shown && room.unlocked;
 }
 
-// The nearest room that `wanted` accepts, or -1.
-template <class Wanted> int Nearest(std::span<const RoomActionState> rooms, Wanted wanted) {
+// The nearest of `places` (rooms or hires) that `wanted` accepts, or -1.
+template <class Place, class Wanted> int Nearest(std::span<const Place> places, Wanted wanted) {
     int best = -1;
-    for (int i = 0; i < static_cast<int>(rooms.size()); ++i) {
-        const RoomActionState& room = rooms[static_cast<size_t>(i)];
-        if (wanted(room) && (best < 0 || room.distance < rooms[static_cast<size_t>(best)].distance))
+    for (int i = 0; i < static_cast<int>(places.size()); ++i) {
+        const Place& place = places[static_cast<size_t>(i)];
+        if (wanted(place) && (best < 0 || place.distance < places[static_cast<size_t>(best)].distance))
             best = i;
     }
     return best;
@@ -34,9 +34,9 @@ NextActionChoice ChooseNextAction(const NextActionState& state) {
         return {};
     const auto rooms = state.rooms;
     NextActionTarget target;
-    auto pick = [&](NextActionKind kind, int room) {
-        if (target.kind == NextActionKind::None && (room >= 0 || kind == NextActionKind::Desk))
-            target = {kind, room};
+    auto pick = [&](NextActionKind kind, int index) {
+        if (target.kind == NextActionKind::None && (index >= 0 || kind == NextActionKind::Desk))
+            target = {kind, index};
     };
     pick(NextActionKind::Purchase, Nearest(rooms, [&](const RoomActionState& r) {
              return r.shown && !r.unlocked && r.price > 0 && state.money >= r.price;
@@ -47,6 +47,9 @@ NextActionChoice ChooseNextAction(const NextActionState& state) {
         rooms, [](const RoomActionState& r) { return Open(r) && !r.messy && IsRunningOutOfPaper(r); });
     if (low >= 0)
         pick(state.carried > 0 ? NextActionKind::Refill : NextActionKind::Desk, state.carried > 0 ? low : -1);
+    pick(NextActionKind::Hire, Nearest(state.hires, [&](const HireActionState& h) {
+             return h.offered && !h.hired && h.price > 0 && state.money >= h.price;
+         }));
     pick(NextActionKind::Collect,
          Nearest(rooms, [](const RoomActionState& r) { return Open(r) && r.pileFull && r.fee > 0; }));
     pick(NextActionKind::Collect,

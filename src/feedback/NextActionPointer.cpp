@@ -17,6 +17,8 @@
 #include "rooms/ToiletRoom.h"
 #include "rooms/ToiletRoomPaperManager.h"
 #include "settings/GameSettings.h"
+#include "staff/HireSpot.h"
+#include "staff/StaffManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +70,8 @@ void NextActionPointer::OnStart() {
 }
 
 bool NextActionPointer::TargetsGone() const {
-    return !m_listed || std::ranges::any_of(m_rooms, [](const Room& r) { return !r.room; });
+    return !m_listed || std::ranges::any_of(m_rooms, [](const Room& r) { return !r.room; }) ||
+           std::ranges::any_of(m_hires, [](const Hire& h) { return !h.spot; });
 }
 
 void NextActionPointer::ListTargets() {
@@ -89,6 +92,12 @@ void NextActionPointer::ListTargets() {
     const ToiletPaperDesk* desk = scene().FindObjectOfType<ToiletPaperDesk>(true);
     m_deskSpot = desk ? engine::Ref<engine::Transform>(Tagged(desk->transform(), kDeskTag)) : nullptr;
     m_stack = scene().FindObjectOfType<PlayerToiletPaperStackManager>(true);
+    m_hires.clear();
+    if (const StaffManager* staff = scene().FindObjectOfType<StaffManager>(true))
+        for (const engine::Ref<HireSpot>& spot : staff->hireSpots())
+            if (HireSpot* hire = spot.Get())
+                m_hires.push_back({spot, Tagged(hire->transform(), kPurchaseTag)});
+    m_hireStates.resize(m_hires.size());
 }
 
 NextActionState NextActionPointer::Observe(const glm::vec3& player) {
@@ -137,6 +146,22 @@ NextActionState NextActionPointer::Observe(const glm::vec3& player) {
             state.playerAt = {NextActionKind::Collect, index};
     }
     state.rooms = m_states;
+    for (size_t i = 0; i < m_hires.size(); ++i) {
+        const Hire& h = m_hires[i];
+        HireActionState& s = m_hireStates[i];
+        s = {};
+        const HireSpot* spot = h.spot.Get();
+        if (!spot)
+            continue;
+        // With hiring off the staff block, spots and all, is inactive.
+        s.offered = spot->isOffered() && spot->gameObject().activeInHierarchy();
+        s.hired = spot->isHired();
+        s.price = spot->price();
+        s.distance = FlatDistance(spot->transform().position(), player);
+        if (on(h.pad))
+            state.playerAt = {NextActionKind::Hire, static_cast<int>(i)};
+    }
+    state.hires = m_hireStates;
     return state;
 }
 
@@ -144,8 +169,13 @@ bool NextActionPointer::SpotOf(const NextActionTarget& target, glm::vec3& at) co
     const engine::Transform* spot = nullptr;
     if (target.kind == NextActionKind::Desk) {
         spot = m_deskSpot.Get();
-    } else if (target.room >= 0 && static_cast<size_t>(target.room) < m_rooms.size()) {
-        const Room& r = m_rooms[static_cast<size_t>(target.room)];
+    } else if (target.kind == NextActionKind::Hire) {
+        if (target.index >= 0 && static_cast<size_t>(target.index) < m_hires.size()) {
+            const Hire& h = m_hires[static_cast<size_t>(target.index)];
+            spot = h.pad ? h.pad : (h.spot ? &h.spot->transform() : nullptr);
+        }
+    } else if (target.index >= 0 && static_cast<size_t>(target.index) < m_rooms.size()) {
+        const Room& r = m_rooms[static_cast<size_t>(target.index)];
         switch (target.kind) {
         case NextActionKind::Purchase:
             spot = r.purchaseSpot;

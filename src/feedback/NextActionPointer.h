@@ -5,9 +5,10 @@
 // target's spot, while a cleaning holds the player, and when the settings switch it off.
 //
 // Targets come from the scene, never from fixed places: each room (found by type, the hidden ones
-// included) with its spots found by their tags among the room's objects, and the paper desk's
-// volume by its tag. They are listed at the first update and again only when a listed room has
-// gone: bills and customers come and go every moment, and listing walks the whole scene.
+// included) with its spots found by their tags among the room's objects, the paper desk's volume
+// by its tag, and the staff's hire spots with their pads. They are listed at the first update and
+// again only when a listed room or spot has gone: bills and customers come and go every moment,
+// and listing walks the whole scene.
 
 #include "engine/content/Reflect.h"
 #include "engine/core/Component.h"
@@ -21,6 +22,7 @@
 
 class CleaningRoomController;
 class GameSettings;
+class HireSpot;
 class InstructionManager;
 class PlayerToiletPaperStackManager;
 class PPrefInt;
@@ -43,6 +45,7 @@ public:
     glm::vec3 targetPoint() const { return m_targetPoint; }
     bool markerShown() const;
     const std::vector<RoomActionState>& roomStates() const { return m_states; }
+    const std::vector<HireActionState>& hireStates() const { return m_hireStates; }
 
     void OnStart() override;
     // After the player and the camera have moved, so the arrow sits where the player is drawn.
@@ -61,6 +64,10 @@ private:
         engine::Transform* cleaningSpot = nullptr;
         engine::Transform* fillingSpot = nullptr;
         engine::Transform* pileSpot = nullptr;
+    };
+    struct Hire {
+        engine::Ref<HireSpot> spot;
+        engine::Transform* pad = nullptr;
     };
 
     bool TargetsGone() const;
@@ -81,6 +88,8 @@ private:
     std::vector<Room> m_rooms;
     std::vector<ToiletRoom*> m_found;
     std::vector<RoomActionState> m_states;
+    std::vector<Hire> m_hires;
+    std::vector<HireActionState> m_hireStates;
     engine::Ref<engine::Transform> m_deskSpot;
     engine::Ref<PlayerToiletPaperStackManager> m_stack;
     bool m_listed = false;

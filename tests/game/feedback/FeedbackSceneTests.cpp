@@ -1,8 +1,10 @@
 // The next-action pointer and the action feedback on the real level, played through the joystick:
-// following the arrow buys a room and then fetches its paper, the arrow hides on the spot it points
-// at, waits for the first-time guidance and obeys the settings; reduced motion takes the punch and
+// following the arrow buys a room and then fetches its paper, and with the rooms seen to it hires a
+// worker (unless hiring is off); the arrow hides on the spot it points at, waits for the first-time
+// guidance and obeys the settings; reduced motion takes the punch and
 // the burst away and leaves the game's outcome as it was.
 
+#include "core/GameData.h"
 #include "data/PreferenceAsset.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputState.h"
@@ -19,6 +21,8 @@
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 #include "settings/GameSettings.h"
+#include "staff/HireSpot.h"
+#include "staff/StaffManager.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -36,6 +40,8 @@ protected:
     void PrepareAssets(engine::AssetDatabase& database) override {
         if (firstTime)
             database.Find<PPrefBool>("ftue_is_first_time_user")->Set(true);
+        if (!hiringOn)
+            database.Find<Orvelle::GameData::GameData>("game_data")->isStaffHiringOn = false;
     }
     void SetUp() override {
         // The frame the game draws, for the camera and the canvases alike.
@@ -110,7 +116,24 @@ protected:
             seconds);
     }
 
+    // Money for the cheapest worker and not for a room, no customers, and one room open and stocked:
+    // nothing more urgent than a hire is left. Returns the room.
+    ToiletRoom* OnlyAWorkerToBuy() {
+        KeepLevelCustomersAway();
+        ToiletRoom* room = RoomByName("ToiletRoom 1");
+        EXPECT_NE(room, nullptr);
+        if (!room)
+            return nullptr;
+        room->UnlockRoom();
+        Frames(kFramesPerSecond);
+        room->SetToiletPaper(room->paperCapacity());
+        assets->Find<PPrefInt>("player_money")->Set(kMoneyForOneWorker);
+        return room;
+    }
+
+    static constexpr int32_t kMoneyForOneWorker = 100;
     bool firstTime = false;
+    bool hiringOn = true;
     engine::ScopedInput input;
     std::optional<PlayerSteering> steering;
     std::optional<engine::InputFeed> feed;
@@ -125,7 +148,7 @@ TEST_F(FeedbackSceneTest, FollowingTheArrowBuysARoomThenFetchesItsPaperAndTakesI
     Frames(2);
     ASSERT_EQ(Kind(), NextActionKind::Purchase) << "the starting money buys a room";
     EXPECT_TRUE(ArrowShown());
-    const int bought = pointer->choice().target.room;
+    const int bought = pointer->choice().target.index;
     const std::vector<RoomActionState>& rooms = pointer->roomStates();
     ASSERT_GE(bought, 0);
     for (const RoomActionState& room : rooms)
@@ -151,6 +174,52 @@ TEST_F(FeedbackSceneTest, FollowingTheArrowBuysARoomThenFetchesItsPaperAndTakesI
         if (room->isUnlocked())
             opened = room;
     ASSERT_TRUE(FollowUntil([&] { return opened->toiletPaper() > 1; }, 15.0f)) << "no paper reached the room";
+}
+
+TEST_F(FeedbackSceneTest, WithTheRoomsSeenToFollowingTheArrowHiresTheWorkerTheMoneyCovers) {
+    ASSERT_TRUE(OnlyAWorkerToBuy());
+    ASSERT_TRUE(FramesUntil([&] { return Kind() == NextActionKind::Hire; }, 3.0f))
+        << static_cast<int>(Kind());
+    EXPECT_TRUE(ArrowShown());
+    const StaffManager* staff = scene->FindObjectOfType<StaffManager>();
+    ASSERT_NE(staff, nullptr);
+    const int index = pointer->choice().target.index;
+    ASSERT_GE(index, 0);
+    ASSERT_LT(static_cast<size_t>(index), staff->hireSpots().size());
+    HireSpot* spot = staff->hireSpots()[static_cast<size_t>(index)].Get();
+    ASSERT_NE(spot, nullptr);
+    EXPECT_LE(spot->price(), kMoneyForOneWorker);
+    for (const engine::Ref<HireSpot>& other : staff->hireSpots())
+        EXPECT_TRUE(other.Get() == spot || other->price() > kMoneyForOneWorker)
+            << "another worker was affordable";
+
+    // In front of the pad first: the straight way there from the rooms crosses their purchase
+    // spots, which a player steps around and the arrow does not.
+    Player::Instance()->gameObject().GetComponent<Tessmark::ForceBasedCharacterController>()->PlaceAt(
+        pointer->targetPoint() + glm::vec3(2.5f, 0.0f, 0.0f), Player::Instance()->transform().rotation());
+    Frames(2);
+    ASSERT_EQ(pointer->choice().target, (NextActionTarget{NextActionKind::Hire, index}));
+    ASSERT_TRUE(FollowUntil([&] { return spot->isHired(); }, 15.0f)) << "following the arrow hired nobody";
+    EXPECT_TRUE(hidOnTheSpot) << "the arrow stayed while the player paid";
+    Frames(2);
+    EXPECT_NE(Kind(), NextActionKind::Hire) << "the rest of the money covers no other worker";
+}
+
+class HiringOffFeedbackTest : public FeedbackSceneTest {
+protected:
+    void SetUp() override {
+        hiringOn = false;
+        FeedbackSceneTest::SetUp();
+    }
+};
+
+TEST_F(HiringOffFeedbackTest, WithHiringOffTheSameStatePointsAtNothing) {
+    ASSERT_TRUE(OnlyAWorkerToBuy());
+    Frames(kFramesPerSecond);
+    EXPECT_EQ(Kind(), NextActionKind::None);
+    EXPECT_FALSE(ArrowShown());
+    for (const HireActionState& hire : pointer->hireStates())
+        EXPECT_FALSE(hire.offered);
 }
 
 TEST_F(FeedbackSceneTest, TheArrowObeysTheSettingsSwitchAndTheMarkerShowsATargetOffScreen) {
@@ -229,7 +298,7 @@ protected:
         Player::Instance()->gameObject().GetComponent<Tessmark::ForceBasedCharacterController>()->PlaceAt(
             {0.0f, 0.0f, -1.5f}, Player::Instance()->transform().rotation());
         Frames(2);
-        const int target = pointer->choice().target.room;
+        const int target = pointer->choice().target.index;
         std::vector<ToiletRoom*> all = All<ToiletRoom>();
         EXPECT_EQ(pointer->choice().target.kind, NextActionKind::Purchase);
         if (target < 0)

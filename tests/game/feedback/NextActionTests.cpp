@@ -37,17 +37,22 @@ const auto kFullPile = [](RoomActionState& r) {
 };
 const auto kSomeFees = [](RoomActionState& r) { r.fee = 20; };
 
+HireActionState Offered(int32_t price, float distance = 5.0f) {
+    return {.offered = true, .hired = false, .price = price, .distance = distance};
+}
+
 struct Case {
     const char* what;
-    std::vector<RoomActionState> rooms;
+    std::vector<RoomActionState> rooms{};
     int64_t money = 0;
     int carried = 0;
-    NextActionTarget expected;
+    NextActionTarget expected{};
     bool shown = true;
     bool guiding = false;
     bool pointerOn = true;
     bool playerFree = true;
     NextActionTarget playerAt{};
+    std::vector<HireActionState> hires{};
 };
 
 TEST(NextActionTest, EachGameStatePointsAtTheMostUsefulThing) {
@@ -144,6 +149,70 @@ TEST(NextActionTest, EachGameStatePointsAtTheMostUsefulThing) {
          true,
          true,
          {K::Desk, -1}},
+        {.what = "an affordable worker",
+         .rooms = {Open()},
+         .money = 60,
+         .expected = {K::Hire, 0},
+         .hires = {Offered(60)}},
+        {.what = "the nearer of two affordable workers",
+         .rooms = {Open()},
+         .money = 200,
+         .expected = {K::Hire, 1},
+         .hires = {Offered(60, 9.0f), Offered(120, 2.0f)}},
+        {.what = "a worker the money does not cover",
+         .rooms = {Open()},
+         .money = 50,
+         .shown = false,
+         .hires = {Offered(60)}},
+        {.what = "a spot not offered yet, or hired already, is passed by",
+         .rooms = {Open()},
+         .money = 500,
+         .shown = false,
+         .hires = {{.offered = false, .hired = false, .price = 60, .distance = 1.0f},
+                   {.offered = true, .hired = true, .price = 0, .distance = 1.0f}}},
+        {.what = "a half-paid worker costs only what is missing",
+         .rooms = {Open()},
+         .money = 30,
+         .expected = {K::Hire, 0},
+         .hires = {Offered(25)}},
+        {.what = "a room before a worker",
+         .rooms = {Locked(50, 9.0f)},
+         .money = 100,
+         .expected = {K::Purchase, 0},
+         .hires = {Offered(60, 1.0f)}},
+        {.what = "cleaning before a worker",
+         .rooms = {With(Open(), kMessy)},
+         .money = 100,
+         .expected = {K::Clean, 0},
+         .hires = {Offered(60)}},
+        {.what = "paper before a worker",
+         .rooms = {With(Open(), kNoPaper)},
+         .money = 100,
+         .expected = {K::Desk, -1},
+         .hires = {Offered(60)}},
+        {.what = "a worker before a full pile",
+         .rooms = {With(Open(1.0f), kFullPile)},
+         .money = 100,
+         .expected = {K::Hire, 0},
+         .hires = {Offered(60, 9.0f)}},
+        {.what = "a worker out of reach leaves the pile to collect",
+         .rooms = {With(Open(), kSomeFees)},
+         .money = 20,
+         .expected = {K::Collect, 0},
+         .hires = {Offered(60)}},
+        {.what = "standing on the hire spot already",
+         .rooms = {Open()},
+         .money = 60,
+         .expected = {K::Hire, 0},
+         .shown = false,
+         .playerAt = {K::Hire, 0},
+         .hires = {Offered(60)}},
+        {.what = "no worker while the first-time guidance leads",
+         .rooms = {Open()},
+         .money = 60,
+         .shown = false,
+         .guiding = true,
+         .hires = {Offered(60)}},
         {"standing on another spot shows the way",
          {Locked(50), With(Open(), kSomeFees)},
          60,
@@ -164,6 +233,7 @@ TEST(NextActionTest, EachGameStatePointsAtTheMostUsefulThing) {
         state.carried = c.carried;
         state.playerAt = c.playerAt;
         state.rooms = c.rooms;
+        state.hires = c.hires;
         const NextActionChoice choice = ChooseNextAction(state);
         const bool hiddenByState = c.guiding || !c.pointerOn || !c.playerFree;
         if (!hiddenByState) {
