@@ -2,6 +2,7 @@
 
 #include "engine/content/TypeRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -19,6 +20,43 @@ float Wrap(float time, float start, float end, CurveWrapMode mode) {
     const float period = 2.0f * span;
     const float inPeriod = offset - period * std::floor(offset / period);
     return start + (inPeriod <= span ? inPeriod : period - inPeriod);
+}
+
+// Whether the keys run in time order, every time a number: how content is authored, so the edges
+// are the end keys and the segment is found by bisection instead of a scan.
+bool InTimeOrder(const std::vector<Keyframe>& keys) {
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (!(keys[i - 1].time <= keys[i].time))
+            return false;
+    return true;
+}
+
+// The keys just at or before, and just after, the time; of keys at the same time the first listed.
+void FindOrdered(const std::vector<Keyframe>& keys, float time, const Keyframe*& before,
+                 const Keyframe*& after) {
+    if (std::isnan(time))
+        return;
+    auto later = std::upper_bound(keys.begin(), keys.end(), time,
+                                  [](float t, const Keyframe& key) { return t < key.time; });
+    if (later != keys.end())
+        after = &*later;
+    if (later == keys.begin())
+        return;
+    auto at = later - 1;
+    while (at != keys.begin() && (at - 1)->time == at->time)
+        --at;
+    before = &*at;
+}
+
+// The same for keys in any order, by a scan.
+void FindScanned(const std::vector<Keyframe>& keys, float time, const Keyframe*& before,
+                 const Keyframe*& after) {
+    for (const Keyframe& key : keys) {
+        if (key.time <= time && (!before || key.time > before->time))
+            before = &key;
+        if (key.time > time && (!after || key.time < after->time))
+            after = &key;
+    }
 }
 
 } // namespace
@@ -40,24 +78,21 @@ float AnimationCurve::endTime() const {
 float AnimationCurve::Evaluate(float time) const {
     if (keys.empty())
         return 0.0f;
+    const bool ordered = InTimeOrder(keys);
     if (keys.size() > 1) {
-        const float start = startTime();
-        const float end = endTime();
+        const float start = ordered ? keys.front().time : startTime();
+        const float end = ordered ? keys.back().time : endTime();
         if (time < start)
             time = Wrap(time, start, end, preWrapMode);
         else if (time > end)
             time = Wrap(time, start, end, postWrapMode);
     }
-    // The keys just at or before, and just after, the time; found by a scan, as curves are short
-    // and may be authored out of order.
     const Keyframe* before = nullptr;
     const Keyframe* after = nullptr;
-    for (const Keyframe& key : keys) {
-        if (key.time <= time && (!before || key.time > before->time))
-            before = &key;
-        if (key.time > time && (!after || key.time < after->time))
-            after = &key;
-    }
+    if (ordered)
+        FindOrdered(keys, time, before, after);
+    else
+        FindScanned(keys, time, before, after);
     if (!before || !after) {
         const Keyframe* edge = before ? before : after;
         return edge ? edge->value : keys.front().value; // neither only for a time that is not a number

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
@@ -193,11 +194,31 @@ glm::vec3 Transform::right() const {
     return rotation() * glm::vec3(1, 0, 0);
 }
 
+namespace {
+
+// Cosine and sine of half the angle, as an axis rotation takes them; exact for the common zero
+// without calling either.
+glm::vec2 HalfAngle(float degrees) {
+    if (degrees == 0.0f)
+        return {1.0f, 0.0f};
+    const float half = glm::radians(degrees) * 0.5f;
+    return {std::cos(half), std::sin(half)};
+}
+
+} // namespace
+
 glm::quat RotationFromEulerDegrees(const glm::vec3& degrees) {
-    const glm::quat yaw = glm::angleAxis(glm::radians(degrees.y), glm::vec3(0, 1, 0));
-    const glm::quat pitch = glm::angleAxis(glm::radians(degrees.x), glm::vec3(1, 0, 0));
-    const glm::quat roll = glm::angleAxis(glm::radians(degrees.z), glm::vec3(0, 0, 1));
-    return glm::normalize(yaw * pitch * roll);
+    // The product yaw * pitch * roll of the three axis rotations, written out without the terms
+    // that are zero for them (animators build one per rotation track each frame).
+    const glm::vec2 y = HalfAngle(degrees.y);
+    const glm::vec2 p = HalfAngle(degrees.x);
+    const glm::vec2 r = HalfAngle(degrees.z);
+    const float w = y.x * p.x;
+    const float x = y.x * p.y;
+    const float yy = y.y * p.x;
+    const float z = -(y.y * p.y);
+    return glm::normalize(
+        glm::quat(w * r.x - z * r.y, x * r.x + yy * r.y, yy * r.x - x * r.y, w * r.y + z * r.x));
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {

@@ -3,6 +3,7 @@
 #include "engine/content/FieldCodec.h"
 #include "engine/content/ReadContext.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,33 @@ TEST(AnimationCurveTest, WrapsOutsideItsKeys) {
         EXPECT_FLOAT_EQ(saw.Evaluate(c.time), c.expected) << "at " << c.time;
     const AnimationCurve single({{1.0f, 4.0f}});
     EXPECT_FLOAT_EQ(single.Evaluate(9.0f), 4.0f);
+}
+
+// Keys listed out of order are found by a different search than keys in order: both must give
+// the same values everywhere, at keys, between them, outside them, and at two keys sharing a time
+// (where the first listed counts).
+TEST(AnimationCurveTest, KeyOrderDoesNotChangeValues) {
+    AnimationCurve ordered({{0.0f, 0.0f, 0.0f, 2.0f},
+                            {1.0f, 1.0f, -1.0f, 0.5f},
+                            {1.0f, 5.0f},
+                            {2.0f, 0.0f, 1.0f, 0.0f},
+                            {3.5f, -2.0f}});
+    AnimationCurve shuffled = ordered;
+    std::rotate(shuffled.keys.begin(), shuffled.keys.begin() + 3, shuffled.keys.end());
+    for (CurveInterpolation interpolation : {CurveInterpolation::Linear, CurveInterpolation::Hermite})
+        for (CurveWrapMode wrap : {CurveWrapMode::Clamp, CurveWrapMode::Loop, CurveWrapMode::PingPong}) {
+            for (AnimationCurve* curve : {&ordered, &shuffled}) {
+                curve->interpolation = interpolation;
+                curve->preWrapMode = wrap;
+                curve->postWrapMode = wrap;
+            }
+            for (float time = -4.0f; time <= 8.0f; time += 0.125f)
+                EXPECT_EQ(shuffled.Evaluate(time), ordered.Evaluate(time)) << "at " << time;
+        }
+    ordered.interpolation = CurveInterpolation::Linear;
+    ordered.preWrapMode = ordered.postWrapMode = CurveWrapMode::Clamp;
+    EXPECT_FLOAT_EQ(ordered.Evaluate(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(ordered.Evaluate(1.5f), 0.5f);
 }
 
 TEST(AnimationCurveTest, ReadsFromContent) {

@@ -183,6 +183,21 @@ TEST(Hierarchy, SiblingOrderSettersAndHierarchyNotifications) {
     EXPECT_EQ(panelWatcher.childrenChanges, expectedChanges + 1);
 }
 
+// Authored angles turn about Y, then X, then Z, whichever of them are zero.
+TEST(Transform, EulerAnglesComposeYawPitchRoll) {
+    const glm::vec3 cases[] = {{0, 0, 0},   {30, 0, 0},       {0, -45, 0},  {0, 0, 90},
+                               {10, 20, 0}, {0, 200, -15.5f}, {-80, 0, 33}, {12, -170, 359}};
+    for (const glm::vec3& degrees : cases) {
+        const glm::quat expected = glm::angleAxis(glm::radians(degrees.y), glm::vec3(0, 1, 0)) *
+                                   glm::angleAxis(glm::radians(degrees.x), glm::vec3(1, 0, 0)) *
+                                   glm::angleAxis(glm::radians(degrees.z), glm::vec3(0, 0, 1));
+        const glm::quat actual = engine::RotationFromEulerDegrees(degrees);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(actual[i], expected[i], kTolerance)
+                << "component " << i << " of " << degrees.x << ", " << degrees.y << ", " << degrees.z;
+    }
+}
+
 TEST(Hierarchy, AnObjectKeepsOneTransform) {
     engine::Scene scene;
     engine::GameObject& plain = scene.CreateGameObject("plain");
