@@ -96,9 +96,11 @@ public:
             m_ok = crash::Report(
                 "frame " + std::to_string(m_frame) + " " + std::to_string(m_business.Total()) + " " +
                 std::to_string(m_business.feesPaid) + " " + std::to_string(m_business.collected) + "\n");
-        } else if (m_frame % m_confirmEvery == 0) {
+        } else if (m_frame % m_confirmEvery == 0 || !m_confirmedOnce) {
+            // The first frame is always confirmed: the test counts the frames to await from it.
             engine::CurrentStorage().WaitForWrites();
             m_ok = crash::Report("done " + std::to_string(m_frame) + "\n");
+            m_confirmedOnce = true;
         }
     }
     bool ok() const { return m_ok; }
@@ -108,6 +110,7 @@ private:
     const Business& m_business;
     int32_t& m_frame;
     int m_confirmEvery;
+    bool m_confirmedOnce = false;
     bool m_ok = true;
 };
 

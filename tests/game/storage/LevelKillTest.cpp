@@ -181,6 +181,9 @@ testing::AssertionResult SurvivesKill(const std::filesystem::path& dir, const st
         if (auto taken = run.Take(*line); !taken)
             return taken;
     }
+    if (!run.done)
+        return testing::AssertionFailure() << "writer confirmed no frame before it was ready:\n"
+                                           << ReadText(log);
     const int32_t firstPlayed = *run.done;
     while (*run.done < firstPlayed + framesToAwait && (line = writer.NextLine()))
         if (auto taken = run.Take(*line); !taken)
