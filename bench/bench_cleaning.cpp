@@ -8,21 +8,16 @@
 #include "GameTypes.h"
 #include "cleaning/CleaningRoomController.h"
 #include "data/PreferenceAsset.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/storage/Storage.h"
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 #include "support/AllocationCounter.h"
-#include "support/BenchDirectory.h"
+#include "support/BenchLevel.h"
 #include "support/Comparison.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <filesystem>
 
 namespace {
 
@@ -30,18 +25,10 @@ constexpr float kFrameDelta = 1.0f / 60.0f;
 
 class Level {
 public:
-    Level() : m_storage(m_data.Path()) {
-        const std::filesystem::path content = PLUMBROOK_CONTENT_DIR;
-        m_assets.MakeCurrent();
-        m_loaded = m_assets.LoadDirectory(content).errors.empty();
-        if (auto* firstTime = m_assets.Find<PPrefBool>("ftue_is_first_time_user"))
+    Level() {
+        if (auto* firstTime = m_level.assets().Find<PPrefBool>("ftue_is_first_time_user"))
             firstTime->Set(false);
-        m_scene.MakeCurrent();
-        m_scene.CreateSystem<engine::PhysicsWorld>(m_scene);
-        m_scene.AddSystem(engine::FrameStage::FrameEnd, m_storageFlush);
-        engine::SceneLoader loader(m_scene, m_assets);
-        m_loaded = m_loaded && loader.LoadFile(content / "scenes/level.json", "level.json") &&
-                   loader.errors().empty();
+        m_loaded = m_level.Load();
         if (!m_loaded)
             return;
         Frames(2);
@@ -76,21 +63,14 @@ public:
     }
 
 private:
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            m_scene.Step(kFrameDelta);
-    }
+    void Frames(int count) { m_level.Frames(count); }
     std::vector<ToiletRoom*> FindRooms() {
         std::vector<ToiletRoom*> rooms;
-        m_scene.FindObjectsOfType(rooms, true);
+        m_level.scene().FindObjectsOfType(rooms, true);
         return rooms;
     }
 
-    bench::BenchDirectory m_data;
-    engine::ScopedStorage m_storage;
-    engine::StorageFlushSystem m_storageFlush;
-    engine::AssetDatabase m_assets;
-    engine::Scene m_scene;
+    bench::BenchLevel m_level{kFrameDelta};
     ToiletRoom* m_room = nullptr;
     CleaningRoomController* m_cleaning = nullptr;
     bool m_loaded = false;

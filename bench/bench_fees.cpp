@@ -11,12 +11,9 @@
 
 #include "GameTypes.h"
 #include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "engine/storage/Storage.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformTweens.h"
@@ -25,7 +22,7 @@
 #include "player/Player.h"
 #include "rooms/ToiletRoom.h"
 #include "support/AllocationCounter.h"
-#include "support/BenchDirectory.h"
+#include "support/BenchLevel.h"
 #include "support/Comparison.h"
 #include "ui/MoneyUI.h"
 #include "util/ObjectPools.h"
@@ -34,7 +31,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -58,16 +54,8 @@ constexpr int kMostFlightFrames = 120;
 // The level with one room open and a customer to pay into it.
 class Level {
 public:
-    Level() : m_storage(m_data.Path()) {
-        m_assets.MakeCurrent();
-        m_loaded = m_assets.LoadDirectory(PLUMBROOK_CONTENT_DIR).errors.empty();
-        m_scene.MakeCurrent();
-        m_scene.CreateSystem<engine::PhysicsWorld>(m_scene);
-        engine::SceneLoader loader(m_scene, m_assets);
-        m_loaded = m_loaded &&
-                   loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",
-                                   "level.json") &&
-                   loader.errors().empty();
+    Level() : m_scene(m_level.scene()), m_assets(m_level.assets()) {
+        m_loaded = m_level.Load();
         if (!m_loaded)
             return;
         m_scene.Step(kFrameDelta);
@@ -133,10 +121,9 @@ private:
             ->transform();
     }
 
-    bench::BenchDirectory m_data;
-    engine::ScopedStorage m_storage;
-    engine::AssetDatabase m_assets;
-    engine::Scene m_scene;
+    bench::BenchLevel m_level{kFrameDelta};
+    engine::Scene& m_scene;
+    engine::AssetDatabase& m_assets;
     bool m_loaded = false;
 };
 

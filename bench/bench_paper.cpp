@@ -7,19 +7,14 @@
 // of the level while the player stands holding n rolls.
 
 #include "GameTypes.h"
-#include "engine/content/AssetDatabase.h"
-#include "engine/content/SceneLoader.h"
 #include "engine/content/TypeRegistry.h"
-#include "engine/host/HeadlessRunner.h"
 #include "engine/physics/PhysicsMemory.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/storage/Storage.h"
 #include "engine/tween/TweenSystem.h"
 #include "logistics/PlayerToiletPaperStackManager.h"
 #include "logistics/ToiletPaperDesk.h"
 #include "player/Player.h"
 #include "support/AllocationCounter.h"
-#include "support/BenchDirectory.h"
+#include "support/BenchLevel.h"
 #include "support/Comparison.h"
 
 #include <benchmark/benchmark.h>
@@ -34,31 +29,22 @@ constexpr float kFrame = 1.0f / 64.0f;
 // The level loaded as the game loads it, with the player holding `rolls` landed rolls.
 class PaperLevel {
 public:
-    explicit PaperLevel(int rolls) : m_storage(m_data.Path()) {
-        m_assets.MakeCurrent();
-        m_loaded = m_assets.LoadDirectory(PLUMBROOK_CONTENT_DIR).errors.empty();
-        scene = &m_runner.scene();
-        scene->MakeCurrent();
-        scene->CreateSystem<engine::PhysicsWorld>(*scene);
-        scene->AddSystem(engine::FrameStage::FrameEnd, m_storageFlush);
-        engine::SceneLoader loader(*scene, m_assets);
-        m_loaded = m_loaded &&
-                   loader.LoadFile(std::filesystem::path(PLUMBROOK_CONTENT_DIR) / "scenes/level.json",
-                                   "level.json") &&
-                   loader.errors().empty();
+    explicit PaperLevel(int rolls) {
+        scene = &m_level.scene();
+        m_loaded = m_level.Load();
         if (!m_loaded)
             return;
         player = scene->FindObjectOfType<Player>(true);
         stack = scene->FindObjectOfType<PlayerToiletPaperStackManager>(true);
         desk = scene->FindObjectOfType<ToiletPaperDesk>(true);
-        m_runner.RunFrames(2);
+        m_level.Frames(2);
         for (int i = 0; i < rolls; ++i)
             HandOn();
-        m_runner.RunFrames(64);
+        m_level.Frames(64);
     }
 
     bool loaded() const { return m_loaded && player && stack && desk; }
-    void Frames(int count) { m_runner.RunFrames(static_cast<uint64_t>(count)); }
+    void Frames(int count) { m_level.Frames(count); }
 
     // A roll from the desk's pool onto the stack, landed at once.
     void HandOn() {
@@ -78,11 +64,7 @@ public:
     ToiletPaperDesk* desk = nullptr;
 
 private:
-    bench::BenchDirectory m_data;
-    engine::ScopedStorage m_storage;
-    engine::StorageFlushSystem m_storageFlush;
-    engine::AssetDatabase m_assets;
-    engine::HeadlessRunner m_runner{kFrame};
+    bench::BenchLevel m_level{kFrame};
     bool m_loaded = false;
 };
 
